@@ -1,0 +1,48 @@
+#include "Paths.h"
+
+#include <QDir>
+
+namespace vrn {
+
+QString driveC()
+{
+    QString root = qEnvironmentVariable("VRN_DRIVE_C");
+    if (root.isEmpty()) {
+        QString data = qEnvironmentVariable("XDG_DATA_HOME");
+        if (data.isEmpty())
+            data = QDir::homePath() + QStringLiteral("/.local/share");
+        root = data + QStringLiteral("/VRN/drive_c");
+    }
+    root = QDir::cleanPath(QDir(root).absolutePath());
+    if (!root.endsWith(u'/'))
+        root += u'/';
+    return root;
+}
+
+QString driveCPath(const QString &windowsPath)
+{
+    QString p = windowsPath;
+    p.replace(u'\\', u'/');
+    if (p.size() >= 2 && p.at(1) == u':' && p.at(0).toUpper() == u'C')
+        p.remove(0, 2);
+    while (p.startsWith(u'/'))
+        p.remove(0, 1);
+    const bool trailing = p.endsWith(u'/');
+    QString native = driveC() + p;
+    native = QDir::cleanPath(native);
+    if (trailing || p.isEmpty())
+        native += u'/';
+    return native;
+}
+
+QString windowsDirectory()
+{
+    return driveCPath(QStringLiteral("Windows/"));
+}
+
+QString systemDirectory()
+{
+    return driveCPath(QStringLiteral("Windows/System32/"));
+}
+
+} // namespace vrn
