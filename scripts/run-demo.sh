@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Sets up and builds, starts the reference application server with its demo
+# data on loopback, runs the shell against it and stops the server when the
+# shell ends.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${VRN_BUILD_DIR:-$top/build}
+port=${VRN_PORT:-23591}
+data=${VRN_DEMO_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/VRN/appserver}
+
+bash "$top/scripts/build.sh"
+mkdir -p "$data"
+
+# Point a new installation at the local server; an existing Config.ini is
+# left as the user keeps it.
+drive_c=${VRN_DRIVE_C:-${XDG_DATA_HOME:-$HOME/.local/share}/VRN/drive_c}
+config="$drive_c/VRN_POS/Config.ini"
+if [ ! -f "$config" ]; then
+  mkdir -p "$(dirname "$config")"
+  printf '[Connect]\nHost=127.0.0.1\nPort=%s\n' "$port" > "$config"
+fi
+
+"$build/bin/vrn-appserver" --port "$port" --data "$data" &
+server=$!
+trap 'kill -TERM "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
+
+# Wait until the server listens before the shell tries to sign in.
+for _ in $(seq 1 100); do
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
+  if ! kill -0 "$server" 2>/dev/null; then echo "vrn-appserver did not start" >&2; exit 1; fi
+  sleep 0.1
+done
+
+status=0
+"$build/bin/VRN_POS.exe" "$@" || status=$?
+exit "$status"
