@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPen>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -236,6 +237,17 @@ std::optional<TColor> StringToColor(const QString &text)
     if (!ok || value < -0x80000000LL || value > 0xFFFFFFFFLL)
         return std::nullopt;
     return TColor(quint32(value));
+}
+
+TColor ParentColorOf(const QWidget *control)
+{
+    const QWidget *parent = control ? control->parentWidget() : nullptr;
+    if (parent) {
+        const QVariant value = parent->property("Color");
+        if (value.isValid() && value.canConvert<TColor>())
+            return value.value<TColor>();
+    }
+    return clBtnFace;
 }
 
 quint32 CaptionFlags(TAlignment alignment, TVerticalAlignment verticalAlignment, bool wordWrap)

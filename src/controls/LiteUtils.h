@@ -107,6 +107,9 @@ CALYX23_EXPORT quint32 ColorToARGB(TColor color, quint8 alpha);
 CALYX23_EXPORT QString ColorToString(TColor color);
 // Reads a name, "$" hex or decimal text; nothing for any other text.
 CALYX23_EXPORT std::optional<TColor> StringToColor(const QString &text);
+// The colour a control with ParentColor takes: its parent's `Color` property,
+// or clBtnFace for a parent without one (a plain window).
+CALYX23_EXPORT TColor ParentColorOf(const QWidget *control);
 
 enum TLiteGradientMode : quint8 { gmHorizontal, gmModeVertical, gmForwardDiagonal, gmBackwardDiagonal };
 Q_ENUM_NS(TLiteGradientMode)
@@ -130,6 +133,12 @@ Q_ENUM_NS(TAlignment)
 
 enum TVerticalAlignment : quint8 { taAlignTop, taAlignBottom, taVerticalCenter };
 Q_ENUM_NS(TVerticalAlignment)
+
+// How a child of a panel is aligned when the panel is not in flow mode; read
+// from the child's `Align` property (declared or dynamic), its outer box
+// grown by its `Margins` when `AlignWithMargins` is set.
+enum TAlign : quint8 { alNone, alTop, alBottom, alLeft, alRight, alClient };
+Q_ENUM_NS(TAlign)
 
 enum TBevelEdge : quint8 { beLeft = 0x1, beTop = 0x2, beRight = 0x4, beBottom = 0x8 };
 Q_DECLARE_FLAGS(TBevelEdges, TBevelEdge)

@@ -1,0 +1,623 @@
+#include "LitePanel.h"
+
+#include "Exception.h"
+
+#include <QChildEvent>
+#include <QDynamicPropertyChangeEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+using namespace LiteUtils;
+
+namespace {
+
+constexpr int XSign[8] = {1, -1, 1, -1, 1, 1, -1, -1};
+constexpr int YSign[8] = {1, 1, -1, -1, 1, -1, 1, -1};
+constexpr int YOff[8] = {0, 0, -1, -1, 0, 0, 0, 0};
+constexpr int XOff[8] = {0, 0, 0, 0, 0, 0, -1, -1};
+
+// Align and margins are read by name so that any widget, ours or not, can
+// take part through declared or dynamic properties.
+TAlign childAlign(const QWidget *child)
+{
+    const QVariant value = child->property("Align");
+    return value.isValid() ? TAlign(value.toInt()) : alNone;
+}
+
+QMargins childMargins(const QWidget *child)
+{
+    if (!child->property("AlignWithMargins").toBool())
+        return {};
+    const QVariant value = child->property("Margins");
+    return value.canConvert<QMargins>() ? value.value<QMargins>() : QMargins();
+}
+
+QRect outerBox(const QWidget *child)
+{
+    return child->geometry().marginsAdded(childMargins(child));
+}
+
+void placeOuter(QWidget *child, const QRect &outer)
+{
+    child->setGeometry(outer.marginsRemoved(childMargins(child)));
+}
+
+bool isLayoutProperty(const QByteArray &name)
+{
+    return name == "Align" || name == "AlignWithMargins" || name == "Margins";
+}
+
+struct Guard
+{
+    bool &flag;
+    explicit Guard(bool &f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+};
+
+} // namespace
+
+TLitePanel::TLitePanel(QWidget *owner) : QWidget(owner)
+{
+    FExplicitSize = size();
+}
+
+TLitePanel::~TLitePanel() = default;
+
+QList<QPoint> TLitePanel::FlowLayout(const TRect &l, TFlowStyle style, bool autoWrap, const QList<QSize> &outerSizes)
+{
+    const int s = style;
+    QPoint p;
+    switch (style) {
+    case fsLeftRightTopBottom:
+    case fsTopBottomLeftRight:
+        p = {l.Left, l.Top};
+        break;
+    case fsRightLeftTopBottom:
+    case fsTopBottomRightLeft:
+        p = {l.Right, l.Top};
+        break;
+    case fsLeftRightBottomTop:
+    case fsBottomTopLeftRight:
+        p = {l.Left, l.Bottom};
+        break;
+    case fsRightLeftBottomTop:
+    case fsBottomTopRightLeft:
+        p = {l.Right, l.Bottom};
+        break;
+    }
+
+    QList<QPoint> positions;
+    int maxH = 0;
+    int maxW = 0;
+    for (const QSize &size : outerSizes) {
+        const int w = size.width();
+        const int h = size.height();
+        switch (s) {
+        case 0:
+        case 2:
+            if (maxH > 0 && p.x() + w >= l.Right && autoWrap) {
+                p.ry() += YSign[s] * maxH;
+                maxH = 0;
+                p.rx() = l.Left;
+            }
+            break;
+        case 1:
+        case 3:
+            p.rx() -= w;
+            if (maxH > 0 && p.x() <= 0 && autoWrap) {
+                p.ry() += YSign[s] * maxH;
+                maxH = 0;
+                p.rx() = l.Right - w;
+            }
+            break;
+        case 4:
+        case 6:
+            if (maxW > 0 && p.y() + h >= l.Bottom && autoWrap) {
+                p.rx() += XSign[s] * maxW;
+                maxW = 0;
+                p.ry() = l.Top;
+            }
+            break;
+        default:
+            p.ry() -= h;
+            if (maxW > 0 && p.y() <= 0 && autoWrap) {
+                p.rx() += XSign[s] * maxW;
+                maxW = 0;
+                p.ry() = l.Bottom - h;
+            }
+            break;
+        }
+        maxH = std::max(maxH, h);
+        maxW = std::max(maxW, w);
+        positions.append({p.x() + XOff[s] * w, p.y() + YOff[s] * h});
+        if (s == 0 || s == 2)
+            p.rx() += XSign[s] * w;
+        else if (s == 4 || s == 6)
+            p.ry() += YSign[s] * h;
+    }
+    return positions;
+}
+
+int TLitePanel::GetControlIndex(const QWidget *control) const
+{
+    return int(FControlList.indexOf(const_cast<QWidget *>(control)));
+}
+
+void TLitePanel::SetControlIndex(QWidget *control, int index)
+{
+    const int cur = GetControlIndex(control);
+    if (cur < 0 || index == cur || index >= FControlList.size())
+        return;
+    if (index < 0)
+        throw vrn::Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+    FControlList.move(cur, index);
+    Realign();
+}
+
+void TLitePanel::Realign()
+{
+    AlignControls();
+}
+
+TRect TLitePanel::AdjustedClientRect() const
+{
+    int inset = FBorderWidth;
+    if (FBevelOuter != bvNone)
+        inset += FBevelWidth;
+    if (FBevelInner != bvNone)
+        inset += FBevelWidth;
+    const QMargins padding = contentsMargins();
+    return {inset + padding.left(), inset + padding.top(), width() - inset - padding.right(),
+            height() - inset - padding.bottom()};
+}
+
+void TLitePanel::AlignControls()
+{
+    if (FAligning)
+        return;
+    const Guard guard(FAligning);
+    const TRect l = AdjustedClientRect();
+    if (!FFlowPanelStyle) {
+        AlignByAlign(l);
+        return;
+    }
+    if (!FControlList.isEmpty())
+        FlowControls(l);
+    AdjustSize();
+}
+
+void TLitePanel::AlignByAlign(const TRect &layoutRect)
+{
+    TRect l = layoutRect;
+    for (const TAlign kind : {alTop, alBottom, alLeft, alRight, alClient}) {
+        for (QWidget *child : FControlList) {
+            if (child->isHidden() || childAlign(child) != kind)
+                continue;
+            const QRect outer = outerBox(child);
+            switch (kind) {
+            case alTop:
+                placeOuter(child, QRect(l.Left, l.Top, l.Width(), outer.height()));
+                l.Top += outer.height();
+                break;
+            case alBottom:
+                placeOuter(child, QRect(l.Left, l.Bottom - outer.height(), l.Width(), outer.height()));
+                l.Bottom -= outer.height();
+                break;
+            case alLeft:
+                placeOuter(child, QRect(l.Left, l.Top, outer.width(), l.Height()));
+                l.Left += outer.width();
+                break;
+            case alRight:
+                placeOuter(child, QRect(l.Right - outer.width(), l.Top, outer.width(), l.Height()));
+                l.Right -= outer.width();
+                break;
+            default:
+                placeOuter(child, l.toQRect());
+                break;
+            }
+        }
+    }
+}
+
+void TLitePanel::FlowControls(TRect l)
+{
+    if (FAutoSize) {
+        l.Right = l.Left + FExplicitSize.width() - (width() - l.Width());
+        l.Bottom = l.Top + FExplicitSize.height() - (height() - l.Height());
+    }
+    QList<QWidget *> placed;
+    QList<QSize> sizes;
+    for (QWidget *child : FControlList) {
+        if (child->isHidden())
+            continue;
+        placed.append(child);
+        sizes.append(outerBox(child).size());
+    }
+    const QList<QPoint> positions = FlowLayout(l, FFlowStyle, FAutoWrap, sizes);
+    for (qsizetype i = 0; i < placed.size(); ++i)
+        placeOuter(placed[i], QRect(positions[i], sizes[i]));
+}
+
+void TLitePanel::AdjustSize()
+{
+    if (!FAutoSize || !isVisible())
+        return;
+    int right = -1;
+    int bottom = -1;
+    for (const QWidget *child : FControlList) {
+        if (child->isHidden())
+            continue;
+        const QRect outer = outerBox(child);
+        right = std::max(right, outer.x() + outer.width());
+        bottom = std::max(bottom, outer.y() + outer.height());
+    }
+    if (right < 0)
+        return;
+    const TRect l = AdjustedClientRect();
+    const Guard guard(FAutoSizing);
+    resize(right + width() - l.Right, bottom + height() - l.Bottom);
+}
+
+void TLitePanel::ControlListChanging(QObject *control, bool inserting)
+{
+    if (inserting && control->isWidgetType() && control->parent() == this) {
+        auto *widget = static_cast<QWidget *>(control);
+        if (!FControlList.contains(widget)) {
+            FControlList.append(widget);
+            widget->installEventFilter(this);
+        }
+    } else {
+        FControlList.removeIf([control](QWidget *w) { return static_cast<QObject *>(w) == control; });
+    }
+    Realign();
+}
+
+void TLitePanel::RealignParent()
+{
+    if (auto *panel = qobject_cast<TLitePanel *>(parentWidget()))
+        panel->Realign();
+}
+
+bool TLitePanel::event(QEvent *e)
+{
+    const bool result = QWidget::event(e);
+    if (e->type() == QEvent::ChildAdded)
+        ControlListChanging(static_cast<QChildEvent *>(e)->child(), true);
+    else if (e->type() == QEvent::ChildRemoved)
+        ControlListChanging(static_cast<QChildEvent *>(e)->child(), false);
+    return result;
+}
+
+bool TLitePanel::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched->parent() == this) {
+        switch (e->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            Realign();
+            break;
+        case QEvent::DynamicPropertyChange:
+            if (isLayoutProperty(static_cast<QDynamicPropertyChangeEvent *>(e)->propertyName()))
+                Realign();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TLitePanel::resizeEvent(QResizeEvent *e)
+{
+    if (!FAutoSizing)
+        FExplicitSize = size();
+    if (FAutoSize && FAutoWrap && !FAligning) {
+        FAutoSize = false;
+        AlignControls();
+        FAutoSize = true;
+    } else {
+        AlignControls();
+    }
+    QWidget::resizeEvent(e);
+}
+
+void TLitePanel::paintEvent(QPaintEvent *)
+{
+    QPainter canvas(this);
+    const TRect cr{0, 0, width(), height()};
+    if (FTransparent)
+        DrawParentImage(this, canvas);
+
+    TBackgroundPass background;
+    background.StartColor = Color();
+    background.EndColor = (FTransparent || FParentColor) ? Color() : FColorEnd;
+    background.FrameColor = FColorFrame;
+    background.Opacity = FOpacity;
+    background.GradientMode = FGradientMode;
+    background.BorderRadius = FBorderRadius;
+    background.Edges = FBevelEdges;
+    background.BevelWidth = FBevelWidth;
+    background.Fill = !FTransparent;
+    background.Frame = true;
+    PaintBackground(canvas, cr, background);
+
+    canvas.setFont(font());
+    const quint32 flags = CaptionFlags(FAlignment, FVerticalAlignment, FWordWrap);
+    const TRect textSize = CalcTextLayout(canvas.font(), canvas.device(), cr, FCaption, flags);
+
+    TGlyphPass glyph;
+    glyph.ClientRect = cr;
+    glyph.GlyphSize = FImage.size();
+    glyph.TextSize = QSize(textSize.Right, textSize.Bottom);
+    glyph.GlyphAlign = FGlyphAlign;
+    glyph.GlyphStretch = FGlyphStretch;
+    glyph.Spacing = FSpacing;
+    glyph.BevelWidth = FBevelWidth;
+    glyph.Alignment = FAlignment;
+    glyph.VerticalAlignment = FVerticalAlignment;
+    glyph.Rules.PanelTopRows = true;
+    const TGlyphLayout layout = LayoutGlyph(glyph, CaptionRect(cr, FBevelWidth, FSpacing));
+    PaintGlyph(canvas, FImage, glyph, layout);
+
+    if (FShowCaption) {
+        canvas.setPen(ToQColor(FFontColor));
+        PaintCaption(canvas, FCaption, layout, isEnabled(), FWordWrap, layoutDirection() == Qt::RightToLeft);
+    }
+}
+
+void TLitePanel::SetBevelOuter(TBevelCut value)
+{
+    if (FBevelOuter == value)
+        return;
+    FBevelOuter = value;
+    Realign();
+    update();
+}
+
+void TLitePanel::SetBevelInner(TBevelCut value)
+{
+    if (FBevelInner == value)
+        return;
+    FBevelInner = value;
+    Realign();
+    update();
+}
+
+void TLitePanel::SetBorderRadius(int value)
+{
+    value = std::max(value, 0);
+    if (FBorderRadius == value)
+        return;
+    FBorderRadius = value;
+    update();
+}
+
+TColor TLitePanel::Color() const
+{
+    return FParentColor ? ParentColorOf(this) : FColor;
+}
+
+void TLitePanel::SetColor(TColor value)
+{
+    if (FColor == value && !FParentColor)
+        return;
+    FColor = value;
+    FParentColor = false;
+    for (QWidget *child : FControlList) {
+        if (child->property("ParentColor").toBool())
+            child->update();
+    }
+    update();
+}
+
+void TLitePanel::SetColorEnd(TColor value)
+{
+    const bool changed = FColorEnd != value || FParentColor;
+    FColorEnd = value;
+    FParentColor = false;
+    if (changed)
+        update();
+}
+
+void TLitePanel::SetColorFrame(TColor value)
+{
+    if (FColorFrame == value)
+        return;
+    FColorFrame = value;
+    update();
+}
+
+void TLitePanel::SetFontColor(TColor value)
+{
+    if (FFontColor == value)
+        return;
+    FFontColor = value;
+    update();
+}
+
+void TLitePanel::SetGlyph(const QImage &value)
+{
+    FImage = value;
+    update();
+}
+
+void TLitePanel::SetGlyphAlign(TLiteGlyphAlign value)
+{
+    if (FGlyphAlign == value)
+        return;
+    FGlyphAlign = value;
+    update();
+}
+
+void TLitePanel::SetGradientMode(TLiteGradientMode value)
+{
+    if (FGradientMode == value)
+        return;
+    FGradientMode = value;
+    update();
+}
+
+void TLitePanel::SetOpacity(quint8 value)
+{
+    if (FOpacity == value)
+        return;
+    FOpacity = value;
+    update();
+}
+
+void TLitePanel::SetParentColor(bool value)
+{
+    if (FParentColor == value)
+        return;
+    FParentColor = value;
+    update();
+}
+
+void TLitePanel::SetSpacing(int value)
+{
+    if (FSpacing == value)
+        return;
+    FSpacing = value;
+    update();
+}
+
+void TLitePanel::SetGlyphStretch(bool value)
+{
+    if (FGlyphStretch == value)
+        return;
+    FGlyphStretch = value;
+    update();
+}
+
+void TLitePanel::SetTransparent(bool value)
+{
+    if (FTransparent == value)
+        return;
+    FTransparent = value;
+    update();
+}
+
+void TLitePanel::SetWordWrap(bool value)
+{
+    if (FWordWrap == value)
+        return;
+    FWordWrap = value;
+    update();
+}
+
+void TLitePanel::SetFlowPanelStyle(bool value)
+{
+    if (FFlowPanelStyle == value)
+        return;
+    FFlowPanelStyle = value;
+    Realign();
+}
+
+void TLitePanel::SetAutoWrap(bool value)
+{
+    if (FAutoWrap == value)
+        return;
+    FAutoWrap = value;
+    Realign();
+}
+
+void TLitePanel::SetFlowStyle(TFlowStyle value)
+{
+    if (FFlowStyle == value)
+        return;
+    FFlowStyle = value;
+    Realign();
+}
+
+void TLitePanel::SetCaption(const QString &value)
+{
+    if (FCaption == value)
+        return;
+    FCaption = value;
+    update();
+}
+
+void TLitePanel::SetAlignment(TAlignment value)
+{
+    if (FAlignment == value)
+        return;
+    FAlignment = value;
+    update();
+}
+
+void TLitePanel::SetVerticalAlignment(TVerticalAlignment value)
+{
+    if (FVerticalAlignment == value)
+        return;
+    FVerticalAlignment = value;
+    update();
+}
+
+void TLitePanel::SetShowCaption(bool value)
+{
+    if (FShowCaption == value)
+        return;
+    FShowCaption = value;
+    update();
+}
+
+void TLitePanel::SetBevelWidth(int value)
+{
+    if (FBevelWidth == value)
+        return;
+    FBevelWidth = value;
+    Realign();
+    update();
+}
+
+void TLitePanel::SetBevelEdges(TBevelEdges value)
+{
+    if (FBevelEdges == value)
+        return;
+    FBevelEdges = value;
+    update();
+}
+
+void TLitePanel::SetBorderWidth(int value)
+{
+    if (FBorderWidth == value)
+        return;
+    FBorderWidth = value;
+    Realign();
+    update();
+}
+
+void TLitePanel::SetAutoSize(bool value)
+{
+    if (FAutoSize == value)
+        return;
+    FAutoSize = value;
+    Realign();
+}
+
+void TLitePanel::SetAlign(TAlign value)
+{
+    if (FAlign == value)
+        return;
+    FAlign = value;
+    RealignParent();
+}
+
+void TLitePanel::SetAlignWithMargins(bool value)
+{
+    if (FAlignWithMargins == value)
+        return;
+    FAlignWithMargins = value;
+    RealignParent();
+}
+
+void TLitePanel::SetMargins(const QMargins &value)
+{
+    if (FMargins == value)
+        return;
+    FMargins = value;
+    RealignParent();
+}
