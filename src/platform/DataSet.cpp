@@ -1,0 +1,124 @@
+#include "DataSet.h"
+
+#include "Exception.h"
+
+#include <QDateTime>
+
+namespace vrn {
+
+namespace {
+
+struct TypeNameEntry
+{
+    FieldType type;
+    const char16_t *name;
+};
+
+constexpr TypeNameEntry typeNames[] = {
+    {FieldType::String, u"string"},     {FieldType::Integer, u"integer"},
+    {FieldType::Float, u"float"},       {FieldType::Boolean, u"boolean"},
+    {FieldType::DateTime, u"datetime"}, {FieldType::Bytes, u"bytes"},
+};
+
+} // namespace
+
+DataSet::DataSet(QList<FieldDef> fields, QList<DataRow> rows)
+    : m_fields(std::move(fields))
+    , m_rows(std::move(rows))
+{
+}
+
+DataSet::~DataSet() = default;
+
+void DataSet::open()
+{
+    m_active = true;
+    m_cursor = 0;
+}
+
+void DataSet::close()
+{
+    m_active = false;
+    m_cursor = 0;
+}
+
+int DataSet::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void DataSet::first()
+{
+    m_cursor = 0;
+}
+
+void DataSet::next()
+{
+    if (m_cursor < m_rows.size())
+        ++m_cursor;
+}
+
+bool DataSet::eof() const
+{
+    return !m_active || m_cursor >= m_rows.size();
+}
+
+const DataRow &DataSet::currentRow() const
+{
+    if (!m_active)
+        throw Exception(QStringLiteral("Dataset is not open"));
+    if (m_cursor >= m_rows.size())
+        throw Exception(QStringLiteral("Dataset has no current record"));
+    return m_rows.at(m_cursor);
+}
+
+QVariant DataSet::value(const QString &fieldName) const
+{
+    const int field = fieldIndex(fieldName);
+    if (field < 0)
+        throw Exception(QStringLiteral("Field '%1' not found").arg(fieldName));
+    return value(field);
+}
+
+QVariant DataSet::value(int field) const
+{
+    const DataRow &row = currentRow();
+    if (field < 0 || field >= m_fields.size())
+        throw Exception(QStringLiteral("Field index %1 out of range").arg(field));
+    // A short row (a server that sent fewer cells) reads as missing values.
+    return field < row.size() ? row.at(field) : QVariant();
+}
+
+QString DataSet::text(const QString &fieldName) const
+{
+    const QVariant v = value(fieldName);
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(Qt::ISODateWithMs);
+    return v.toString();
+}
+
+QString DataSet::typeName(FieldType type)
+{
+    for (const TypeNameEntry &e : typeNames) {
+        if (e.type == type)
+            return QString::fromUtf16(e.name);
+    }
+    return QString();
+}
+
+FieldType DataSet::typeFromName(const QString &name)
+{
+    for (const TypeNameEntry &e : typeNames) {
+        if (name == QStringView(e.name))
+            return e.type;
+    }
+    throw Exception(QStringLiteral("Unknown field type '%1'").arg(name));
+}
+
+} // namespace vrn

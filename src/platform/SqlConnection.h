@@ -1,0 +1,67 @@
+#pragma once
+
+#include "vrnplatform_export.h"
+
+#include "NameValueList.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace vrn {
+
+// The client connection to the application server: the connection
+// parameters, a kept-alive HTTP connection and the session token that the
+// server issued at sign-in.
+class VRNPLATFORM_EXPORT SqlConnection
+{
+public:
+    SqlConnection();
+    ~SqlConnection();
+
+    SqlConnection(const SqlConnection &) = delete;
+    SqlConnection &operator=(const SqlConnection &) = delete;
+
+    const QString &connectionName() const { return m_connectionName; }
+    void setConnectionName(const QString &name) { m_connectionName = name; }
+
+    // DriverName, DriverUnit, CommunicationProtocol, DatasnapContext,
+    // HostName, Port, Filters. Changes take effect at the next open.
+    NameValueList &params() { return m_params; }
+    const NameValueList &params() const { return m_params; }
+
+    // Raises when HostName or Port cannot name a server. Calls connect on
+    // demand, so a server that is down shows at the first call.
+    void open();
+    // Drops the network connection; the session token is kept, so calls
+    // after a reopen still carry the sign-in.
+    void close();
+    bool connected() const { return m_transport != nullptr; }
+
+    const QString &sessionToken() const { return m_sessionToken; }
+    void setSessionToken(const QString &token) { m_sessionToken = token; }
+
+    struct Answer
+    {
+        QByteArray body;
+        // True for an application/octet-stream body: the bytes themselves.
+        bool binary = false;
+    };
+
+    // Posts a JSON body to <context>rest/<serverClass>/<method>, opening the
+    // connection when it is closed. Raises the server's error text
+    // unchanged, or a text naming "Connection" or "Socket" when the
+    // network fails.
+    Answer post(const QString &serverClass, const QString &method, const QByteArray &json);
+
+private:
+    struct Transport;
+
+    QString m_connectionName;
+    NameValueList m_params;
+    QString m_sessionToken;
+    std::unique_ptr<Transport> m_transport;
+};
+
+} // namespace vrn
