@@ -1,0 +1,46 @@
+#pragma once
+
+#include "DatabaseSettings.h"
+
+#include <QString>
+#include <QVariantList>
+
+class QSqlDatabase;
+class QSqlQuery;
+
+namespace vrn::appserver {
+
+// The server's database with one connection per thread, as Qt SQL requires:
+// a thread opens its connection on first use and gives it back with
+// releaseThreadConnection() (or when it ends).
+class Database
+{
+public:
+    explicit Database(DatabaseSettings settings);
+    // Gives back the calling thread's connection; other threads must have
+    // released theirs.
+    ~Database();
+
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const DatabaseSettings &settings() const { return m_settings; }
+    bool isSqlite() const;
+
+    // The calling thread's open connection. Throws vrn::Exception when it
+    // cannot be opened.
+    QSqlDatabase connection();
+    void releaseThreadConnection();
+
+    // Prepares and runs a statement with its values bound in order; throws
+    // vrn::Exception with the driver's text on failure.
+    static QSqlQuery exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+
+private:
+    QSqlDatabase open();
+
+    DatabaseSettings m_settings;
+    quint64 m_id;
+};
+
+} // namespace vrn::appserver

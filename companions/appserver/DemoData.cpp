@@ -1,0 +1,183 @@
+#include "DemoData.h"
+
+#include "Database.h"
+#include "FileStore.h"
+#include "PasswordHash.h"
+
+#include <Exception.h>
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace vrn::appserver {
+
+namespace {
+
+// Portable SQL: the same statements run on SQLite and PostgreSQL.
+const char *const schema[] = {
+    "CREATE TABLE IF NOT EXISTS VRN_COMPANY ("
+    " COMPCD VARCHAR(10) NOT NULL PRIMARY KEY,"
+    " COMPNM VARCHAR(100) NOT NULL,"
+    " USEYN VARCHAR(1) NOT NULL DEFAULT 'Y')",
+    "CREATE TABLE IF NOT EXISTS VRN_USER ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " USERID VARCHAR(16) NOT NULL,"
+    " USERNM VARCHAR(100) NOT NULL,"
+    " USERGB VARCHAR(1) NOT NULL,"
+    " SHOPCD VARCHAR(10) NOT NULL DEFAULT '',"
+    " ORGANNM VARCHAR(100) NOT NULL DEFAULT '',"
+    " RFIDYN VARCHAR(1) NOT NULL DEFAULT 'N',"
+    " CHGPASSYN VARCHAR(1) NOT NULL DEFAULT 'N',"
+    " USEYN VARCHAR(1) NOT NULL DEFAULT 'Y',"
+    " PWHASH VARCHAR(200) NOT NULL,"
+    " UPDATEID VARCHAR(16) NOT NULL DEFAULT '',"
+    " UPDATEIP VARCHAR(64) NOT NULL DEFAULT '',"
+    " UPDATEDT VARCHAR(19) NOT NULL DEFAULT '',"
+    " PRIMARY KEY (COMPCD, USERID))",
+    "CREATE TABLE IF NOT EXISTS VRN_COMPENV ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " CODENM VARCHAR(50) NOT NULL,"
+    " CONTENTS VARCHAR(1000) NOT NULL DEFAULT '',"
+    " SORTNO INTEGER NOT NULL DEFAULT 0,"
+    " PRIMARY KEY (COMPCD, CODENM))",
+    "CREATE TABLE IF NOT EXISTS VRN_COMMINFO ("
+    " CODEGB VARCHAR(10) NOT NULL,"
+    " CODE VARCHAR(20) NOT NULL,"
+    " LANGCD VARCHAR(2) NOT NULL,"
+    " CODENM VARCHAR(100) NOT NULL,"
+    " SORTNO INTEGER NOT NULL DEFAULT 0,"
+    " USEYN VARCHAR(1) NOT NULL DEFAULT 'Y',"
+    " PRIMARY KEY (CODEGB, CODE, LANGCD))",
+    "CREATE TABLE IF NOT EXISTS VRN_DOWNLOAD ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " PGMGB VARCHAR(1) NOT NULL,"
+    " PGMID VARCHAR(100) NOT NULL,"
+    " VERSION VARCHAR(50) NOT NULL,"
+    " PGMPATH VARCHAR(200) NOT NULL DEFAULT '',"
+    " SORTNO INTEGER NOT NULL DEFAULT 0,"
+    " USEYN VARCHAR(1) NOT NULL DEFAULT 'Y',"
+    " PRIMARY KEY (COMPCD, PGMGB, PGMID))",
+};
+
+struct DemoUser
+{
+    const char *compCd;
+    const char *userId;
+    const char *userNm;
+    const char *userGb;
+    const char *shopCd;
+    const char *organNm;
+    const char *chgPassYn;
+    const char *password;
+};
+
+const DemoUser demoUsers[] = {
+    {"10", "CASHIER1", "김민수", "P", "S001", "강남점", "N", "1234"},
+    {"10", "ADMIN", "관리자", "E", "", "본사 전산팀", "N", "admin"},
+    {"10", "OLDPASS", "이영희", "P", "S001", "강남점", "Y", "1234"},
+    {"11", "CASHIER1", "박지훈", "P", "S101", "해운대점", "N", "1234"},
+    {"11", "ADMIN", "관리자", "E", "", "물류 본부", "N", "admin"},
+};
+
+struct Language
+{
+    const char *code;
+    const char *names[4];
+};
+
+const Language languages[] = {
+    {"1", {"한국어", "Korean", "韩语", "韓国語"}},
+    {"2", {"영어", "English", "英语", "英語"}},
+    {"3", {"중국어", "Chinese", "中文", "中国語"}},
+    {"4", {"일본어", "Japanese", "日语", "日本語"}},
+};
+
+const char *const readmeText =
+    "VRN_POS 데모 서버의 파일 저장소입니다.\n"
+    "This file comes from the file store of the VRN_POS demo server.\n";
+
+bool isEmpty(QSqlDatabase &db)
+{
+    QSqlQuery q = Database::exec(db, QStringLiteral("SELECT COUNT(*) FROM VRN_COMPANY"));
+    return q.next() && q.value(0).toLongLong() == 0;
+}
+
+void seed(QSqlDatabase &db)
+{
+    const QString insertCompany = QStringLiteral("INSERT INTO VRN_COMPANY (COMPCD, COMPNM) VALUES (?, ?)");
+    Database::exec(db, insertCompany, {QStringLiteral("10"), QStringLiteral("(주)V&R")});
+    Database::exec(db, insertCompany, {QStringLiteral("11"), QStringLiteral("(주)한빛유통")});
+
+    for (const DemoUser &u : demoUsers) {
+        Database::exec(db, QStringLiteral(
+            "INSERT INTO VRN_USER (COMPCD, USERID, USERNM, USERGB, SHOPCD, ORGANNM, RFIDYN, CHGPASSYN, PWHASH)"
+            " VALUES (?, ?, ?, ?, ?, ?, 'N', ?, ?)"),
+            {QString::fromUtf8(u.compCd), QString::fromUtf8(u.userId), QString::fromUtf8(u.userNm),
+             QString::fromUtf8(u.userGb), QString::fromUtf8(u.shopCd), QString::fromUtf8(u.organNm),
+             QString::fromUtf8(u.chgPassYn), PasswordHash::create(QString::fromUtf8(u.password))});
+    }
+
+    for (const char *compCd : {"10", "11"}) {
+        int sortNo = 0;
+        const std::pair<const char *, const char *> env[] = {
+            {"DOWNURL", "pos/"},
+            {"REMOTEURL", "https://remote.example.com/"},
+            {"RFIDYN", "N"},
+        };
+        for (const auto &[name, contents] : env) {
+            Database::exec(db, QStringLiteral(
+                "INSERT INTO VRN_COMPENV (COMPCD, CODENM, CONTENTS, SORTNO) VALUES (?, ?, ?, ?)"),
+                {QString::fromUtf8(compCd), QString::fromUtf8(name), QString::fromUtf8(contents), ++sortNo});
+        }
+        Database::exec(db, QStringLiteral(
+            "INSERT INTO VRN_DOWNLOAD (COMPCD, PGMGB, PGMID, VERSION, PGMPATH, SORTNO) VALUES (?, '*', ?, ?, '', 1)"),
+            {QString::fromUtf8(compCd), QStringLiteral("readme.txt"), QStringLiteral("1.0")});
+    }
+
+    for (const Language &l : languages) {
+        for (int lang = 0; lang < 4; ++lang) {
+            Database::exec(db, QStringLiteral(
+                "INSERT INTO VRN_COMMINFO (CODEGB, CODE, LANGCD, CODENM, SORTNO) VALUES ('SY0060', ?, ?, ?, ?)"),
+                {QString::fromUtf8(l.code), QString::number(lang + 1), QString::fromUtf8(l.names[lang]),
+                 QString::fromUtf8(l.code).toInt()});
+        }
+    }
+}
+
+void writeDemoFile(const FileStore &store, const QString &name, const QByteArray &bytes)
+{
+    if (!store.existingFile(name).isEmpty())
+        return;
+    const QString path = store.fileForWrite(name);
+    if (path.isEmpty())
+        throw Exception(QStringLiteral("Cannot place the demo file %1 in the file store").arg(name));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Exception(QStringLiteral("Cannot write the demo file %1: %2").arg(name, file.errorString()));
+}
+
+} // namespace
+
+void DemoData::prepare(Database &database, const FileStore &store)
+{
+    QSqlDatabase db = database.connection();
+    for (const char *statement : schema)
+        Database::exec(db, QString::fromUtf8(statement));
+    if (isEmpty(db)) {
+        if (!db.transaction())
+            throw Exception(QStringLiteral("Cannot start the demo data transaction"));
+        try {
+            seed(db);
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+        if (!db.commit())
+            throw Exception(QStringLiteral("Cannot commit the demo data"));
+    }
+    writeDemoFile(store, QStringLiteral("pos/readme.txt"), QByteArray(readmeText));
+}
+
+} // namespace vrn::appserver

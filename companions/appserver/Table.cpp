@@ -1,0 +1,128 @@
+#include "Table.h"
+
+#include <Exception.h>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace vrn::appserver {
+
+namespace {
+
+QString wireType(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QStringLiteral("integer");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QStringLiteral("float");
+    case QMetaType::Bool:
+        return QStringLiteral("boolean");
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return QStringLiteral("datetime");
+    case QMetaType::QByteArray:
+        return QStringLiteral("bytes");
+    default:
+        return QStringLiteral("string");
+    }
+}
+
+QJsonValue jsonValue(const QVariant &value, const QString &type)
+{
+    if (!value.isValid() || value.isNull())
+        return QJsonValue(QJsonValue::Null);
+    if (type == QLatin1String("integer"))
+        return QJsonValue(value.toLongLong());
+    if (type == QLatin1String("float"))
+        return QJsonValue(value.toDouble());
+    if (type == QLatin1String("boolean"))
+        return QJsonValue(value.toBool());
+    if (type == QLatin1String("datetime")) {
+        if (value.metaType().id() == QMetaType::QDate)
+            return QJsonValue(value.toDate().toString(Qt::ISODate));
+        if (value.metaType().id() == QMetaType::QDateTime)
+            return QJsonValue(value.toDateTime().toString(Qt::ISODate));
+        return QJsonValue(value.toString());
+    }
+    if (type == QLatin1String("bytes"))
+        return QJsonValue(QString::fromLatin1(value.toByteArray().toBase64()));
+    return QJsonValue(value.toString());
+}
+
+} // namespace
+
+void Table::addColumn(const QString &name, const QString &type)
+{
+    m_columns.append(Column{name, type});
+}
+
+void Table::addRow(const QVariantList &values)
+{
+    if (values.size() != m_columns.size())
+        throw Exception(QStringLiteral("A row of %1 values for %2 columns").arg(values.size()).arg(m_columns.size()));
+    m_rows.append(values);
+}
+
+Table Table::fromQuery(QSqlQuery &query)
+{
+    Table table;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        table.addColumn(field.name().toUpper(), wireType(field.metaType()));
+    }
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row.append(query.value(i));
+        table.m_rows.append(std::move(row));
+    }
+    return table;
+}
+
+int Table::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant Table::value(int row, const QString &column) const
+{
+    const int c = columnIndex(column);
+    if (c < 0 || row < 0 || row >= m_rows.size())
+        return {};
+    return m_rows.at(row).at(c);
+}
+
+QJsonObject Table::toJson() const
+{
+    QJsonArray columns;
+    for (const Column &c : m_columns)
+        columns.append(QJsonObject{{QStringLiteral("name"), c.name}, {QStringLiteral("type"), c.type}});
+    QJsonArray rows;
+    for (const QVariantList &r : m_rows) {
+        QJsonArray row;
+        for (int i = 0; i < r.size(); ++i)
+            row.append(jsonValue(r.at(i), m_columns.at(i).type));
+        rows.append(row);
+    }
+    return QJsonObject{{QStringLiteral("columns"), columns}, {QStringLiteral("rows"), rows}};
+}
+
+} // namespace vrn::appserver

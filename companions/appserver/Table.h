@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class QSqlQuery;
+
+namespace vrn::appserver {
+
+// The rows that a procedure returns, in the wire's table form: named,
+// typed columns ("string", "integer", "float", "boolean", "datetime",
+// "bytes") and rows of values in the server's order; a null value is missing.
+class Table
+{
+public:
+    struct Column
+    {
+        QString name;
+        QString type;
+    };
+
+    void addColumn(const QString &name, const QString &type = QStringLiteral("string"));
+    // One value per column, in column order.
+    void addRow(const QVariantList &values);
+
+    // Every row of an executed query; column names in upper case whatever
+    // the database folds them to.
+    static Table fromQuery(QSqlQuery &query);
+
+    const QList<Column> &columns() const { return m_columns; }
+    int rowCount() const { return int(m_rows.size()); }
+    int columnIndex(const QString &name) const;
+    QVariant value(int row, const QString &column) const;
+
+    QJsonObject toJson() const;
+
+private:
+    QList<Column> m_columns;
+    QList<QVariantList> m_rows;
+};
+
+} // namespace vrn::appserver

@@ -1,0 +1,93 @@
+#include "AppServer.h"
+#include "Database.h"
+#include "DemoData.h"
+#include "FileStore.h"
+#include "PasswordProcedures.h"
+#include "ProcedureRegistry.h"
+#include "ServerMethods.h"
+#include "ServerOptions.h"
+#include "SessionStore.h"
+#include "SignInProcedures.h"
+
+#include <Exception.h>
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <unistd.h>
+#include <thread>
+
+using namespace vrn;
+using namespace vrn::appserver;
+
+namespace {
+
+constexpr std::chrono::hours sessionIdleLimit{12};
+
+int run(const ServerOptions &options, const sigset_t &stopSignals)
+{
+    if (!QDir().mkpath(options.dataDir))
+        throw Exception(QStringLiteral("Cannot create the data folder %1").arg(options.dataDir));
+    const QString dataDir = QDir(options.dataDir).absolutePath();
+    const FileStore files(dataDir + QStringLiteral("/files"));
+    const FileStore thumbnails(dataDir + QStringLiteral("/thumbs"));
+    Database database(options.database.isEmpty()
+                          ? DatabaseSettings::sqliteFile(dataDir + QStringLiteral("/appserver.db"))
+                          : DatabaseSettings::fromText(options.database));
+    DemoData::prepare(database, files);
+
+    ProcedureRegistry procedures;
+    SignInProcedures::registerAll(procedures);
+    PasswordProcedures::registerAll(procedures);
+    SessionStore sessions(sessionIdleLimit);
+    ServerMethods methods(database, procedures, sessions, files, thumbnails);
+
+    const int threads = options.threads > 0
+        ? options.threads
+        : std::max(16, 2 * int(std::thread::hardware_concurrency()));
+    AppServer server(methods, database, threads);
+    const int port = server.bind(QStringLiteral("127.0.0.1"), options.port);
+
+    // SIGTERM and SIGINT are blocked in every thread and taken here, so that
+    // the stop happens outside a signal handler.
+    std::thread signalWaiter([&server, &stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.stop();
+    });
+
+    std::printf("vrn-appserver listening on 127.0.0.1:%d\n", port);
+    std::fflush(stdout);
+    server.run();
+
+    // A stop not caused by a signal leaves the waiter blocked: wake it. The
+    // signal stays blocked, so it is harmless when the waiter is gone.
+    kill(getpid(), SIGTERM);
+    signalWaiter.join();
+    database.releaseThreadConnection();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client that goes away mid-answer must not end the server.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCoreApplication app(argc, argv);
+    try {
+        return run(ServerOptions::parse(app.arguments()), stopSignals);
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "vrn-appserver: %s\n", qUtf8Printable(e.message()));
+        return 1;
+    }
+}
