@@ -1,6 +1,7 @@
 #include "Paths.h"
 
 #include <QDir>
+#include <QStringList>
 
 namespace vrn {
 
@@ -9,7 +10,7 @@ QString driveC()
     QString root = qEnvironmentVariable("VRN_DRIVE_C");
     if (root.isEmpty()) {
         QString data = qEnvironmentVariable("XDG_DATA_HOME");
-        if (data.isEmpty())
+        if (data.isEmpty() || QDir::isRelativePath(data))
             data = QDir::homePath() + QStringLiteral("/.local/share");
         root = data + QStringLiteral("/VRN/drive_c");
     }
@@ -25,12 +26,19 @@ QString driveCPath(const QString &windowsPath)
     p.replace(u'\\', u'/');
     if (p.size() >= 2 && p.at(1) == u':' && p.at(0).toUpper() == u'C')
         p.remove(0, 2);
-    while (p.startsWith(u'/'))
-        p.remove(0, 1);
     const bool trailing = p.endsWith(u'/');
-    QString native = driveC() + p;
-    native = QDir::cleanPath(native);
-    if (trailing || p.isEmpty())
+    // As on a drive, ".." never climbs above its root.
+    QStringList parts;
+    for (const QString &part : p.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u"..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (part != u".") {
+            parts.append(part);
+        }
+    }
+    QString native = driveC() + parts.join(u'/');
+    if (trailing && !parts.isEmpty())
         native += u'/';
     return native;
 }

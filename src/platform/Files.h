@@ -1,0 +1,38 @@
+#pragma once
+
+#include "vrnplatform_export.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace vrn {
+
+// True for an existing regular file (links followed); false for a folder.
+VRNPLATFORM_EXPORT bool fileExists(const QString &path);
+
+// Deletes a file; false when it could not be deleted or did not exist.
+VRNPLATFORM_EXPORT bool removeFile(const QString &path);
+
+// Creates the folder and any missing parents; true when it exists afterwards.
+VRNPLATFORM_EXPORT bool makePath(const QString &folder);
+
+// Moves source onto target, replacing an existing target. Within one file
+// system this is a rename; across file systems it is moveFileByCopy. The
+// target keeps the source's permission bits (an executable stays one).
+// A failure raises vrn::Exception with the reason.
+VRNPLATFORM_EXPORT void moveFileReplacing(const QString &source, const QString &target);
+
+// The move across file systems: copies source to a temporary file in the
+// target's folder, flushes it to disk, renames it onto target and deletes
+// source. A running or mapped target is replaced, never written in place.
+VRNPLATFORM_EXPORT void moveFileByCopy(const QString &source, const QString &target);
+
+// Replaces the file's contents as one step: a temporary file in the same
+// folder is written, flushed to disk and renamed onto path, and the folder
+// is flushed. Readers see the old or the new contents, never a mixture; a
+// running or mapped file keeps its old contents. An existing file's
+// permission bits are kept. A failure raises vrn::Exception and leaves the
+// file as it was.
+VRNPLATFORM_EXPORT void writeFileAtomically(const QString &path, const QByteArray &data);
+
+} // namespace vrn

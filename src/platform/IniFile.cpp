@@ -1,0 +1,240 @@
+#include "IniFile.h"
+
+#include "Exception.h"
+#include "Files.h"
+
+#include <QFile>
+#include <QList>
+
+namespace vrn {
+
+namespace {
+
+struct Line
+{
+    enum Kind { Other, Section, Key };
+    QString raw;
+    Kind kind = Other;
+    QString name;
+    QString value;
+};
+
+struct Document
+{
+    QList<Line> lines;
+    bool crlf = false;
+    bool bom = false;
+    // False when the file exists but cannot be read: writing it would lose
+    // what it holds.
+    bool readable = true;
+};
+
+const char utf8Bom[] = "\xEF\xBB\xBF";
+
+Line parseLine(QStringView raw)
+{
+    Line line;
+    line.raw = raw.toString();
+    const QStringView t = raw.trimmed();
+    if (t.startsWith(u'[')) {
+        const qsizetype close = t.indexOf(u']');
+        line.kind = Line::Section;
+        line.name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed().toString();
+        return line;
+    }
+    if (t.startsWith(u';'))
+        return line;
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq <= 0)
+        return line;
+    const QStringView name = t.left(eq).trimmed();
+    if (name.isEmpty())
+        return line;
+    line.kind = Line::Key;
+    line.name = name.toString();
+    line.value = t.mid(eq + 1).trimmed().toString();
+    return line;
+}
+
+Document load(const QString &fileName)
+{
+    Document doc;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        doc.readable = !file.exists();
+        return doc;
+    }
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith(utf8Bom)) {
+        doc.bom = true;
+        bytes.remove(0, 3);
+    }
+    doc.crlf = bytes.contains("\r\n");
+    const QString text = QString::fromUtf8(bytes);
+    const QList<QStringView> rows = QStringView(text).split(u'\n');
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QStringView row = rows.at(i);
+        if (i == rows.size() - 1 && row.isEmpty())
+            break;
+        if (row.endsWith(u'\r'))
+            row.chop(1);
+        doc.lines.append(parseLine(row));
+    }
+    return doc;
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Index of the first header of the section, or -1.
+qsizetype findSection(const Document &doc, const QString &section)
+{
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        const Line &l = doc.lines.at(i);
+        if (l.kind == Line::Section && sameName(l.name, section))
+            return i;
+    }
+    return -1;
+}
+
+// End (exclusive) of the block that starts with the header at index start.
+qsizetype sectionEnd(const Document &doc, qsizetype start)
+{
+    qsizetype i = start + 1;
+    while (i < doc.lines.size() && doc.lines.at(i).kind != Line::Section)
+        ++i;
+    return i;
+}
+
+const Line *findKey(const Document &doc, const QString &section, const QString &key)
+{
+    const qsizetype start = findSection(doc, section);
+    if (start < 0)
+        return nullptr;
+    const qsizetype end = sectionEnd(doc, start);
+    for (qsizetype i = start + 1; i < end; ++i) {
+        const Line &l = doc.lines.at(i);
+        if (l.kind == Line::Key && sameName(l.name, key))
+            return &l;
+    }
+    return nullptr;
+}
+
+QString unquote(const QString &value)
+{
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == u'"' || first == u'\'') && value.back() == first)
+            return value.mid(1, value.size() - 2);
+    }
+    return value;
+}
+
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+} // namespace
+
+IniFile::IniFile(QString fileName)
+    : m_fileName(std::move(fileName))
+{
+}
+
+QString IniFile::readString(const QString &section, const QString &key,
+                            const QString &defaultValue) const
+{
+    const Document doc = load(m_fileName);
+    const Line *line = findKey(doc, section, key);
+    return line ? unquote(line->value) : defaultValue;
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    const QString text = readString(section, key);
+    if (text.isEmpty())
+        return defaultValue;
+    bool ok = false;
+    int value = 0;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        value = QStringView(text).mid(2).toInt(&ok, 16);
+    else if (text.startsWith(u'$'))
+        value = QStringView(text).mid(1).toInt(&ok, 16);
+    else
+        value = text.toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    // A line break, a "]" in a section or a "=" in a key would let the text
+    // add lines of its own to the file.
+    const QString trimmedSection = section.trimmed();
+    const QString trimmedKey = key.trimmed();
+    if (trimmedSection.isEmpty() || trimmedKey.isEmpty() || holdsLineBreak(section)
+        || holdsLineBreak(key) || holdsLineBreak(value) || section.contains(u']')
+        || key.contains(u'=') || trimmedKey.startsWith(u';') || trimmedKey.startsWith(u'[')) {
+        throw Exception(QStringLiteral("Cannot write [%1] %2 to %3: the name or value is not valid "
+                                       "in a settings file")
+                            .arg(section, key, m_fileName));
+    }
+
+    Document doc = load(m_fileName);
+    if (!doc.readable)
+        throw Exception(QStringLiteral("Cannot read %1").arg(m_fileName));
+    qsizetype start = findSection(doc, trimmedSection);
+    if (start < 0) {
+        if (!doc.lines.isEmpty() && !doc.lines.back().raw.trimmed().isEmpty())
+            doc.lines.append(Line{});
+        Line header;
+        header.kind = Line::Section;
+        header.name = trimmedSection;
+        header.raw = u'[' + trimmedSection + u']';
+        doc.lines.append(header);
+        start = doc.lines.size() - 1;
+    }
+
+    const qsizetype end = sectionEnd(doc, start);
+    qsizetype insertAt = start + 1;
+    bool replaced = false;
+    for (qsizetype i = start + 1; i < end; ++i) {
+        Line &l = doc.lines[i];
+        if (l.kind != Line::Key)
+            continue;
+        if (sameName(l.name, trimmedKey)) {
+            l.value = value.trimmed();
+            l.raw = l.name + u'=' + value;
+            replaced = true;
+            break;
+        }
+        insertAt = i + 1;
+    }
+    if (!replaced) {
+        Line line;
+        line.kind = Line::Key;
+        line.name = trimmedKey;
+        line.value = value.trimmed();
+        line.raw = trimmedKey + u'=' + value;
+        doc.lines.insert(insertAt, line);
+    }
+
+    QByteArray out;
+    if (doc.bom)
+        out += utf8Bom;
+    const QByteArray eol = doc.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    for (const Line &l : std::as_const(doc.lines)) {
+        out += l.raw.toUtf8();
+        out += eol;
+    }
+    writeFileAtomically(m_fileName, out);
+}
+
+} // namespace vrn
