@@ -53,6 +53,8 @@ public:
 
     // The object is freed at the next execution or with the command.
     void freeOnExecute(std::shared_ptr<void> object);
+    // Objects waiting to be freed at the next execution.
+    int ownedObjectCount() const { return int(m_freeOnExecute.size()); }
 
 private:
     void readJsonAnswer(const QByteArray &body);

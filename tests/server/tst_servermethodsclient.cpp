@@ -1,0 +1,657 @@
+#include "UServerMethodsClient.h"
+
+#include <DataSet.h>
+#include <Exception.h>
+#include <ServerMethodCommand.h>
+#include <SqlConnection.h>
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A stand-in for the application server on a loopback port: records each
+// call and answers with what the test set for the method.
+class FakeWireServer
+{
+public:
+    using Handler = std::function<void(const QJsonArray &params, httplib::Response &res)>;
+
+    struct Call
+    {
+        QString method;
+        QJsonArray params;
+        QString session;
+        QString acceptEncoding;
+    };
+
+    FakeWireServer()
+    {
+        m_server.set_tcp_nodelay(true);
+        m_server.Post(R"(/datasnap/rest/TServerMethods/(\w+))",
+                      [this](const httplib::Request &req, httplib::Response &res) {
+                          Call call{QString::fromStdString(req.matches[1]),
+                                    QJsonDocument::fromJson(QByteArray::fromStdString(req.body))
+                                        .object()
+                                        .value(QLatin1String("_parameters"))
+                                        .toArray(),
+                                    QString::fromStdString(req.get_header_value("X-VRN-Session")),
+                                    QString::fromStdString(req.get_header_value("Accept-Encoding"))};
+                          Handler handler;
+                          {
+                              std::lock_guard lock(m_mutex);
+                              m_calls.append(call);
+                              handler = m_handlers.value(call.method);
+                          }
+                          if (handler) {
+                              handler(call.params, res);
+                          } else {
+                              res.status = 404;
+                              res.set_content(R"({"error":"no such method"})", "application/json");
+                          }
+                      });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+
+    ~FakeWireServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+
+    int port() const { return m_port; }
+
+    void on(const QString &method, Handler handler)
+    {
+        std::lock_guard lock(m_mutex);
+        m_handlers.insert(method, std::move(handler));
+    }
+
+    // Answers {"result": result} for the method.
+    void answer(const QString &method, const QJsonArray &result, const std::string &sessionToken = {})
+    {
+        on(method, [result, sessionToken](const QJsonArray &, httplib::Response &res) {
+            if (!sessionToken.empty())
+                res.set_header("X-VRN-Session", sessionToken);
+            res.set_content(QJsonDocument(QJsonObject{{"result", result}}).toJson().toStdString(),
+                            "application/json");
+        });
+    }
+
+    QList<Call> calls()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    QHash<QString, Handler> m_handlers;
+    QList<Call> m_calls;
+    int m_port = 0;
+};
+
+// Reaches the command fields of the client.
+class ProbeClient : public TServerMethodsClient
+{
+public:
+    using TServerMethodsClient::TServerMethodsClient;
+
+    vrn::ServerMethodCommand *commandFor(const QString &method) const
+    {
+        const QHash<QString, vrn::ServerMethodCommand *> fields{
+            {"ExecProc", FExecProcCommand.get()},
+            {"OpenProc", FOpenProcCommand.get()},
+            {"OpenData", FOpenDataCommand.get()},
+            {"OpenDataSet", FOpenDataSetCommand.get()},
+            {"OpenDataToStream", FOpenDataToStreamCommand.get()},
+            {"DownloadFile", FDownloadFileCommand.get()},
+            {"UploadFile", FUploadFileCommand.get()},
+        };
+        return fields.value(method);
+    }
+};
+
+const QStringList allMethods{"ExecProc",         "OpenProc",     "OpenData",  "OpenDataSet",
+                             "OpenDataToStream", "DownloadFile", "UploadFile"};
+
+const QJsonObject oneRowTable{{"columns", QJsonArray{QJsonObject{{"name", "CODE"}, {"type", "string"}}}},
+                              {"rows", QJsonArray{QJsonArray{"1"}}}};
+
+// A result of the right shape for each method.
+QJsonArray typicalResult(const QString &method)
+{
+    if (method == "OpenProc")
+        return {"P_OUT=1", 1};
+    if (method == "OpenData")
+        return {"P_OUT=1", oneRowTable};
+    if (method == "OpenDataSet")
+        return {oneRowTable, 1};
+    if (method == "OpenDataToStream")
+        return {"P_OUT=1", QJsonObject{{"bytes", QString::fromLatin1(QByteArray("abc").toBase64())}}};
+    return {1};
+}
+
+void callOnce(TServerMethodsClient &client, const QString &method)
+{
+    QString param = QStringLiteral("P_A=1");
+    vrn::DataSet *table = nullptr;
+    if (method == "ExecProc")
+        client.ExecProc("10", "1", "ADMIN", "PKG_X.PROC_SAVE", param);
+    else if (method == "OpenProc")
+        client.OpenProc("10", "1", "ADMIN", "PKG_X.PROC_OPEN", param);
+    else if (method == "OpenData")
+        client.OpenData("10", "1", "ADMIN", "PKG_X.PROC_OPEN", param);
+    else if (method == "OpenDataSet")
+        client.OpenDataSet("10", "1", "ADMIN", "PKG_X.PROC_OPEN", param, table);
+    else if (method == "OpenDataToStream")
+        client.OpenDataToStream("10", "1", "ADMIN", "PKG_X.PROC_OPEN", param);
+    else if (method == "DownloadFile")
+        client.DownloadFile("10", "ADMIN", "pos/readme.txt", false);
+    else if (method == "UploadFile")
+        client.UploadFile("10", "ADMIN", "a.bin", QByteArray("xy"), false);
+}
+
+// Accepts one connection, reads the request and answers with the given
+// bytes (possibly a broken answer), then closes.
+class DroppingListener
+{
+public:
+    explicit DroppingListener(QByteArray answer)
+        : m_answer(std::move(answer))
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_socket, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(m_socket, 1);
+        socklen_t length = sizeof addr;
+        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&addr), &length);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] {
+            const int peer = ::accept(m_socket, nullptr, nullptr);
+            if (peer < 0)
+                return;
+            char buffer[4096];
+            [[maybe_unused]] const ssize_t got = ::recv(peer, buffer, sizeof buffer, 0);
+            if (!m_answer.isEmpty())
+                [[maybe_unused]] const ssize_t sent = ::send(peer, m_answer.constData(), size_t(m_answer.size()), 0);
+            ::close(peer);
+        });
+    }
+    ~DroppingListener()
+    {
+        ::shutdown(m_socket, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_socket);
+    }
+    int port() const { return m_port; }
+
+private:
+    QByteArray m_answer;
+    int m_socket = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+void pointAt(vrn::SqlConnection &conn, int port)
+{
+    conn.params().setValue(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    conn.params().setValue(QStringLiteral("Port"), QString::number(port));
+}
+
+int unusedPort()
+{
+    // A port that was free a moment ago and on which nothing listens.
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    socklen_t length = sizeof addr;
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&addr), &length);
+    ::close(s);
+    return ntohs(addr.sin_port);
+}
+
+QString errorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const vrn::Exception &e) {
+        return e.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+} // namespace
+
+class TestServerMethodsClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void connectionParameters();
+    void commandReuse_data();
+    void commandReuse();
+    void wireParameters_data();
+    void wireParameters();
+    void resultsByPosition();
+    void tableValues();
+    void datasetOwnership();
+    void streamOwnership();
+    void sessionToken();
+    void serverErrors_data();
+    void serverErrors();
+    void networkFailures_data();
+    void networkFailures();
+};
+
+void TestServerMethodsClient::connectionParameters()
+{
+    vrn::SqlConnection conn;
+    QCOMPARE(conn.connectionName(), QStringLiteral("DataSnapCONNECTION"));
+    QCOMPARE(conn.params().value("DriverName"), QStringLiteral("DataSnap"));
+    QCOMPARE(conn.params().value("DriverUnit"), QStringLiteral("Data.DBXDataSnap"));
+    QCOMPARE(conn.params().value("CommunicationProtocol"), QStringLiteral("tcp/ip"));
+    QCOMPARE(conn.params().value("DatasnapContext"), QStringLiteral("datasnap/"));
+    QCOMPARE(conn.params().value("Port"), QStringLiteral("23591"));
+    QCOMPARE(conn.params().value("Filters"), QStringLiteral("{}"));
+    QVERIFY(!conn.connected());
+
+    conn.params().setValue("Port", "not a port");
+    const QString error = errorOf([&] { conn.open(); });
+    QVERIFY2(error.contains("Connection"), qPrintable(error));
+    QVERIFY(!conn.connected());
+}
+
+void TestServerMethodsClient::commandReuse_data()
+{
+    QTest::addColumn<QString>("method");
+    for (const QString &m : allMethods)
+        QTest::newRow(qPrintable(m)) << m;
+}
+
+void TestServerMethodsClient::commandReuse()
+{
+    QFETCH(QString, method);
+    FakeWireServer server;
+    server.answer(method, typicalResult(method));
+    vrn::SqlConnection conn;
+    pointAt(conn, server.port());
+    conn.open();
+
+    {
+        ProbeClient unused(&conn);
+        for (const QString &m : allMethods)
+            QVERIFY(!unused.commandFor(m));
+    }
+
+    ProbeClient client(&conn);
+    callOnce(client, method);
+    vrn::ServerMethodCommand *first = client.commandFor(method);
+    QVERIFY(first);
+    QCOMPARE(first->commandType(), QStringLiteral("DataSnap.ServerMethod"));
+    QCOMPARE(first->text(), QStringLiteral("TServerMethods.") + method);
+    callOnce(client, method);
+    QCOMPARE(client.commandFor(method), first);
+    QCOMPARE(first->prepareCount(), 1);
+    for (const QString &m : allMethods) {
+        if (m != method)
+            QVERIFY2(!client.commandFor(m), qPrintable(m));
+    }
+
+    const QList<FakeWireServer::Call> calls = server.calls();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.at(0).method, method);
+    QCOMPARE(calls.at(1).method, method);
+    QCOMPARE(calls.at(0).acceptEncoding, QStringLiteral("identity"));
+}
+
+void TestServerMethodsClient::wireParameters_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("ExecProc") << "ExecProc" << R"(["10","1","ADMIN","PKG_X.PROC_SAVE","P_A=1"])";
+    QTest::newRow("OpenProc") << "OpenProc" << R"(["10","1","ADMIN","PKG_X.PROC_OPEN","P_A=1"])";
+    QTest::newRow("OpenData") << "OpenData" << R"(["10","1","ADMIN","PKG_X.PROC_OPEN","P_A=1"])";
+    QTest::newRow("OpenDataSet") << "OpenDataSet" << R"(["10","1","ADMIN","PKG_X.PROC_OPEN","P_A=1"])";
+    QTest::newRow("OpenDataToStream") << "OpenDataToStream"
+                                      << R"(["10","1","ADMIN","PKG_X.PROC_OPEN","P_A=1"])";
+    QTest::newRow("DownloadFile") << "DownloadFile" << R"(["10","ADMIN","pos/readme.txt",false])";
+    QTest::newRow("UploadFile") << "UploadFile" << R"(["10","ADMIN","a.bin",{"bytes":"eHk="},false])";
+}
+
+void TestServerMethodsClient::wireParameters()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, expected);
+    FakeWireServer server;
+    server.answer(method, typicalResult(method));
+    vrn::SqlConnection conn;
+    pointAt(conn, server.port());
+    TServerMethodsClient client(&conn);
+    callOnce(client, method);
+
+    const QList<FakeWireServer::Call> calls = server.calls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.at(0).params, QJsonDocument::fromJson(expected.toUtf8()).array());
+}
+
+void TestServerMethodsClient::resultsByPosition()
+{
+    FakeWireServer server;
+    vrn::SqlConnection conn;
+    pointAt(conn, server.port());
+    TServerMethodsClient client(&conn);
+
+    server.answer("ExecProc", {QJsonValue(QJsonValue::Null)});
+    QVERIFY(client.ExecProc("10", "1", "ADMIN", "PKG_FSY03120.PROC_SAVE", "P_A=1").isNull());
+    server.answer("ExecProc", {"done"});
+    QCOMPARE(client.ExecProc("10", "1", "ADMIN", "P", "").toString(), QStringLiteral("done"));
+
+    QString param = QStringLiteral("P_COMPCD=10");
+    server.answer("OpenProc", {"P_EXPGMID=SY01010", 7});
+    QCOMPARE(client.OpenProc("10", "1", "ADMIN", "P", param).toInt(), 7);
+    QCOMPARE(param, QStringLiteral("P_EXPGMID=SY01010"));
+
+    param = QStringLiteral("P_COMPCD=10");
+    server.answer("OpenData", {"\"P_MSG=two words\"", oneRowTable});
+    vrn::DataSet *data = client.OpenData("10", "1", "ADMIN", "P", param);
+    QCOMPARE(param, QStringLiteral("\"P_MSG=two words\""));
+    QVERIFY(data && data->active());
+    QCOMPARE(data->text("CODE"), QStringLiteral("1"));
+
+    vrn::DataSet *out = nullptr;
+    server.answer("OpenDataSet", {oneRowTable, "ok"});
+    QCOMPARE(client.OpenDataSet("10", "1", "ADMIN", "P", "P_A=1", out).toString(), QStringLiteral("ok"));
+    QVERIFY(out && out->active());
+    QCOMPARE(out->recordCount(), 1);
+
+    param = QStringLiteral("P_A=1");
+    server.answer("OpenDataToStream", {"P_A=2", QJsonObject{{"bytes", "AAEC/w=="}}});
+    QIODevice *stream = client.OpenDataToStream("10", "1", "ADMIN", "P", param);
+    QCOMPARE(param, QStringLiteral("P_A=2"));
+    QVERIFY(stream);
+    QCOMPARE(stream->readAll(), QByteArray("\x00\x01\x02\xff", 4));
+
+    QByteArray bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes.append(char(i * 7));
+    server.on("DownloadFile", [bytes](const QJsonArray &, httplib::Response &res) {
+        res.set_content(bytes.toStdString(), "application/octet-stream");
+    });
+    const QVariant file = client.DownloadFile("10", "ADMIN", "pos/a.bin", false);
+    QCOMPARE(file.typeId(), int(QMetaType::QByteArray));
+    QCOMPARE(file.toByteArray(), bytes);
+
+    server.answer("UploadFile", {true});
+    QCOMPARE(client.UploadFile("10", "ADMIN", "a.bin", QByteArray("x"), true).toBool(), true);
+}
+
+void TestServerMethodsClient::tableValues()
+{
+    FakeWireServer server;
+    const QJsonObject table{
+        {"columns",
+         QJsonArray{QJsonObject{{"name", "NAME"}, {"type", "string"}},
+                    QJsonObject{{"name", "QTY"}, {"type", "integer"}},
+                    QJsonObject{{"name", "PRICE"}, {"type", "float"}},
+                    QJsonObject{{"name", "USEYN"}, {"type", "boolean"}},
+                    QJsonObject{{"name", "REGDT"}, {"type", "datetime"}},
+                    QJsonObject{{"name", "PIC"}, {"type", "bytes"}}}},
+        {"rows",
+         QJsonArray{QJsonArray{"(주)V&R", 9007199254740993.0, 1.5, true, "2024-06-11T09:30:00.000", "AQI="},
+                    QJsonArray{QJsonValue(QJsonValue::Null), QJsonValue(QJsonValue::Null),
+                               QJsonValue(QJsonValue::Null), QJsonValue(QJsonValue::Null),
+                               QJsonValue(QJsonValue::Null), QJsonValue(QJsonValue::Null)},
+                    QJsonArray{"short row"}}}};
+    server.on("OpenData", [table](const QJsonArray &, httplib::Response &res) {
+        // Written by hand so that a large integer keeps all its digits.
+        QByteArray body = QJsonDocument(QJsonObject{{"result", QJsonArray{"", table}}}).toJson();
+        body.replace("9007199254740992", "9007199254740993");
+        res.set_content(body.toStdString(), "application/json");
+    });
+    vrn::SqlConnection conn;
+    pointAt(conn, server.port());
+    TServerMethodsClient client(&conn);
+    QString param;
+    vrn::DataSet *data = client.OpenData("10", "1", "ADMIN", "P", param);
+    QVERIFY(data);
+
+    QCOMPARE(data->fieldCount(), 6);
+    QCOMPARE(data->fields().at(2), (vrn::FieldDef{"PRICE", vrn::FieldType::Float}));
+    QCOMPARE(data->fieldIndex("useyn"), 3);
+    QCOMPARE(data->fieldIndex("MISSING"), -1);
+    QCOMPARE(data->recordCount(), 3);
+
+    QCOMPARE(data->recNo(), 0);
+    QCOMPARE(data->text("name"), QStringLiteral("(주)V&R"));
+    QCOMPARE(data->value("QTY").toLongLong(), Q_INT64_C(9007199254740993));
+    QCOMPARE(data->value("PRICE").toDouble(), 1.5);
+    QCOMPARE(data->value("USEYN").toBool(), true);
+    QCOMPARE(data->value("REGDT").toDateTime(), QDateTime(QDate(2024, 6, 11), QTime(9, 30)));
+    QCOMPARE(data->value("PIC").toByteArray(), QByteArray("\x01\x02"));
+
+    data->next();
+    for (int f = 0; f < data->fieldCount(); ++f)
+        QVERIFY2(data->value(f).isNull(), qPrintable(data->fields().at(f).name));
+    QCOMPARE(data->text("NAME"), QString());
+
+    data->next();
+    QCOMPARE(data->text("NAME"), QStringLiteral("short row"));
+    QVERIFY(data->isNull("PIC"));
+
+    data->next();
+    QVERIFY(data->eof());
+    QCOMPARE(data->recNo(), -1);
+    QVERIFY(errorOf([&] { data->value("NAME"); }).contains("no current record"));
+    data->first();
+    QVERIFY(errorOf([&] { data->value("MISSING"); }).contains("'MISSING'"));
+
+    server.answer("OpenData", {"", QJsonObject{{"columns", QJsonArray{QJsonObject{{"name", "CODE"}, {"type", "string"}}}},
+                                               {"rows", QJsonArray{}}}});
+    vrn::DataSet *empty = client.OpenData("10", "1", "ADMIN", "P", param);
+    QVERIFY(empty);
+    QVERIFY(empty->active());
+    QVERIFY(empty->eof());
+    QCOMPARE(empty->recordCount(), 0);
+}
+
+void TestServerMethodsClient::datasetOwnership()
+{
+    FakeWireServer server;
+    server.answer("OpenData", typicalResult("OpenData"));
+    vrn::SqlConnection conn;
+    pointAt(conn, server.port());
+    QString param;
+
+    {
+        ProbeClient owner(&conn);
+        vrn::DataSet *first = owner.OpenData("10", "1", "ADMIN", "P", param);
+        QVERIFY(first);
+        QCOMPARE(owner.commandFor("OpenData")->ownedObjectCount(), 1);
+        vrn::DataSet *second = owner.OpenData("10", "1", "ADMIN", "P", param);
+        QVERIFY(second);
+        // Only the second dataset is still held: the first went at this execution.
+        QCOMPARE(owner.commandFor("OpenData")->ownedObjectCount(), 1);
+        QCOMPARE(second->text("CODE"), QStringLiteral("1"));
+    }
+    {
+        ProbeClient notOwner(&conn, false);
+        std::unique_ptr<vrn::DataSet> first(notOwner.OpenData("10", "1", "ADMIN", "P", param));
+        std::unique_ptr<vrn::DataSet> second(notOwner.OpenData("10", "1", "ADMIN", "P", param));
+        QCOMPARE(notOwner.commandFor("OpenData")->ownedObjectCount(), 0);
+        QVERIFY(first.get() != second.get());
+        QCOMPARE(first->text("CODE"), QStringLiteral("1"));
+    }
+}
+
+void TestServerMethodsClient::streamOwnership()
+{
+    FakeWireServer server;
+    server.answer("OpenDataToStream", typicalResult("OpenDataToStream"));
+    vrn::SqlConnection conn;
+    pointAt(conn, server.port());
+    QString param;
+
+    QPointer<QIODevice> first;
+    QPointer<QIODevice> second;
+    {
+        TServerMethodsClient owner(&conn);
+        first = owner.OpenDataToStream("10", "1", "ADMIN", "P", param);
+        QVERIFY(first);
+        second = owner.OpenDataToStream("10", "1", "ADMIN", "P", param);
+        QVERIFY(!first);
+        QVERIFY(second);
+        QCOMPARE(second->readAll(), QByteArray("abc"));
+    }
+    QVERIFY(!second);
+
+    std::unique_ptr<QIODevice> kept;
+    {
+        TServerMethodsClient notOwner(&conn, false);
+        kept.reset(notOwner.OpenDataToStream("10", "1", "ADMIN", "P", param));
+    }
+    QVERIFY(kept);
+    QCOMPARE(kept->readAll(), QByteArray("abc"));
+}
+
+void TestServerMethodsClient::sessionToken()
+{
+    FakeWireServer server;
+    vrn::SqlConnection conn;
+    pointAt(conn, server.port());
+    TServerMethodsClient client(&conn);
+    QString param;
+
+    server.answer("OpenData", typicalResult("OpenData"), "a1b2");
+    client.OpenData("10", "1", "CASHIER1", "PKG_FMAIN.PROC_OPEN_POSUSER", param);
+    QCOMPARE(conn.sessionToken(), QStringLiteral("a1b2"));
+
+    server.answer("OpenData", typicalResult("OpenData"));
+    client.OpenData("10", "1", "CASHIER1", "PKG_FMAIN.PROC_OPEN_COMPENV", param);
+    conn.close();
+    client.OpenData("10", "1", "CASHIER1", "PKG_FMAIN.PROC_OPEN_COMPENV", param);
+
+    server.answer("OpenData", typicalResult("OpenData"), "c3d4");
+    client.OpenData("10", "1", "CASHIER1", "PKG_FMAIN.PROC_OPEN_POSUSER", param);
+    client.OpenData("10", "1", "CASHIER1", "PKG_FMAIN.PROC_OPEN_COMPENV", param);
+
+    QStringList sent;
+    for (const FakeWireServer::Call &call : server.calls())
+        sent.append(call.session);
+    QCOMPARE(sent, (QStringList{"", "a1b2", "a1b2", "a1b2", "c3d4"}));
+}
+
+void TestServerMethodsClient::serverErrors_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("contentType");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("expected");
+
+    const QString oraText = QStringLiteral(
+        "ORA-20001: [MSG_NOPROC] 알 수 없는 프로시저\nORA-06512: at \"PKG_X.PROC_Y\", line 1");
+    QTest::newRow("procedure error unchanged")
+        << 500 << "application/json"
+        << QString::fromUtf8(QJsonDocument(QJsonObject{{"error", oraText}}).toJson()) << oraText;
+    QTest::newRow("refusal") << 401 << "application/json" << R"({"error":"ORA-20001: [MSG_SESSION] x"})"
+                             << "ORA-20001: [MSG_SESSION] x";
+    QTest::newRow("error without JSON") << 502 << "text/html" << "<html>bad gateway</html>"
+                                        << "Server error 502: <html>bad gateway</html>";
+    QTest::newRow("answer without result")
+        << 200 << "application/json" << R"({"other":1})" << "Invalid answer of TServerMethods.OpenData: no result";
+    QTest::newRow("answer not JSON") << 200 << "application/json" << "[1,"
+                                     << "Invalid answer of TServerMethods.OpenData: no result";
+    QTest::newRow("too few results") << 200 << "application/json" << R"({"result":["P_A=1"]})"
+                                     << "Invalid answer of TServerMethods.OpenData: too few results";
+    QTest::newRow("bytes where a table belongs") << 200 << "application/octet-stream" << "xyz"
+                                                 << "Invalid answer of TServerMethods.OpenData: unexpected bytes";
+    QTest::newRow("unknown column type")
+        << 200 << "application/json"
+        << R"({"result":["",{"columns":[{"name":"A","type":"money"}],"rows":[]}]})"
+        << "Unknown field type 'money'";
+}
+
+void TestServerMethodsClient::serverErrors()
+{
+    QFETCH(int, status);
+    QFETCH(QString, contentType);
+    QFETCH(QString, body);
+    QFETCH(QString, expected);
+
+    FakeWireServer server;
+    server.on("OpenData", [&](const QJsonArray &, httplib::Response &res) {
+        res.status = status;
+        res.set_content(body.toStdString(), contentType.toStdString());
+    });
+    vrn::SqlConnection conn;
+    pointAt(conn, server.port());
+    ProbeClient client(&conn);
+    QString param = QStringLiteral("P_A=1");
+    QCOMPARE(errorOf([&] { client.OpenData("10", "1", "ADMIN", "P", param); }), expected);
+
+    // The command stays usable after a failed call.
+    server.answer("OpenData", typicalResult("OpenData"));
+    QVERIFY(client.OpenData("10", "1", "ADMIN", "P", param));
+    QCOMPARE(client.commandFor("OpenData")->prepareCount(), 1);
+}
+
+void TestServerMethodsClient::networkFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("word");
+
+    QTest::newRow("nothing listens") << "refused" << "Connection";
+    QTest::newRow("closed without an answer") << "drop" << "Socket";
+    QTest::newRow("closed in the middle of the body") << "partial" << "Socket";
+}
+
+void TestServerMethodsClient::networkFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, word);
+
+    std::unique_ptr<DroppingListener> listener;
+    int port = 0;
+    if (kind == "refused") {
+        port = unusedPort();
+    } else {
+        listener = std::make_unique<DroppingListener>(
+            kind == "partial" ? QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                           "Content-Length: 1000\r\n\r\nonly a little")
+                              : QByteArray());
+        port = listener->port();
+    }
+    vrn::SqlConnection conn;
+    pointAt(conn, port);
+    TServerMethodsClient client(&conn);
+    const QString error = errorOf([&] { client.DownloadFile("10", "ADMIN", "pos/readme.txt", false); });
+    QVERIFY2(error.contains(word), qPrintable(error));
+    QVERIFY2(error.contains(QString::number(port)), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(TestServerMethodsClient)
+#include "tst_servermethodsclient.moc"
