@@ -156,7 +156,7 @@ void TLiteLabel::SetColorEnd(TColor value)
     if (FColorEnd == value)
         return;
     FColorEnd = value;
-    FParentColor = false;
+    SetParentColor(false);
     update();
 }
 
@@ -259,6 +259,8 @@ void TLiteLabel::SetParentColor(bool value)
 {
     if (FParentColor == value)
         return;
+    if (!value)
+        FColor = ParentColorOf(this);
     FParentColor = value;
     update();
 }

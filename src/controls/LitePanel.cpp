@@ -52,8 +52,9 @@ bool isLayoutProperty(const QByteArray &name)
 struct Guard
 {
     bool &flag;
-    explicit Guard(bool &f) : flag(f) { flag = true; }
-    ~Guard() { flag = false; }
+    const bool previous;
+    explicit Guard(bool &f) : flag(f), previous(f) { flag = true; }
+    ~Guard() { flag = previous; }
 };
 
 } // namespace
@@ -283,10 +284,20 @@ void TLitePanel::RealignParent()
 bool TLitePanel::event(QEvent *e)
 {
     const bool result = QWidget::event(e);
-    if (e->type() == QEvent::ChildAdded)
+    switch (e->type()) {
+    case QEvent::ChildAdded:
         ControlListChanging(static_cast<QChildEvent *>(e)->child(), true);
-    else if (e->type() == QEvent::ChildRemoved)
+        break;
+    case QEvent::ChildRemoved:
         ControlListChanging(static_cast<QChildEvent *>(e)->child(), false);
+        break;
+    case QEvent::Show:
+        // Only a showing panel sizes itself, so showing re-evaluates it.
+        Realign();
+        break;
+    default:
+        break;
+    }
     return result;
 }
 
@@ -314,10 +325,13 @@ void TLitePanel::resizeEvent(QResizeEvent *e)
 {
     if (!FAutoSizing)
         FExplicitSize = size();
-    if (FAutoSize && FAutoWrap && !FAligning) {
+    // A resize from outside wraps the flow within the new size, then the
+    // panel fits itself around the result; its own fitting does not recurse.
+    if (FAutoSize && FAutoWrap && !FAligning && !FAutoSizing) {
         FAutoSize = false;
         AlignControls();
         FAutoSize = true;
+        AdjustSize();
     } else {
         AlignControls();
     }
@@ -417,7 +431,7 @@ void TLitePanel::SetColorEnd(TColor value)
 {
     const bool changed = FColorEnd != value || FParentColor;
     FColorEnd = value;
-    FParentColor = false;
+    SetParentColor(false);
     if (changed)
         update();
 }
@@ -472,6 +486,8 @@ void TLitePanel::SetParentColor(bool value)
 {
     if (FParentColor == value)
         return;
+    if (!value)
+        FColor = ParentColorOf(this);
     FParentColor = value;
     update();
 }

@@ -345,7 +345,8 @@ int RoundCornerSize(int radius)
 QPainterPath CreateRoundRectangle(const QRectF &rect, int radius)
 {
     // Angles run clockwise with y down in the reference layer and
-    // counter-clockwise in Qt, so each start and sweep is negated.
+    // counter-clockwise in Qt, so each start and sweep is negated. A corner
+    // square of size 0 leaves just the corner point.
     const qreal d = RoundCornerSize(radius);
     const qreal x = rect.x();
     const qreal y = rect.y();
@@ -353,11 +354,20 @@ QPainterPath CreateRoundRectangle(const QRectF &rect, int radius)
     const qreal h = rect.height();
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
-    path.arcMoveTo(QRectF(x, y, d, d), -180);
-    path.arcTo(QRectF(x, y, d, d), -180, -90);
-    path.arcTo(QRectF(x + w - d, y, d, d), -270, -90);
-    path.arcTo(QRectF(x + w - d, y + h - d, d, d), 0, -90);
-    path.arcTo(QRectF(x, y + h - d, d, d), -90, -90);
+    const auto corner = [&path, d](qreal cx, qreal cy, qreal start) {
+        if (d > 0)
+            path.arcTo(QRectF(cx, cy, d, d), -start, -90);
+        else
+            path.lineTo(cx, cy);
+    };
+    if (d > 0)
+        path.arcMoveTo(QRectF(x, y, d, d), -180);
+    else
+        path.moveTo(x, y);
+    corner(x, y, 180);
+    corner(x + w - d, y, 270);
+    corner(x + w - d, y + h - d, 0);
+    corner(x, y + h - d, 90);
     path.closeSubpath();
     return path;
 }

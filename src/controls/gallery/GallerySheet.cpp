@@ -62,6 +62,7 @@ void GallerySheet::beginRow(const QString &caption)
     label->SetVerticalAlignment(taAlignTop);
     label->SetWordWrap(true);
     label->setGeometry(margin, m_y, captionWidth - gap, 40);
+    m_rowCaption = label;
     m_x = margin + captionWidth;
     m_rowHeight = 40;
 }
@@ -82,6 +83,9 @@ void GallerySheet::addSpace(int height)
 
 void GallerySheet::finishRow()
 {
+    if (m_rowCaption)
+        m_rowCaption->resize(m_rowCaption->width(), m_rowHeight);
+    m_rowCaption = nullptr;
     if (m_rowHeight > 0)
         m_y += m_rowHeight + gap;
     m_rowHeight = 0;

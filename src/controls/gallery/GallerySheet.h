@@ -34,6 +34,7 @@ private:
     void finishRow();
 
     QWidget *m_canvas;
+    QWidget *m_rowCaption = nullptr;
     int m_y = 0;
     int m_x = 0;
     int m_rowHeight = 0;

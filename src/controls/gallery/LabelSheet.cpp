@@ -64,9 +64,9 @@ void addCaptions(GallerySheet &sheet)
 
 void addAutoSize(GallerySheet &sheet)
 {
-    sheet.beginRow(QStringLiteral("AutoSize with glyph left, right, top; right-justified keeps its right edge"));
+    sheet.beginRow(QStringLiteral("AutoSize with glyph left, right, none; right-justified keeps its right edge"));
     const QImage glyph = tickGlyph(16, QColor(0xC0, 0x40, 0x30));
-    for (const TLiteGlyphAlign align : {blGlyphLeft, blGlyphRight, blGlyphTop}) {
+    const auto autoSized = [&sheet](const QImage &glyph, TLiteGlyphAlign align) {
         auto *l = new TLiteLabel(sheet.canvas());
         l->SetGlyph(glyph);
         l->SetGlyphAlign(align);
@@ -74,7 +74,10 @@ void addAutoSize(GallerySheet &sheet)
         l->SetColor(clWhite);
         l->SetAutoSize(true);
         sheet.add(l);
-    }
+    };
+    autoSized(glyph, blGlyphLeft);
+    autoSized(glyph, blGlyphRight);
+    autoSized(QImage(), blGlyphLeft);
     auto *holder = new TLitePanel(sheet.canvas());
     holder->resize(220, 40);
     holder->SetShowCaption(false);
