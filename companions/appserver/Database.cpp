@@ -106,8 +106,15 @@ QSqlQuery Database::exec(QSqlDatabase &db, const QString &sql, const QVariantLis
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw Exception(QStringLiteral("SQL prepare failed: %1").arg(query.lastError().text()));
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        // An absent parameter reads as a null QString, which would bind as
+        // SQL NULL; the columns and comparisons want empty text.
+        if (v.metaType().id() == QMetaType::QString && v.toString().isNull())
+            query.bindValue(i, QStringLiteral(""));
+        else
+            query.bindValue(i, v);
+    }
     if (!query.exec())
         throw Exception(QStringLiteral("SQL failed: %1").arg(query.lastError().text()));
     return query;

@@ -32,7 +32,8 @@ public:
     QSqlDatabase connection();
     void releaseThreadConnection();
 
-    // Prepares and runs a statement with its values bound in order; throws
+    // Prepares and runs a statement with its values bound in order (a null
+    // QString as empty text, an invalid QVariant as NULL); throws
     // vrn::Exception with the driver's text on failure.
     static QSqlQuery exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 

@@ -39,7 +39,8 @@ DatabaseSettings fromQtConnectionString(const QString &driver, const QString &re
     for (const QString &item : rest.split(u';', Qt::SkipEmptyParts)) {
         const qsizetype eq = item.indexOf(u'=');
         if (eq <= 0)
-            throw Exception(QStringLiteral("Not a key=value item in the connection string: %1").arg(item.left(eq < 0 ? 32 : eq)));
+            // The item is not shown: it may be (part of) a password.
+            throw Exception(QStringLiteral("An item of the connection string is not key=value"));
         const QString key = item.left(eq).trimmed().toLower();
         const QString value = item.mid(eq + 1).trimmed();
         if (key == QLatin1String("host")) {

@@ -1,0 +1,142 @@
+#include "FileStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using vrn::appserver::FileStore;
+
+// A store with a file, a folder, links that stay inside and links that lead
+// out to a secret beside the store.
+class TestFileStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void existingFile_data();
+    void existingFile();
+    void fileForWrite_data();
+    void fileForWrite();
+    void newFoldersStayInside();
+
+private:
+    static void writeFile(const QString &path, const QByteArray &bytes);
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    QString m_outside;
+};
+
+void TestFileStore::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void TestFileStore::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_root = m_dir.filePath(QStringLiteral("store"));
+    m_outside = m_dir.filePath(QStringLiteral("outside"));
+    writeFile(m_root + QStringLiteral("/top.txt"), "top");
+    writeFile(m_root + QStringLiteral("/pos/readme.txt"), "readme");
+    writeFile(m_root + QStringLiteral("/pos/한글 이름.txt"), "korean");
+    writeFile(m_outside + QStringLiteral("/secret.txt"), "secret");
+    QVERIFY(QFile::link(m_outside + QStringLiteral("/secret.txt"), m_root + QStringLiteral("/link_out")));
+    QVERIFY(QFile::link(m_outside, m_root + QStringLiteral("/dir_out")));
+    QVERIFY(QFile::link(m_root + QStringLiteral("/pos/readme.txt"), m_root + QStringLiteral("/link_in")));
+    QVERIFY(QFile::link(QStringLiteral("../outside/secret.txt"), m_root + QStringLiteral("/pos/relative_out")));
+}
+
+void TestFileStore::existingFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("content");
+
+    QTest::newRow("top file") << "top.txt" << "top";
+    QTest::newRow("in a folder") << "pos/readme.txt" << "readme";
+    QTest::newRow("backslash") << "pos\\readme.txt" << "readme";
+    QTest::newRow("korean and blank") << "pos/한글 이름.txt" << "korean";
+    QTest::newRow("link inside") << "link_in" << "readme";
+
+    QTest::newRow("missing") << "pos/none.txt" << QString();
+    QTest::newRow("folder") << "pos" << QString();
+    QTest::newRow("empty") << "" << QString();
+    QTest::newRow("parent") << "../outside/secret.txt" << QString();
+    QTest::newRow("parent inside the path") << "pos/../../outside/secret.txt" << QString();
+    QTest::newRow("parent that comes back") << "pos/../top.txt" << QString();
+    QTest::newRow("parent with backslash") << "pos\\..\\..\\outside\\secret.txt" << QString();
+    QTest::newRow("dot") << "./top.txt" << QString();
+    QTest::newRow("empty part") << "pos//readme.txt" << QString();
+    QTest::newRow("trailing slash") << "pos/" << QString();
+    QTest::newRow("absolute") << m_outside + "/secret.txt" << QString();
+    QTest::newRow("absolute backslash") << "\\etc\\passwd" << QString();
+    QTest::newRow("drive letter") << "C:/VRN_POS/top.txt" << QString();
+    QTest::newRow("drive relative") << "c:top.txt" << QString();
+    QTest::newRow("control character") << "top\n.txt" << QString();
+    QTest::newRow("link out") << "link_out" << QString();
+    QTest::newRow("through a folder link out") << "dir_out/secret.txt" << QString();
+    QTest::newRow("relative link out") << "pos/relative_out" << QString();
+}
+
+void TestFileStore::existingFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, content);
+    const FileStore store(m_root);
+    const QString path = store.existingFile(name);
+    if (content.isEmpty()) {
+        QVERIFY2(path.isEmpty(), qPrintable(path));
+        return;
+    }
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+    QCOMPARE(QString::fromUtf8(f.readAll()), content);
+}
+
+void TestFileStore::fileForWrite_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("allowed");
+
+    QTest::newRow("new top file") << "new.txt" << true;
+    QTest::newRow("existing file") << "top.txt" << true;
+    QTest::newRow("new folders") << "upload/a/b/c.png" << true;
+    QTest::newRow("parent") << "../outside/new.txt" << false;
+    QTest::newRow("absolute") << m_outside + "/new.txt" << false;
+    QTest::newRow("drive letter") << "D:new.txt" << false;
+    QTest::newRow("through a folder link out") << "dir_out/new.txt" << false;
+    QTest::newRow("over a link out") << "link_out" << false;
+    QTest::newRow("over a link inside") << "link_in" << false;
+    QTest::newRow("over a folder") << "pos" << false;
+    QTest::newRow("under a file") << "top.txt/x" << false;
+}
+
+void TestFileStore::fileForWrite()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, allowed);
+    const FileStore store(m_root);
+    const QString path = store.fileForWrite(name);
+    QCOMPARE(!path.isEmpty(), allowed);
+    if (allowed)
+        QVERIFY2(QFileInfo(path).absolutePath().startsWith(store.root()), qPrintable(path));
+    QVERIFY(!QFile::exists(m_outside + QStringLiteral("/new.txt")));
+}
+
+void TestFileStore::newFoldersStayInside()
+{
+    const FileStore store(m_root);
+    QVERIFY(store.fileForWrite(QStringLiteral("dir_out/sub/new.txt")).isEmpty());
+    QVERIFY(!QFileInfo::exists(m_outside + QStringLiteral("/sub")));
+    const QString path = store.fileForWrite(QStringLiteral("made/here/new.txt"));
+    QCOMPARE(path, store.root() + QStringLiteral("/made/here/new.txt"));
+    QVERIFY(QFileInfo(store.root() + QStringLiteral("/made/here")).isDir());
+}
+
+QTEST_GUILESS_MAIN(TestFileStore)
+#include "tst_filestore.moc"

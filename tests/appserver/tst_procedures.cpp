@@ -1,0 +1,439 @@
+#include "Database.h"
+#include "DemoData.h"
+#include "FileStore.h"
+#include "PasswordProcedures.h"
+#include "ProcedureRegistry.h"
+#include "SignInProcedures.h"
+
+#include <Exception.h>
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace vrn::appserver;
+
+// The procedures against a fresh demo database for every test, without HTTP.
+class TestProcedures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void companyList();
+    void userCheck_data();
+    void userCheck();
+    void userCheckColumns();
+    void missingParameter_data();
+    void missingParameter();
+    void unknownProcedure();
+    void companyEnvironment_data();
+    void companyEnvironment();
+    void downloadList_data();
+    void downloadList();
+    void languageList_data();
+    void languageList();
+    void passwordChangeRefused_data();
+    void passwordChangeRefused();
+    void passwordChange();
+    void passwordsAreHashed();
+    void secondStartKeepsData();
+    void threadsHaveOwnConnections();
+
+private:
+    ProcedureResult run(const QString &proc, const QString &params);
+    QString errorOf(const QString &proc, const QString &params);
+    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FileStore> m_files;
+    std::unique_ptr<Database> m_database;
+    ProcedureRegistry m_registry;
+};
+
+void TestProcedures::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_files = std::make_unique<FileStore>(m_dir->filePath(QStringLiteral("files")));
+    m_database = std::make_unique<Database>(DatabaseSettings::sqliteFile(m_dir->filePath(QStringLiteral("a.db"))));
+    DemoData::prepare(*m_database, *m_files);
+    m_registry = ProcedureRegistry();
+    SignInProcedures::registerAll(m_registry);
+    PasswordProcedures::registerAll(m_registry);
+}
+
+void TestProcedures::cleanup()
+{
+    m_database.reset();
+    m_files.reset();
+    m_dir.reset();
+}
+
+ProcedureResult TestProcedures::run(const QString &proc, const QString &params)
+{
+    ProcedureCall call;
+    call.compCd = QStringLiteral("10");
+    call.langCd = QStringLiteral("1");
+    call.procName = proc;
+    call.params.setCommaText(params);
+    return m_registry.run(call, *m_database);
+}
+
+QString TestProcedures::errorOf(const QString &proc, const QString &params)
+{
+    try {
+        run(proc, params);
+    } catch (const vrn::Exception &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+void TestProcedures::companyList()
+{
+    const ProcedureResult r = run(QStringLiteral("PKG_FSY02020.PROC_HELP_COMPCD"), QString());
+    QVERIFY(r.table);
+    QCOMPARE(r.table->rowCount(), 2);
+    QCOMPARE(r.table->value(0, QStringLiteral("COMPCD")).toString(), QStringLiteral("10"));
+    QCOMPARE(r.table->value(0, QStringLiteral("COMPNM")).toString(), QStringLiteral("(주)V&R"));
+    QCOMPARE(r.table->value(1, QStringLiteral("COMPCD")).toString(), QStringLiteral("11"));
+    QVERIFY(!r.signedInUser);
+}
+
+void TestProcedures::userCheck_data()
+{
+    QTest::addColumn<QString>("proc");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("chgPassYn");
+    QTest::addColumn<QString>("loginYn");
+    QTest::addColumn<bool>("signedIn");
+
+    const QString pos = QStringLiteral("PKG_FMAIN.PROC_OPEN_POSUSER");
+    const QString erp = QStringLiteral("PKG_FMAIN.PROC_OPEN_ERPUSER");
+    const QString t = today();
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+
+    QTest::newRow("pos cashier today") << pos << "P_COMPCD=10,P_USERID=CASHIER1,P_PASSWD=1234,P_USERGB=P,P_LOGINDT=" + t
+                                       << 1 << "N" << "Y" << true;
+    QTest::newRow("mixed-case procedure name") << "pkg_FMain.Proc_Open_PosUser"
+                                               << "P_COMPCD=10,P_USERID=CASHIER1,P_PASSWD=1234,P_USERGB=P,P_LOGINDT=" + t
+                                               << 1 << "N" << "Y" << true;
+    QTest::newRow("user id in lower case") << pos << "P_COMPCD=10,P_USERID=cashier1,P_PASSWD=1234,P_USERGB=P,P_LOGINDT=" + t
+                                           << 1 << "N" << "Y" << true;
+    QTest::newRow("pos other date") << pos << "P_COMPCD=10,P_USERID=CASHIER1,P_PASSWD=1234,P_USERGB=P,P_LOGINDT=" + yesterday
+                                    << 1 << "N" << "N" << false;
+    QTest::newRow("pos date of another form") << pos << "P_COMPCD=10,P_USERID=CASHIER1,P_PASSWD=1234,P_USERGB=P,P_LOGINDT="
+            + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) << 1 << "N" << "N" << false;
+    QTest::newRow("pos without date") << pos << "P_COMPCD=10,P_USERID=CASHIER1,P_PASSWD=1234,P_USERGB=P" << 1 << "N" << "N"
+                                      << false;
+    QTest::newRow("wrong password") << pos << "P_COMPCD=10,P_USERID=CASHIER1,P_PASSWD=4321,P_USERGB=P,P_LOGINDT=" + t << 0
+                                    << "" << "" << false;
+    QTest::newRow("unknown user") << pos << "P_COMPCD=10,P_USERID=NOBODY,P_PASSWD=1234,P_USERGB=P,P_LOGINDT=" + t << 0 << ""
+                                  << "" << false;
+    QTest::newRow("unknown company") << pos << "P_COMPCD=99,P_USERID=CASHIER1,P_PASSWD=1234,P_USERGB=P,P_LOGINDT=" + t << 0
+                                     << "" << "" << false;
+    QTest::newRow("second company") << pos << "P_COMPCD=11,P_USERID=CASHIER1,P_PASSWD=1234,P_USERGB=P,P_LOGINDT=" + t << 1
+                                    << "N" << "Y" << true;
+    QTest::newRow("old password") << pos << "P_COMPCD=10,P_USERID=OLDPASS,P_PASSWD=1234,P_USERGB=P,P_LOGINDT=" + t << 1 << "Y"
+                                  << "Y" << false;
+    QTest::newRow("erp user on pos") << pos << "P_COMPCD=10,P_USERID=ADMIN,P_PASSWD=admin,P_USERGB=P,P_LOGINDT=" + t << 0 << ""
+                                     << "" << false;
+    QTest::newRow("erp admin") << erp << "P_COMPCD=10,P_USERID=ADMIN,P_PASSWD=admin,P_USERGB=E" << 1 << "N" << "" << true;
+    QTest::newRow("erp admin upper-case password") << erp << "P_COMPCD=10,P_USERID=ADMIN,P_PASSWD=ADMIN,P_USERGB=E" << 0 << ""
+                                                   << "" << false;
+    QTest::newRow("pos user on erp") << erp << "P_COMPCD=10,P_USERID=CASHIER1,P_PASSWD=1234,P_USERGB=E" << 0 << "" << ""
+                                     << false;
+    QTest::newRow("local variant without kind") << erp << "P_COMPCD=10,P_USERID=CASHIER1,P_PASSWD=1234" << 1 << "N" << ""
+                                                << true;
+    QTest::newRow("erp old password") << erp << "P_COMPCD=10,P_USERID=OLDPASS,P_PASSWD=1234" << 1 << "Y" << "" << false;
+    QTest::newRow("quoted password entry") << erp << "\"P_PASSWD=a,b\",P_COMPCD=10,P_USERID=ADMIN" << 0 << "" << "" << false;
+}
+
+void TestProcedures::userCheck()
+{
+    QFETCH(QString, proc);
+    QFETCH(QString, params);
+    QFETCH(int, rows);
+    QFETCH(QString, chgPassYn);
+    QFETCH(QString, loginYn);
+    QFETCH(bool, signedIn);
+
+    const ProcedureResult r = run(proc, params);
+    QVERIFY(r.table);
+    QCOMPARE(r.table->rowCount(), rows);
+    QCOMPARE(r.signedInUser.has_value(), signedIn);
+    if (rows == 0)
+        return;
+    QCOMPARE(r.table->value(0, QStringLiteral("CHGPASSYN")).toString(), chgPassYn);
+    if (proc.contains(QStringLiteral("POSUSER"), Qt::CaseInsensitive))
+        QCOMPARE(r.table->value(0, QStringLiteral("LOGINYN")).toString(), loginYn);
+    else
+        QCOMPARE(r.table->columnIndex(QStringLiteral("LOGINYN")), -1);
+    if (signedIn) {
+        QCOMPARE(*r.signedInUser, r.table->value(0, QStringLiteral("USERID")).toString());
+        QCOMPARE(r.signedInCompCd, r.table->value(0, QStringLiteral("COMPCD")).toString());
+    }
+}
+
+void TestProcedures::userCheckColumns()
+{
+    const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_POSUSER"),
+                                  "P_COMPCD=10,P_USERID=cashier1,P_PASSWD=1234,P_USERGB=P,P_LOGINDT=" + today());
+    QVERIFY(r.table);
+    QCOMPARE(r.table->rowCount(), 1);
+    const auto v = [&](const char *c) { return r.table->value(0, QLatin1String(c)).toString(); };
+    QCOMPARE(v("USERID"), QStringLiteral("CASHIER1"));
+    QCOMPARE(v("USERNM"), QStringLiteral("김민수"));
+    QCOMPARE(v("ORGANNM"), QStringLiteral("강남점"));
+    QCOMPARE(v("USERGB"), QStringLiteral("P"));
+    QCOMPARE(v("SHOPCD"), QStringLiteral("S001"));
+    QCOMPARE(v("RFIDYN"), QStringLiteral("N"));
+    QCOMPARE(v("COMPNM"), QStringLiteral("(주)V&R"));
+    QCOMPARE(v("LOGINDT"), today());
+    for (const auto &c : r.table->columns())
+        QVERIFY2(!c.name.contains(QStringLiteral("PASS")) || c.name == QLatin1String("CHGPASSYN"), qPrintable(c.name));
+}
+
+void TestProcedures::missingParameter_data()
+{
+    QTest::addColumn<QString>("proc");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("missing");
+
+    QTest::newRow("pos without password") << "PKG_FMAIN.PROC_OPEN_POSUSER" << "P_COMPCD=10,P_USERID=CASHIER1" << "P_PASSWD";
+    QTest::newRow("erp without user") << "PKG_FMAIN.PROC_OPEN_ERPUSER" << "P_COMPCD=10,P_PASSWD=x" << "P_USERID";
+    QTest::newRow("environment without company") << "PKG_FMAIN.PROC_OPEN_COMPENV" << "P_LANGCD=1" << "P_COMPCD";
+    QTest::newRow("common codes without group") << "PROC_HELP_COMMINFO" << "P_COMPCD=10,P_LANGCD=1" << "P_CODEGB";
+    QTest::newRow("password change without confirmation")
+        << "PKG_FSY03120.PROC_SAVE" << "P_COMPCD=10,P_USERID=OLDPASS,P_CURRPWD=1234,P_NEWPWD=5678" << "P_NEWPWDCFM";
+}
+
+void TestProcedures::missingParameter()
+{
+    QFETCH(QString, proc);
+    QFETCH(QString, params);
+    QFETCH(QString, missing);
+    QCOMPARE(errorOf(proc, params),
+             QStringLiteral("ORA-20001: [MSG_PARAM] Parameter %1 is missing\nORA-06512: at \"%2\", line 1").arg(missing, proc));
+}
+
+void TestProcedures::unknownProcedure()
+{
+    QCOMPARE(errorOf(QStringLiteral("pkg_x.proc_y"), QString()),
+             QStringLiteral("ORA-20001: [MSG_NOPROC] Unknown procedure pkg_x.proc_y\nORA-06512: at \"PKG_X.PROC_Y\", line 1"));
+}
+
+void TestProcedures::companyEnvironment_data()
+{
+    QTest::addColumn<QString>("compCd");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("10") << "10" << 3;
+    QTest::newRow("11") << "11" << 3;
+    QTest::newRow("unknown") << "12" << 0;
+}
+
+void TestProcedures::companyEnvironment()
+{
+    QFETCH(QString, compCd);
+    QFETCH(int, rows);
+    const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_COMPENV"), "P_COMPCD=" + compCd + ",P_LANGCD=1");
+    QVERIFY(r.table);
+    QCOMPARE(r.table->rowCount(), rows);
+    QHash<QString, QString> env;
+    for (int i = 0; i < r.table->rowCount(); ++i)
+        env.insert(r.table->value(i, QStringLiteral("CODENM")).toString(), r.table->value(i, QStringLiteral("CONTENTS")).toString());
+    if (rows > 0) {
+        QCOMPARE(env.value(QStringLiteral("DOWNURL")), QStringLiteral("pos/"));
+        QCOMPARE(env.value(QStringLiteral("RFIDYN")), QStringLiteral("N"));
+        QVERIFY(!env.value(QStringLiteral("REMOTEURL")).isEmpty());
+        // The file that DOWNURL and the download list name is in the store.
+        QVERIFY(!m_files->existingFile(env.value(QStringLiteral("DOWNURL")) + QStringLiteral("readme.txt")).isEmpty());
+    }
+}
+
+void TestProcedures::downloadList_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<int>("rows");
+    // The demo row serves every kind; the test adds one for POS only.
+    QTest::newRow("pos") << "P_COMPCD=10,P_LANGCD=1,P_PGMGB=P" << 2;
+    QTest::newRow("erp") << "P_COMPCD=10,P_LANGCD=1,P_PGMGB=E" << 1;
+    QTest::newRow("local without kind") << "P_COMPCD=10,P_LANGCD=1" << 2;
+    QTest::newRow("unknown company") << "P_COMPCD=12,P_PGMGB=P" << 0;
+}
+
+void TestProcedures::downloadList()
+{
+    QFETCH(QString, params);
+    QFETCH(int, rows);
+    QSqlDatabase db = m_database->connection();
+    Database::exec(db, QStringLiteral("INSERT INTO VRN_DOWNLOAD (COMPCD, PGMGB, PGMID, VERSION, PGMPATH, SORTNO)"
+                                      " VALUES ('10', 'P', 'posonly.txt', '2', 'doc', 0)"));
+    const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_DOWNLOAD"), params);
+    QVERIFY(r.table);
+    QCOMPARE(r.table->rowCount(), rows);
+    QCOMPARE(r.table->columnIndex(QStringLiteral("PGMID")), 0);
+    QCOMPARE(r.table->columnIndex(QStringLiteral("VERSION")), 1);
+    QCOMPARE(r.table->columnIndex(QStringLiteral("PGMPATH")), 2);
+    for (int i = 0; i < rows; ++i) {
+        // A row for the executable would start its replacement at every demo sign-in.
+        QVERIFY(!r.table->value(i, QStringLiteral("PGMID")).toString().endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive));
+    }
+}
+
+void TestProcedures::languageList_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("korean") << "P_COMPCD=10,P_LANGCD=1,P_CODEGB=SY0060,P_USEYN=Y"
+                            << QStringList{"한국어", "영어", "중국어", "일본어"};
+    QTest::newRow("english") << "P_COMPCD=10,P_LANGCD=2,P_CODEGB=SY0060,P_USEYN=Y"
+                             << QStringList{"Korean", "English", "Chinese", "Japanese"};
+    QTest::newRow("without use flag") << "P_COMPCD=10,P_LANGCD=1,P_CODEGB=SY0060"
+                                      << QStringList{"한국어", "영어", "중국어", "일본어"};
+    QTest::newRow("unused only") << "P_COMPCD=10,P_LANGCD=1,P_CODEGB=SY0060,P_USEYN=N" << QStringList{};
+    QTest::newRow("other group") << "P_COMPCD=10,P_LANGCD=1,P_CODEGB=SY9999" << QStringList{};
+}
+
+void TestProcedures::languageList()
+{
+    QFETCH(QString, params);
+    QFETCH(QStringList, names);
+    const ProcedureResult r = run(QStringLiteral("PROC_HELP_COMMINFO"), params);
+    QVERIFY(r.table);
+    QCOMPARE(r.table->rowCount(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        QCOMPARE(r.table->value(i, QStringLiteral("CODE")).toString(), QString::number(i + 1));
+        QCOMPARE(r.table->value(i, QStringLiteral("CODENM")).toString(), names.at(i));
+    }
+}
+
+void TestProcedures::passwordChangeRefused_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("wrong current") << "P_COMPCD=10,P_USERID=OLDPASS,P_CURRPWD=9999,P_NEWPWD=5678,P_NEWPWDCFM=5678"
+                                   << "MSG_CURRPWD";
+    QTest::newRow("unknown user") << "P_COMPCD=10,P_USERID=NOBODY,P_CURRPWD=1234,P_NEWPWD=5678,P_NEWPWDCFM=5678"
+                                  << "MSG_CURRPWD";
+    QTest::newRow("other company") << "P_COMPCD=11,P_USERID=OLDPASS,P_CURRPWD=1234,P_NEWPWD=5678,P_NEWPWDCFM=5678"
+                                   << "MSG_CURRPWD";
+    QTest::newRow("confirmation differs") << "P_COMPCD=10,P_USERID=OLDPASS,P_CURRPWD=1234,P_NEWPWD=5678,P_NEWPWDCFM=5679"
+                                          << "MSG_PWDCFM";
+    QTest::newRow("same as current") << "P_COMPCD=10,P_USERID=OLDPASS,P_CURRPWD=1234,P_NEWPWD=1234,P_NEWPWDCFM=1234"
+                                     << "MSG_PWDSAME";
+    QTest::newRow("too short") << "P_COMPCD=10,P_USERID=OLDPASS,P_CURRPWD=1234,P_NEWPWD=567,P_NEWPWDCFM=567"
+                               << "MSG_PWDRULE";
+}
+
+void TestProcedures::passwordChangeRefused()
+{
+    QFETCH(QString, params);
+    QFETCH(QString, key);
+    const QString error = errorOf(QStringLiteral("PKG_FSY03120.PROC_SAVE"), params);
+    QVERIFY2(error.startsWith(QStringLiteral("ORA-20001: [%1] ").arg(key)), qPrintable(error));
+    QVERIFY(error.endsWith(QStringLiteral("\nORA-06512: at \"PKG_FSY03120.PROC_SAVE\", line 1")));
+    // Nothing changed: the old password still opens the record, still to be changed.
+    const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_ERPUSER"), QStringLiteral("P_COMPCD=10,P_USERID=OLDPASS,P_PASSWD=1234"));
+    QCOMPARE(r.table->rowCount(), 1);
+    QCOMPARE(r.table->value(0, QStringLiteral("CHGPASSYN")).toString(), QStringLiteral("Y"));
+}
+
+void TestProcedures::passwordChange()
+{
+    const ProcedureResult saved = run(QStringLiteral("pkg_fsy03120.proc_save"),
+                                      QStringLiteral("P_COMPCD=10,P_USERID=OLDPASS,P_CURRPWD=1234,\"P_NEWPWD=new pass\","
+                                                     "\"P_NEWPWDCFM=new pass\",P_UPDATEID=OLDPASS,P_UPDATEIP=10.0.0.7"));
+    QCOMPARE(saved.value.toInt(), 1);
+
+    const QString pos = QStringLiteral("PKG_FMAIN.PROC_OPEN_POSUSER");
+    const ProcedureResult oldOne = run(pos, "P_COMPCD=10,P_USERID=OLDPASS,P_PASSWD=1234,P_USERGB=P,P_LOGINDT=" + today());
+    QCOMPARE(oldOne.table->rowCount(), 0);
+    const ProcedureResult newOne = run(pos, "P_COMPCD=10,P_USERID=OLDPASS,\"P_PASSWD=new pass\",P_USERGB=P,P_LOGINDT=" + today());
+    QCOMPARE(newOne.table->rowCount(), 1);
+    QCOMPARE(newOne.table->value(0, QStringLiteral("CHGPASSYN")).toString(), QStringLiteral("N"));
+    QVERIFY(newOne.signedInUser.has_value());
+
+    QSqlDatabase db = m_database->connection();
+    QSqlQuery q = Database::exec(db, QStringLiteral("SELECT UPDATEID, UPDATEIP FROM VRN_USER WHERE COMPCD = '10' AND USERID = 'OLDPASS'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("OLDPASS"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("10.0.0.7"));
+}
+
+void TestProcedures::passwordsAreHashed()
+{
+    QSqlDatabase db = m_database->connection();
+    QSqlQuery q = Database::exec(db, QStringLiteral("SELECT USERID, PWHASH FROM VRN_USER"));
+    QStringList hashes;
+    while (q.next()) {
+        const QString hash = q.value(1).toString();
+        QVERIFY2(hash.startsWith(QStringLiteral("pbkdf2-sha256$")), qPrintable(q.value(0).toString()));
+        QVERIFY(!hash.contains(QStringLiteral("1234")) && !hash.contains(QStringLiteral("admin")));
+        hashes.append(hash);
+    }
+    QCOMPARE(hashes.size(), 5);
+    hashes.removeDuplicates();
+    QCOMPARE(hashes.size(), 5);
+}
+
+void TestProcedures::secondStartKeepsData()
+{
+    run(QStringLiteral("PKG_FSY03120.PROC_SAVE"),
+        QStringLiteral("P_COMPCD=10,P_USERID=OLDPASS,P_CURRPWD=1234,P_NEWPWD=5678,P_NEWPWDCFM=5678"));
+    const QString path = m_database->settings().databaseName;
+    m_database = std::make_unique<Database>(DatabaseSettings::sqliteFile(path));
+    DemoData::prepare(*m_database, *m_files);
+
+    QCOMPARE(run(QStringLiteral("PKG_FSY02020.PROC_HELP_COMPCD"), QString()).table->rowCount(), 2);
+    const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_ERPUSER"), QStringLiteral("P_COMPCD=10,P_USERID=OLDPASS,P_PASSWD=5678"));
+    QCOMPARE(r.table->rowCount(), 1);
+    QCOMPARE(r.table->value(0, QStringLiteral("CHGPASSYN")).toString(), QStringLiteral("N"));
+}
+
+void TestProcedures::threadsHaveOwnConnections()
+{
+    constexpr int threads = 6;
+    constexpr int callsEach = 10;
+    std::atomic<int> good{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < callsEach; ++i) {
+                try {
+                    ProcedureCall call;
+                    call.procName = (t % 2) ? QStringLiteral("PROC_HELP_COMMINFO") : QStringLiteral("PKG_FMAIN.PROC_OPEN_COMPENV");
+                    call.params.setCommaText(QStringLiteral("P_COMPCD=10,P_LANGCD=1,P_CODEGB=SY0060"));
+                    const ProcedureResult r = m_registry.run(call, *m_database);
+                    if (r.table && r.table->rowCount() > 0)
+                        ++good;
+                    else
+                        ++failed;
+                } catch (const vrn::Exception &) {
+                    ++failed;
+                }
+            }
+            m_database->releaseThreadConnection();
+        });
+    }
+    for (std::thread &w : workers)
+        w.join();
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(good.load(), threads * callsEach);
+}
+
+QTEST_GUILESS_MAIN(TestProcedures)
+#include "tst_procedures.moc"
