@@ -1,0 +1,195 @@
+#include "ProgramEntry.h"
+
+#include "Exception.h"
+#include "Files.h"
+#include "MessageBox.h"
+#include "Process.h"
+#include "StartupWindows.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QWidget>
+
+#include <exception>
+
+namespace {
+
+// Ends the message loop once the main window has really closed: a close
+// that the window refuses leaves it visible, and the loop runs on.
+class TMainWindowWatch : public QObject
+{
+public:
+    explicit TMainWindowWatch(QWidget *window)
+        : QObject(window)
+        , FWindow(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == FWindow && event->type() == QEvent::Close) {
+            QTimer::singleShot(0, this, [this] {
+                if (!FWindow->isVisible())
+                    QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *FWindow;
+};
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+} // namespace
+
+TEntryHooks TEntryHooks::Platform()
+{
+    TEntryHooks hooks;
+    hooks.StartProgram = [](const QString &program, const QStringList &arguments) {
+        vrn::startDetached(program, arguments);
+    };
+    hooks.Terminate = [](int exitCode) { vrn::terminateCurrentProcess(exitCode); };
+    return hooks;
+}
+
+TProgramEntry::TProgramEntry(IStartupWindows &windows, TEntryHooks hooks)
+    : FWindows(windows)
+    , FHooks(std::move(hooks))
+    , FPaths(TAppPaths::ForApplication(QString::fromLatin1(kAppName)))
+{
+}
+
+TProgramEntry::~TProgramEntry()
+{
+    delete FGridInfoWindow.data();
+    delete FGridAliasWindow.data();
+    delete FMainWindow.data();
+}
+
+int TProgramEntry::Run(int &argc, char **argv)
+{
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (arguments.size() == 1) {
+        // A failure is ignored: the copy is handed over again after the next
+        // sign-in.
+        if (vrn::fileExists(FPaths.StagedExe))
+            vrn::removeFile(FPaths.StagedExe);
+    } else if (arguments.size() == 3 && ReplaceExecutable(arguments)) {
+        return 0;
+    }
+    return NormalStart(argc, argv);
+}
+
+// The staged shell: waits for the old one to end, moves itself onto the
+// installed executable and starts that. No window, no application object.
+bool TProgramEntry::ReplaceExecutable(const QStringList &arguments)
+{
+    bool isNumber = false;
+    qint64 pid = arguments.at(0).toLongLong(&isNumber);
+    if (!isNumber)
+        pid = 0;
+    const QString &target = arguments.at(1);
+    const QString &source = arguments.at(2);
+    if (pid == 0 || !vrn::fileExists(target) || !vrn::fileExists(source))
+        return false;
+
+    vrn::waitForProcess(pid);
+    // The outcome is not examined: if the move failed, the old executable
+    // started with "1" deletes the staged copy, and the update fetches the
+    // new one again when the server lists a newer version.
+    try {
+        vrn::moveFileReplacing(source, target);
+    } catch (const vrn::Exception &) {
+    }
+    try {
+        FHooks.StartProgram(target, {QStringLiteral("1")});
+    } catch (const std::exception &) {
+    }
+    FHooks.Terminate(0);
+    return true;
+}
+
+int TProgramEntry::NormalStart(int &argc, char **argv)
+{
+    if (!QCoreApplication::instance())
+        FApplication = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(FPaths.AppName);
+    QGuiApplication::setApplicationDisplayName(FPaths.AppName);
+    // The login window closes before the main window is shown; only the
+    // main window's close ends the program.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    int result = QDialog::Rejected;
+    try {
+        FMainWindow = FWindows.CreateMainWindow();
+        result = SignIn();
+    } catch (const std::exception &error) {
+        // Nothing above the entry could show it.
+        DestroyMainWindow();
+        vrn::showMessageBox(QString::fromUtf8(error.what()), QStringLiteral("Application Error"),
+                            vrn::MsgIcon::Error);
+        return 1;
+    }
+
+    if (result != QDialog::Accepted) {
+        DestroyMainWindow();
+        return 0;
+    }
+    if (vrn::fileExists(FPaths.StagedExe)) {
+        DestroyMainWindow();
+        const QStringList handOff{QString::number(vrn::currentProcessId()), FPaths.InstalledExe,
+                                  FPaths.StagedExe};
+        // Not reported: this shell ends all the same.
+        try {
+            FHooks.StartProgram(FPaths.StagedExe, handOff);
+        } catch (const std::exception &) {
+        }
+        return 0;
+    }
+    return RunMessageLoop();
+}
+
+// Creates the login window and the grid layout windows, shows the login
+// window modally and destroys it, also when an error escapes from it.
+int TProgramEntry::SignIn()
+{
+    QPointer<QDialog> login = FWindows.CreateLoginWindow(FMainWindow);
+    // A login window that releases itself when closed is gone already.
+    const auto destroyLogin = qScopeGuard([&login] { delete login.data(); });
+    FGridAliasWindow = FWindows.CreateGridAliasWindow(FMainWindow);
+    FGridInfoWindow = FWindows.CreateGridInfoWindow(FMainWindow);
+
+    if (!login) {
+        vrn::showMessageBox(QStringLiteral("The sign-in window is not part of this build yet."),
+                            FPaths.AppName, vrn::MsgIcon::Information);
+        return QDialog::Rejected;
+    }
+    return login->exec();
+}
+
+void TProgramEntry::DestroyMainWindow()
+{
+    delete FMainWindow.data();
+}
+
+int TProgramEntry::RunMessageLoop()
+{
+    if (!FMainWindow)
+        return 0;
+    new TMainWindowWatch(FMainWindow);
+    FMainWindow->show();
+    QCoreApplication::exec();
+    return 0;
+}

@@ -1,0 +1,473 @@
+#include "Files.h"
+#include "MessageBox.h"
+#include "ProgramEntry.h"
+#include "StartupWindows.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Login { Accept, Reject, Absent, Throw, AcceptAndRelease };
+
+struct Started
+{
+    QString program;
+    QStringList arguments;
+};
+
+// Test stand-ins for the windows of a normal start; each records what the
+// entry did with it.
+class TestMainWindow : public QWidget
+{
+public:
+    explicit TestMainWindow(QStringList &log, int refusedCloses)
+        : m_log(log)
+        , m_refusedCloses(refusedCloses)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent *) override
+    {
+        m_log.append(QStringLiteral("main shown"));
+        // The user closes the window once the message loop runs.
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (m_refusedCloses > 0) {
+            --m_refusedCloses;
+            m_log.append(QStringLiteral("close refused"));
+            event->ignore();
+            // The user tries again a little later; the loop must still run.
+            QTimer::singleShot(50, this, &QWidget::close);
+            return;
+        }
+        m_log.append(QStringLiteral("main closed"));
+        event->accept();
+    }
+
+private:
+    QStringList &m_log;
+    int m_refusedCloses;
+};
+
+class TestLoginWindow : public QDialog
+{
+public:
+    TestLoginWindow(QStringList &log, bool accept)
+        : m_log(log)
+        , m_accept(accept)
+    {
+    }
+    ~TestLoginWindow() override { m_log.append(QStringLiteral("login destroyed")); }
+
+protected:
+    void showEvent(QShowEvent *) override
+    {
+        m_log.append(QStringLiteral("login shown"));
+        QTimer::singleShot(0, this, m_accept ? &QDialog::accept : &QDialog::reject);
+    }
+
+private:
+    QStringList &m_log;
+    bool m_accept;
+};
+
+class TestWindows : public IStartupWindows
+{
+public:
+    Login login = Login::Reject;
+    int refusedCloses = 0;
+    QStringList log;
+    QPointer<QWidget> mainWindow;
+    QWidget *mainWindowParentSeen = nullptr;
+
+    QWidget *CreateMainWindow() override
+    {
+        log.append(QStringLiteral("main"));
+        mainWindow = new TestMainWindow(log, refusedCloses);
+        return mainWindow;
+    }
+    QDialog *CreateLoginWindow(QWidget *main) override
+    {
+        log.append(QStringLiteral("login"));
+        mainWindowParentSeen = main;
+        switch (login) {
+        case Login::Absent:
+            return nullptr;
+        case Login::Throw:
+            throw std::runtime_error("Cannot open the login window");
+        case Login::AcceptAndRelease: {
+            auto *dialog = new TestLoginWindow(log, true);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            return dialog;
+        }
+        case Login::Accept:
+        case Login::Reject:
+            break;
+        }
+        return new TestLoginWindow(log, login == Login::Accept);
+    }
+    QWidget *CreateGridAliasWindow(QWidget *main) override
+    {
+        log.append(QStringLiteral("grid alias"));
+        return new QWidget(main);
+    }
+    QWidget *CreateGridInfoWindow(QWidget *) override
+    {
+        log.append(QStringLiteral("grid info"));
+        return new QWidget;
+    }
+};
+
+// argv as main() gets it.
+class Argv
+{
+public:
+    explicit Argv(const QStringList &arguments)
+    {
+        m_storage.append(QByteArrayLiteral("VRN_POS.exe"));
+        for (const QString &a : arguments)
+            m_storage.append(a.toLocal8Bit());
+        for (QByteArray &s : m_storage)
+            m_pointers.push_back(s.data());
+        m_pointers.push_back(nullptr);
+        argc = int(m_storage.size());
+    }
+    char **argv() { return m_pointers.data(); }
+    int argc = 0;
+
+private:
+    QList<QByteArray> m_storage;
+    std::vector<char *> m_pointers;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A process id that no longer runs.
+qint64 endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Login)
+
+class TestProgramEntry : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_drive;
+    QList<Started> m_started;
+    QList<int> m_terminated;
+    QList<vrn::MessageBoxRequest> m_boxes;
+    bool m_startFails = false;
+
+    TEntryHooks hooks()
+    {
+        TEntryHooks h;
+        h.StartProgram = [this](const QString &program, const QStringList &arguments) {
+            m_started.append({program, arguments});
+            if (m_startFails)
+                throw std::runtime_error("cannot start");
+        };
+        h.Terminate = [this](int code) { m_terminated.append(code); };
+        return h;
+    }
+
+    QString drivePath(const QString &relative) const { return m_drive->filePath(relative); }
+    QString stagedExe() const { return drivePath(QStringLiteral("VRN_POS/Lib/VRN_POS.exe")); }
+    QString installedExe() const { return drivePath(QStringLiteral("VRN_POS/VRN_POS.exe")); }
+
+private slots:
+    void init()
+    {
+        m_drive = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_drive->isValid());
+        qputenv("VRN_DRIVE_C", QFile::encodeName(m_drive->path()));
+        m_started.clear();
+        m_terminated.clear();
+        m_boxes.clear();
+        m_startFails = false;
+        vrn::setMessageBoxHook([this](const vrn::MessageBoxRequest &r) {
+            m_boxes.append(r);
+            return vrn::MsgResult::Ok;
+        });
+    }
+
+    void cleanup() { vrn::setMessageBoxHook({}); }
+
+    void pathsLieOnDriveC()
+    {
+        TestWindows windows;
+        const TProgramEntry entry(windows, hooks());
+        const QString c = m_drive->path();
+        QCOMPARE(entry.Paths().AppName, QStringLiteral("VRN_POS"));
+        QCOMPARE(entry.Paths().AppPath, c + QStringLiteral("/VRN_POS/"));
+        QCOMPARE(entry.Paths().LibPath, c + QStringLiteral("/VRN_POS/Lib/"));
+        QCOMPARE(entry.Paths().InstalledExe, c + QStringLiteral("/VRN_POS/VRN_POS.exe"));
+        QCOMPARE(entry.Paths().StagedExe, c + QStringLiteral("/VRN_POS/Lib/VRN_POS.exe"));
+    }
+
+    // Every argument count that is not a completed replacement starts
+    // normally: the four windows in order, the login window shown.
+    void argumentCounts_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("stagedPresent");
+        QTest::addColumn<bool>("stagedAfter");
+        QTest::addColumn<bool>("targetAndSource"); // create the files that arguments name
+        const QString tgt = QStringLiteral("<target>");
+        const QString src = QStringLiteral("<source>");
+        const QString live = QStringLiteral("<pid>");
+
+        QTest::newRow("none") << QStringList{} << true << true << false;
+        QTest::newRow("one: 1 deletes the staged executable") << QStringList{"1"} << true << false << false;
+        QTest::newRow("one: any value deletes it") << QStringList{"whatever"} << true << false << false;
+        QTest::newRow("one: nothing staged") << QStringList{"1"} << false << false << false;
+        QTest::newRow("two") << QStringList{live, tgt} << true << true << true;
+        QTest::newRow("three: pid not a number") << QStringList{"abc", tgt, src} << true << true << true;
+        QTest::newRow("three: pid 0") << QStringList{"0", tgt, src} << true << true << true;
+        QTest::newRow("three: pid with trailing text") << QStringList{"12x", tgt, src} << true << true << true;
+        QTest::newRow("three: target missing") << QStringList{live, tgt, src} << true << true << false;
+        QTest::newRow("three: source is a folder") << QStringList{live, tgt, "<folder>"} << true << true << true;
+        QTest::newRow("four") << QStringList{live, tgt, src, "1"} << true << true << true;
+    }
+
+    void argumentCounts()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, stagedPresent);
+        QFETCH(bool, stagedAfter);
+        QFETCH(bool, targetAndSource);
+        if (stagedPresent)
+            writeFile(stagedExe(), "staged");
+        const QString target = drivePath(QStringLiteral("work/target.exe"));
+        const QString source = drivePath(QStringLiteral("work/source.exe"));
+        QVERIFY(QDir().mkpath(drivePath(QStringLiteral("work/folder"))));
+        if (targetAndSource) {
+            writeFile(target, "target");
+            writeFile(source, "source");
+        }
+        for (QString &a : arguments) {
+            a.replace(QStringLiteral("<target>"), target);
+            a.replace(QStringLiteral("<source>"), source);
+            a.replace(QStringLiteral("<folder>"), drivePath(QStringLiteral("work/folder")));
+            a.replace(QStringLiteral("<pid>"), QString::number(endedProcessId()));
+        }
+
+        TestWindows windows;
+        TProgramEntry entry(windows, hooks());
+        Argv argv(arguments);
+        QCOMPARE(entry.Run(argv.argc, argv.argv()), 0);
+
+        QCOMPARE(windows.log, (QStringList{"main", "login", "grid alias", "grid info", "login shown",
+                                           "login destroyed"}));
+        QCOMPARE(vrn::fileExists(stagedExe()), stagedAfter);
+        QVERIFY(m_terminated.isEmpty());
+        QVERIFY(m_started.isEmpty());
+        if (targetAndSource) {
+            QCOMPARE(readFile(target), QByteArray("target"));
+            QCOMPARE(readFile(source), QByteArray("source"));
+        }
+    }
+
+    void replacementCompletesWithoutWindows()
+    {
+        const QString target = drivePath(QStringLiteral("VRN_POS/VRN_POS.exe"));
+        const QString source = stagedExe();
+        writeFile(target, "old");
+        writeFile(source, "new");
+        TestWindows windows;
+        TProgramEntry entry(windows, hooks());
+        Argv argv({QString::number(endedProcessId()), target, source});
+        QCOMPARE(entry.Run(argv.argc, argv.argv()), 0);
+
+        QCOMPARE(m_terminated, QList<int>{0});
+        QCOMPARE(m_started.size(), 1);
+        QCOMPARE(m_started.at(0).program, target);
+        QCOMPARE(m_started.at(0).arguments, QStringList{QStringLiteral("1")});
+        QCOMPARE(readFile(target), QByteArray("new"));
+        QVERIFY(!vrn::fileExists(source));
+        QVERIFY(windows.log.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // The installed executable is started even when the move fails.
+    void replacementStartsTheTargetWhenTheMoveFails()
+    {
+        // An existing file on a file system where nothing can be created,
+        // not even by root: the rename and the copy both fail.
+        const QString target = QStringLiteral("/proc/version");
+        if (!vrn::fileExists(target))
+            QSKIP("no /proc");
+        const QString source = stagedExe();
+        writeFile(source, "new");
+        TestWindows windows;
+        TProgramEntry entry(windows, hooks());
+        Argv argv({QString::number(endedProcessId()), target, source});
+        QCOMPARE(entry.Run(argv.argc, argv.argv()), 0);
+
+        QCOMPARE(m_terminated, QList<int>{0});
+        QCOMPARE(m_started.size(), 1);
+        QCOMPARE(m_started.at(0).program, target);
+        QCOMPARE(m_started.at(0).arguments, QStringList{QStringLiteral("1")});
+        QCOMPARE(readFile(source), QByteArray("new"));
+        QVERIFY(windows.log.isEmpty());
+    }
+
+    void signInResults_data()
+    {
+        QTest::addColumn<Login>("login");
+        QTest::addColumn<bool>("stagedPresent");
+        QTest::addColumn<bool>("startFails");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("log");
+        QTest::addColumn<bool>("handOff");
+        QTest::addColumn<QString>("message"); // caption|text of a box, if any
+
+        const QStringList created{"main", "login", "grid alias", "grid info"};
+        QTest::newRow("refused: ends without the main window")
+            << Login::Reject << false << false << 0
+            << created + QStringList{"login shown", "login destroyed"} << false << QString();
+        QTest::newRow("refused with a staged executable: no hand-off")
+            << Login::Reject << true << false << 0
+            << created + QStringList{"login shown", "login destroyed"} << false << QString();
+        QTest::newRow("accepted: message loop until the main window closes")
+            << Login::Accept << false << false << 0
+            << created + QStringList{"login shown", "login destroyed", "main shown", "main closed"} << false
+            << QString();
+        QTest::newRow("accepted with a staged executable: hand-off")
+            << Login::Accept << true << false << 0
+            << created + QStringList{"login shown", "login destroyed"} << true << QString();
+        QTest::newRow("hand-off that fails to start still ends")
+            << Login::Accept << true << true << 0
+            << created + QStringList{"login shown", "login destroyed"} << true << QString();
+        QTest::newRow("login window that releases itself")
+            << Login::AcceptAndRelease << false << false << 0
+            << created + QStringList{"login shown", "login destroyed", "main shown", "main closed"} << false
+            << QString();
+        QTest::newRow("no login window in this build")
+            << Login::Absent << true << false << 0 << created << false
+            << QStringLiteral("VRN_POS|The sign-in window is not part of this build yet.");
+        QTest::newRow("error from the login window")
+            << Login::Throw << false << false << 1 << QStringList{"main", "login"} << false
+            << QStringLiteral("Application Error|Cannot open the login window");
+    }
+
+    void signInResults()
+    {
+        QFETCH(Login, login);
+        QFETCH(bool, stagedPresent);
+        QFETCH(bool, startFails);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, log);
+        QFETCH(bool, handOff);
+        QFETCH(QString, message);
+        if (stagedPresent)
+            writeFile(stagedExe(), "staged");
+        m_startFails = startFails;
+
+        TestWindows windows;
+        windows.login = login;
+        TProgramEntry entry(windows, hooks());
+        Argv argv({});
+        QCOMPARE(entry.Run(argv.argc, argv.argv()), exitCode);
+
+        QCOMPARE(windows.log, log);
+        QCOMPARE(windows.mainWindowParentSeen == nullptr, false);
+        const bool loopRan = log.contains(QStringLiteral("main shown"));
+        // The main window lives on after its loop (the process ends next);
+        // otherwise it is destroyed before the entry returns.
+        QCOMPARE(windows.mainWindow.isNull(), !loopRan);
+        QVERIFY(m_terminated.isEmpty());
+        if (handOff) {
+            QCOMPARE(m_started.size(), 1);
+            QCOMPARE(m_started.at(0).program, stagedExe());
+            QCOMPARE(m_started.at(0).arguments,
+                     (QStringList{QString::number(QCoreApplication::applicationPid()), installedExe(),
+                                  stagedExe()}));
+            QVERIFY(vrn::fileExists(stagedExe()));
+        } else {
+            QVERIFY(m_started.isEmpty());
+        }
+        if (message.isEmpty()) {
+            QVERIFY(m_boxes.isEmpty());
+        } else {
+            QCOMPARE(m_boxes.size(), 1);
+            QCOMPARE(m_boxes.at(0).caption + u'|' + m_boxes.at(0).text, message);
+            QCOMPARE(m_boxes.at(0).icon, login == Login::Throw ? vrn::MsgIcon::Error : vrn::MsgIcon::Information);
+        }
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("VRN_POS"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("VRN_POS"));
+    }
+
+    void refusedCloseKeepsTheLoopRunning()
+    {
+        TestWindows windows;
+        windows.login = Login::Accept;
+        windows.refusedCloses = 2;
+        TProgramEntry entry(windows, hooks());
+        Argv argv({});
+        QCOMPARE(entry.Run(argv.argc, argv.argv()), 0);
+        QCOMPARE(windows.log.mid(6),
+                 (QStringList{"main shown", "close refused", "close refused", "main closed"}));
+        QVERIFY(windows.mainWindow);
+        QVERIFY(!windows.mainWindow->isVisible());
+    }
+
+    void startedFromAnotherFolder()
+    {
+        QTemporaryDir elsewhere;
+        const QString decoy = elsewhere.filePath(QStringLiteral("VRN_POS/Lib/VRN_POS.exe"));
+        writeFile(decoy, "not ours");
+        writeFile(stagedExe(), "staged");
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        const auto back = qScopeGuard([cwd] { QDir::setCurrent(cwd); });
+
+        TestWindows windows;
+        TProgramEntry entry(windows, hooks());
+        QVERIFY(entry.Paths().AppPath.startsWith(m_drive->path() + u'/'));
+        Argv argv({QStringLiteral("1")});
+        QCOMPARE(entry.Run(argv.argc, argv.argv()), 0);
+        QVERIFY(!vrn::fileExists(stagedExe()));
+        QVERIFY(vrn::fileExists(decoy));
+    }
+};
+
+QTEST_MAIN(TestProgramEntry)
+#include "tst_programentry.moc"
