@@ -1,3 +1,4 @@
+#include "ButtonSheet.h"
 #include "FontSubstitutions.h"
 #include "GallerySheet.h"
 #include "LabelSheet.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     vrn::GallerySheet sheet;
     // One section a control.
     vrn::addPanelSection(sheet);
+    vrn::addButtonSection(sheet);
     vrn::addLabelSection(sheet);
 
     const QImage image = sheet.render();
