@@ -225,8 +225,11 @@ void TLitePanel::AlignByAlign(const TRect &layoutRect)
 void TLitePanel::FlowControls(TRect l)
 {
     if (FAutoSize) {
-        l.Right = l.Left + FExplicitSize.width() - (width() - l.Width());
-        l.Bottom = l.Top + FExplicitSize.height() - (height() - l.Height());
+        // A hidden panel has not seen its latest resize yet, and it never
+        // sizes itself while hidden, so its size is the explicit one.
+        const QSize explicitSize = testAttribute(Qt::WA_PendingResizeEvent) ? size() : FExplicitSize;
+        l.Right = l.Left + explicitSize.width() - (width() - l.Width());
+        l.Bottom = l.Top + explicitSize.height() - (height() - l.Height());
     }
     QList<QWidget *> placed;
     QList<QSize> sizes;
