@@ -139,6 +139,8 @@ private slots:
     void glyphPositionDifferences();
     void pressOffset_data();
     void pressOffset();
+    void captionRect_data();
+    void captionRect();
 
     void grouping_data();
     void grouping();
@@ -500,6 +502,52 @@ void TestLiteButton::pressOffset()
     QCOMPARE(QPoint(b.Left - a.Left, b.Top - a.Top), captionMove);
     QCOMPARE(b.Right - a.Right, 1);
     QCOMPARE(b.Bottom - a.Bottom, 1);
+}
+
+void TestLiteButton::captionRect_data()
+{
+    QTest::addColumn<bool>("withGlyph");
+    QTest::addColumn<TLiteGlyphAlign>("align");
+    QTest::addColumn<int>("pressOffset");
+    QTest::addColumn<QRect>("expected");
+    QTest::addColumn<TAlignment>("alignment");
+    QTest::addColumn<TVerticalAlignment>("verticalAlignment");
+
+    // A 100 x 40 button with an empty caption: BevelWidth 1 + Spacing 4 inset.
+    QTest::newRow("no glyph") << false << blGlyphLeft << 0 << QRect(QPoint(5, 5), QPoint(94, 34)) << taCenter
+                              << taVerticalCenter;
+    QTest::newRow("no glyph, pressed") << false << blGlyphLeft << 1 << QRect(QPoint(6, 6), QPoint(95, 35))
+                                       << taCenter << taVerticalCenter;
+    QTest::newRow("left") << true << blGlyphLeft << 0 << QRect(QPoint(60, 5), QPoint(94, 34)) << taLeftJustify
+                          << taVerticalCenter;
+    QTest::newRow("left, pressed") << true << blGlyphLeft << 1 << QRect(QPoint(62, 6), QPoint(95, 35))
+                                   << taLeftJustify << taVerticalCenter;
+    QTest::newRow("right") << true << blGlyphRight << 0 << QRect(QPoint(5, 5), QPoint(39, 34)) << taRightJustify
+                           << taVerticalCenter;
+    QTest::newRow("top") << true << blGlyphTop << 0 << QRect(QPoint(5, 30), QPoint(94, 34)) << taCenter
+                         << taAlignTop;
+    QTest::newRow("bottom") << true << blGlyphBottom << 0 << QRect(QPoint(5, 5), QPoint(94, 9)) << taCenter
+                            << taAlignBottom;
+    QTest::newRow("centre leaves it") << true << blGlyphCenter << 0 << QRect(QPoint(5, 5), QPoint(94, 34))
+                                      << taCenter << taVerticalCenter;
+}
+
+void TestLiteButton::captionRect()
+{
+    QFETCH(bool, withGlyph);
+    QFETCH(TLiteGlyphAlign, align);
+    QFETCH(int, pressOffset);
+    QFETCH(QRect, expected);
+    QFETCH(TAlignment, alignment);
+    QFETCH(TVerticalAlignment, verticalAlignment);
+
+    TLiteButton button;
+    button.resize(100, 40);
+    button.SetGlyphAlign(align);
+    const TLiteButtonLayout layout = button.LayoutCaption(withGlyph ? QSize(16, 16) : QSize(0, 0), pressOffset);
+    QCOMPARE(layout.Glyph.CaptionRect.toQRect(), expected);
+    QCOMPARE(layout.Glyph.Alignment, alignment);
+    QCOMPARE(layout.Glyph.VerticalAlignment, verticalAlignment);
 }
 
 void TestLiteButton::grouping_data()
