@@ -19,6 +19,7 @@ namespace {
 const char *const jsonType = "application/json";
 const char *const octetType = "application/octet-stream";
 const char *const sessionHeader = "X-VRN-Session";
+constexpr time_t keepAliveSeconds = 2;
 
 class PoolQueue : public httplib::TaskQueue
 {
@@ -82,7 +83,15 @@ AppServer::AppServer(ServerMethods &methods, Database &database, int threadCount
     // Without it every keep-alive call waits for the peer's delayed ACK.
     svr.set_tcp_nodelay(true);
     svr.set_keep_alive_max_count(100000);
-    svr.set_keep_alive_timeout(30);
+    // An idle keep-alive connection holds a worker and is only let go after
+    // this time, also when the server stops; clients reconnect on their own.
+    svr.set_keep_alive_timeout(keepAliveSeconds);
+    // The library's default adds SO_REUSEPORT, which would let a second
+    // server take the same port and share its calls.
+    svr.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     svr.set_payload_max_length(maxBodyBytes);
 
     svr.Post(R"(/datasnap/rest/TServerMethods/([A-Za-z]+))",

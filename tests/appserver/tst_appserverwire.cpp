@@ -1,0 +1,352 @@
+#include "AppServerProcess.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using vrn::test::AppServerProcess;
+
+namespace {
+
+constexpr std::size_t bodyLimit = 16 * 1024 * 1024;
+const char *const methodPath = "/datasnap/rest/TServerMethods/";
+
+std::string body(const QJsonArray &params)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), params}}).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QJsonArray posSignIn(const QString &user, const QString &password)
+{
+    return {"10", "1", user, "PKG_FMAIN.PROC_OPEN_POSUSER",
+            QStringLiteral("P_COMPCD=10,P_USERID=%1,P_PASSWD=%2,P_USERGB=P,P_LOGINDT=%3").arg(user, password, today())};
+}
+
+QJsonObject json(const httplib::Result &r)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object();
+}
+
+} // namespace
+
+// The real vrn-appserver over HTTP on a free loopback port.
+class TestAppServerWire : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void refusedRequests_data();
+    void refusedRequests();
+    void sessionOverTheWire();
+    void downloadIsRawBytes_data();
+    void downloadIsRawBytes();
+    void manyClientsAtOnce();
+    void restartKeepsData();
+    void sigtermEndsCleanlyDuringCalls();
+    void badCommandLine_data();
+    void badCommandLine();
+
+private:
+    httplib::Result post(httplib::Client &client, const char *method, const std::string &body, const QString &token = {});
+    std::unique_ptr<httplib::Client> client(int port = 0);
+
+    AppServerProcess m_server;
+};
+
+void TestAppServerWire::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+}
+
+void TestAppServerWire::cleanupTestCase()
+{
+    QCOMPARE(m_server.stop(), 0);
+    QVERIFY2(!m_server.standardError().contains("1234"), m_server.standardError().constData());
+}
+
+std::unique_ptr<httplib::Client> TestAppServerWire::client(int port)
+{
+    auto c = std::make_unique<httplib::Client>("127.0.0.1", port ? port : m_server.port());
+    c->set_keep_alive(true);
+    c->set_tcp_nodelay(true);
+    c->set_read_timeout(30, 0);
+    return c;
+}
+
+httplib::Result TestAppServerWire::post(httplib::Client &client, const char *method, const std::string &body, const QString &token)
+{
+    httplib::Headers headers;
+    if (!token.isEmpty())
+        headers.emplace("X-VRN-Session", token.toStdString());
+    return client.Post((std::string(methodPath) + method).c_str(), headers, body, "application/json");
+}
+
+void TestAppServerWire::refusedRequests_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("key");
+
+    const QByteArray m(methodPath);
+    QTest::newRow("malformed json") << m + "OpenData" << QByteArray("{\"_parameters\": [") << 400 << "MSG_PARAM";
+    QTest::newRow("text for a flag") << m + "DownloadFile"
+                                     << QByteArray::fromStdString(body({"10", "", "pos/readme.txt", "no"})) << 400 << "MSG_PARAM";
+    QTest::newRow("oversize body") << m + "OpenData" << QByteArray(int(bodyLimit) + 1, ' ') << 413 << "MSG_HTTP";
+    QTest::newRow("unknown method") << m + "Shutdown" << QByteArray::fromStdString(body({})) << 404 << "MSG_NOMETHOD";
+    QTest::newRow("unknown path") << QByteArray("/datasnap/rest/TOther/OpenData") << QByteArray::fromStdString(body({})) << 404
+                                  << "MSG_HTTP";
+    QTest::newRow("token required") << m + "OpenData"
+                                    << QByteArray::fromStdString(body({"10", "1", "CASHIER1", "PKG_FMAIN.PROC_OPEN_COMPENV", "P_COMPCD=10"}))
+                                    << 401 << "MSG_SESSION";
+    QTest::newRow("refused file") << m + "DownloadFile" << QByteArray::fromStdString(body({"10", "", "../appserver.db", false}))
+                                  << 404 << "MSG_NOFILE";
+}
+
+void TestAppServerWire::refusedRequests()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, key);
+    auto c = client();
+    const auto r = c->Post(path.constData(), body.toStdString(), "application/json");
+    QVERIFY2(r, httplib::to_string(r.error()).c_str());
+    QCOMPARE(r->status, status);
+    QCOMPARE(QString::fromStdString(r->get_header_value("Content-Type")), QStringLiteral("application/json"));
+    const QString error = json(r).value(QStringLiteral("error")).toString();
+    QVERIFY2(error.startsWith(QStringLiteral("ORA-20001: [%1] ").arg(key)), qPrintable(error));
+    QVERIFY(error.contains(QStringLiteral("\nORA-06512: at \"")));
+    // The connection stays usable after a refusal.
+    const auto again = post(*c, "OpenData", ::body({"", "", "", "PKG_FSY02020.PROC_HELP_COMPCD", ""}));
+    QVERIFY(again);
+    QCOMPARE(again->status, 200);
+}
+
+void TestAppServerWire::sessionOverTheWire()
+{
+    auto c = client();
+    const auto signIn = post(*c, "OpenData", body(posSignIn(QStringLiteral("CASHIER1"), QStringLiteral("1234"))));
+    QVERIFY(signIn);
+    QCOMPARE(signIn->status, 200);
+    const QString token = QString::fromStdString(signIn->get_header_value("X-VRN-Session"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(token).hasMatch(), qPrintable(token));
+    const QJsonArray rows = json(signIn).value(QStringLiteral("result")).toArray().at(1).toObject().value(QStringLiteral("rows")).toArray();
+    QCOMPARE(rows.size(), 1);
+
+    const std::string env = body({"10", "1", "CASHIER1", "pkg_fmain.proc_open_compenv", "P_COMPCD=10,P_LANGCD=1"});
+    const auto withToken = post(*c, "OpenData", env, token);
+    QCOMPARE(withToken->status, 200);
+    QCOMPARE(json(withToken).value(QStringLiteral("result")).toArray().at(1).toObject().value(QStringLiteral("rows")).toArray().size(), 3);
+
+    const auto otherUser = post(*c, "OpenData", body({"10", "1", "ADMIN", "PKG_FMAIN.PROC_OPEN_COMPENV", "P_COMPCD=10"}), token);
+    QCOMPARE(otherUser->status, 403);
+    QVERIFY(json(otherUser).value(QStringLiteral("error")).toString().startsWith(QStringLiteral("ORA-20001: [MSG_ACCESS] ")));
+
+    const auto wrongPassword = post(*c, "OpenData", body(posSignIn(QStringLiteral("CASHIER1"), QStringLiteral("9999"))));
+    QCOMPARE(wrongPassword->status, 200);
+    QVERIFY(!wrongPassword->has_header("X-VRN-Session"));
+    QVERIFY(json(wrongPassword).value(QStringLiteral("result")).toArray().at(1).toObject().value(QStringLiteral("rows")).toArray().isEmpty());
+
+    const auto unknown = post(*c, "OpenData", body({"10", "1", "CASHIER1", "PKG_NONE.PROC_OPEN_NOTHING", ""}), token);
+    QCOMPARE(unknown->status, 500);
+    QCOMPARE(json(unknown).value(QStringLiteral("error")).toString(),
+             QStringLiteral("ORA-20001: [MSG_NOPROC] Unknown procedure PKG_NONE.PROC_OPEN_NOTHING\n"
+                            "ORA-06512: at \"PKG_NONE.PROC_OPEN_NOTHING\", line 1"));
+}
+
+void TestAppServerWire::downloadIsRawBytes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    QTest::newRow("demo file") << "pos/readme.txt" << -1;
+    QTest::newRow("empty file") << "pos/empty.bin" << 0;
+    QTest::newRow("9 MiB") << "pos/big.bin" << 9 * 1024 * 1024 + 7;
+}
+
+void TestAppServerWire::downloadIsRawBytes()
+{
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    const QString path = QDir(m_server.fileStoreDir()).filePath(name);
+    QByteArray expected;
+    if (size >= 0) {
+        expected.resize(size);
+        QRandomGenerator gen(size);
+        for (qsizetype i = 0; i + 4 <= expected.size(); i += 4) {
+            const quint32 v = gen.generate();
+            memcpy(expected.data() + i, &v, 4);
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(expected);
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        expected = f.readAll();
+        QVERIFY(!expected.isEmpty());
+    }
+
+    auto c = client();
+    const auto r = post(*c, "DownloadFile", body({"10", "", name, false}));
+    QVERIFY(r);
+    QCOMPARE(r->status, 200);
+    QCOMPARE(QString::fromStdString(r->get_header_value("Content-Type")), QStringLiteral("application/octet-stream"));
+    QCOMPARE(QString::fromStdString(r->get_header_value("Content-Length")), QString::number(expected.size()));
+    QCOMPARE(r->body.size(), std::size_t(expected.size()));
+    QVERIFY(QByteArray::fromStdString(r->body) == expected);
+}
+
+void TestAppServerWire::manyClientsAtOnce()
+{
+    constexpr int clients = 24;
+    constexpr int callsEach = 15;
+    std::atomic<int> good{0};
+    std::vector<std::string> failures(clients);
+    std::vector<std::thread> threads;
+    const int port = m_server.port();
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_keep_alive(true);
+            c.set_read_timeout(60, 0);
+            const QString user = i % 2 ? QStringLiteral("CASHIER1") : QStringLiteral("OLDPASS");
+            // OLDPASS gets its record but no session; its later calls must be refused.
+            const auto signIn = c.Post((std::string(methodPath) + "OpenData").c_str(), body(posSignIn(user, "1234")), "application/json");
+            if (!signIn || signIn->status != 200) {
+                failures[i] = "sign-in";
+                return;
+            }
+            httplib::Headers headers{{"X-VRN-Session", signIn->get_header_value("X-VRN-Session")}};
+            const int expected = user == QLatin1String("CASHIER1") ? 200 : 401;
+            for (int k = 0; k < callsEach; ++k) {
+                const auto r = c.Post((std::string(methodPath) + "OpenData").c_str(), headers,
+                                      body({"10", "1", user, "PKG_FMAIN.PROC_OPEN_DOWNLOAD", "P_COMPCD=10,P_LANGCD=1,P_PGMGB=P"}),
+                                      "application/json");
+                if (!r) {
+                    failures[i] = httplib::to_string(r.error());
+                    return;
+                }
+                if (r->status != expected) {
+                    failures[i] = "status " + std::to_string(r->status);
+                    return;
+                }
+                ++good;
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    for (int i = 0; i < clients; ++i)
+        QVERIFY2(failures[i].empty(), (std::to_string(i) + ": " + failures[i]).c_str());
+    QCOMPARE(good.load(), clients * callsEach);
+}
+
+void TestAppServerWire::restartKeepsData()
+{
+    QTemporaryDir dir;
+    {
+        AppServerProcess first(dir.path());
+        QVERIFY2(first.start(), qPrintable(first.errorString()));
+        auto c = client(first.port());
+        const auto saved = post(*c, "ExecProc", body({"10", "1", "OLDPASS", "PKG_FSY03120.PROC_SAVE",
+                                                      "P_COMPCD=10,P_USERID=OLDPASS,P_CURRPWD=1234,P_NEWPWD=4567,"
+                                                      "P_NEWPWDCFM=4567,P_UPDATEID=OLDPASS,P_UPDATEIP=127.0.0.1"}));
+        QVERIFY(saved);
+        QCOMPARE(saved->status, 200);
+        const auto mismatch = post(*c, "ExecProc", body({"10", "1", "OLDPASS", "PKG_FSY03120.PROC_SAVE",
+                                                         "P_COMPCD=10,P_USERID=OLDPASS,P_CURRPWD=4567,P_NEWPWD=7777,P_NEWPWDCFM=7778"}));
+        QCOMPARE(mismatch->status, 500);
+        QVERIFY(json(mismatch).value(QStringLiteral("error")).toString().startsWith(QStringLiteral("ORA-20001: [MSG_PWDCFM] ")));
+        QCOMPARE(first.stop(), 0);
+        QVERIFY(!first.standardError().contains("4567"));
+    }
+    AppServerProcess second(dir.path());
+    QVERIFY2(second.start(), qPrintable(second.errorString()));
+    auto c = client(second.port());
+    const auto signIn = post(*c, "OpenData", body(posSignIn(QStringLiteral("OLDPASS"), QStringLiteral("4567"))));
+    QCOMPARE(signIn->status, 200);
+    const QJsonArray rows = json(signIn).value(QStringLiteral("result")).toArray().at(1).toObject().value(QStringLiteral("rows")).toArray();
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(signIn->has_header("X-VRN-Session"));
+    QCOMPARE(second.stop(), 0);
+}
+
+void TestAppServerWire::sigtermEndsCleanlyDuringCalls()
+{
+    AppServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const int port = server.port();
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::atomic<int> broken{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_keep_alive(true);
+            while (!stop) {
+                const auto r = c.Post((std::string(methodPath) + "OpenData").c_str(),
+                                      body({"", "", "", "PKG_FSY02020.PROC_HELP_COMPCD", ""}), "application/json");
+                if (!r)
+                    return;
+                // An answer that arrives is whole: never a cut one.
+                if (r->status == 200 && json(r).value(QStringLiteral("result")).toArray().size() == 2)
+                    ++answered;
+                else
+                    ++broken;
+            }
+        });
+    }
+    while (answered < 50)
+        QThread::msleep(5);
+    QCOMPARE(server.stop(5000), 0);
+    stop = true;
+    for (std::thread &t : threads)
+        t.join();
+    QCOMPARE(broken.load(), 0);
+    QVERIFY(answered > 0);
+}
+
+void TestAppServerWire::badCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("port in use") << QStringList{"--port", "PORT"} << "Cannot listen on 127.0.0.1:";
+    QTest::newRow("unknown database") << QStringList{"--database", "mysql://u:p@h/db"} << "Unknown database";
+    QTest::newRow("unknown option") << QStringList{"--mode", "fast"} << "usage: vrn-appserver";
+}
+
+void TestAppServerWire::badCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    arguments.replaceInStrings(QStringLiteral("PORT"), QString::number(m_server.port()));
+    AppServerProcess server;
+    QVERIFY(!server.start(arguments, 10000));
+    QCOMPARE(server.stop(), 1);
+    QVERIFY2(server.standardError().contains(message.toUtf8()), server.standardError().constData());
+}
+
+QTEST_GUILESS_MAIN(TestAppServerWire)
+#include "tst_appserverwire.moc"
