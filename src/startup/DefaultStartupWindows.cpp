@@ -1,11 +1,11 @@
 #include "DefaultStartupWindows.h"
 
-QWidget *TDefaultStartupWindows::CreateMainWindow()
+QWidget *TDefaultStartupWindows::CreateMainWindow(const TAppPaths &)
 {
     return nullptr;
 }
 
-QDialog *TDefaultStartupWindows::CreateLoginWindow(QWidget *)
+QDialog *TDefaultStartupWindows::CreateLoginWindow(QWidget *, const TAppPaths &)
 {
     return nullptr;
 }

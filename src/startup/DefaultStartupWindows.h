@@ -9,8 +9,8 @@
 class VRNSTARTUP_EXPORT TDefaultStartupWindows : public IStartupWindows
 {
 public:
-    QWidget *CreateMainWindow() override;
-    QDialog *CreateLoginWindow(QWidget *mainWindow) override;
+    QWidget *CreateMainWindow(const TAppPaths &paths) override;
+    QDialog *CreateLoginWindow(QWidget *mainWindow, const TAppPaths &paths) override;
     QWidget *CreateGridAliasWindow(QWidget *mainWindow) override;
     QWidget *CreateGridInfoWindow(QWidget *mainWindow) override;
 };

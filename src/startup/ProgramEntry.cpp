@@ -18,22 +18,23 @@
 namespace {
 
 // Ends the message loop once the main window has really closed: a close
-// that the window refuses leaves it visible, and the loop runs on.
+// that the window refuses leaves it visible, and the loop runs on. A main
+// window that releases itself when closed ends it by going away.
 class TMainWindowWatch : public QObject
 {
 public:
     explicit TMainWindowWatch(QWidget *window)
-        : QObject(window)
-        , FWindow(window)
+        : FWindow(window)
     {
         window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, [] { QCoreApplication::quit(); });
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == FWindow && event->type() == QEvent::Close) {
             QTimer::singleShot(0, this, [this] {
-                if (!FWindow->isVisible())
+                if (!FWindow || !FWindow->isVisible())
                     QCoreApplication::quit();
             });
         }
@@ -41,7 +42,7 @@ public:
     }
 
 private:
-    QWidget *FWindow;
+    QPointer<QWidget> FWindow;
 };
 
 QStringList argumentsOf(int argc, char **argv)
@@ -133,7 +134,7 @@ int TProgramEntry::NormalStart(int &argc, char **argv)
 
     int result = QDialog::Rejected;
     try {
-        FMainWindow = FWindows.CreateMainWindow();
+        FMainWindow = FWindows.CreateMainWindow(FPaths);
         result = SignIn();
     } catch (const std::exception &error) {
         // Nothing above the entry could show it.
@@ -165,7 +166,7 @@ int TProgramEntry::NormalStart(int &argc, char **argv)
 // window modally and destroys it, also when an error escapes from it.
 int TProgramEntry::SignIn()
 {
-    QPointer<QDialog> login = FWindows.CreateLoginWindow(FMainWindow);
+    QPointer<QDialog> login = FWindows.CreateLoginWindow(FMainWindow, FPaths);
     // A login window that releases itself when closed is gone already.
     const auto destroyLogin = qScopeGuard([&login] { delete login.data(); });
     FGridAliasWindow = FWindows.CreateGridAliasWindow(FMainWindow);
@@ -188,7 +189,7 @@ int TProgramEntry::RunMessageLoop()
 {
     if (!FMainWindow)
         return 0;
-    new TMainWindowWatch(FMainWindow);
+    TMainWindowWatch watch(FMainWindow);
     FMainWindow->show();
     QCoreApplication::exec();
     return 0;

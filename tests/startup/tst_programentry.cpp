@@ -93,20 +93,26 @@ class TestWindows : public IStartupWindows
 public:
     Login login = Login::Reject;
     int refusedCloses = 0;
+    bool releaseMainOnClose = false;
     QStringList log;
     QPointer<QWidget> mainWindow;
-    QWidget *mainWindowParentSeen = nullptr;
+    bool loginSawMainWindow = false;
+    QString mainAppPath;
+    QString loginLibPath;
 
-    QWidget *CreateMainWindow() override
+    QWidget *CreateMainWindow(const TAppPaths &paths) override
     {
         log.append(QStringLiteral("main"));
+        mainAppPath = paths.AppPath;
         mainWindow = new TestMainWindow(log, refusedCloses);
+        mainWindow->setAttribute(Qt::WA_DeleteOnClose, releaseMainOnClose);
         return mainWindow;
     }
-    QDialog *CreateLoginWindow(QWidget *main) override
+    QDialog *CreateLoginWindow(QWidget *main, const TAppPaths &paths) override
     {
         log.append(QStringLiteral("login"));
-        mainWindowParentSeen = main;
+        loginSawMainWindow = main != nullptr && main == mainWindow;
+        loginLibPath = paths.LibPath;
         switch (login) {
         case Login::Absent:
             return nullptr;
@@ -249,22 +255,25 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("stagedPresent");
         QTest::addColumn<bool>("stagedAfter");
-        QTest::addColumn<bool>("targetAndSource"); // create the files that arguments name
+        QTest::addColumn<QString>("files"); // which of target and source exist
         const QString tgt = QStringLiteral("<target>");
         const QString src = QStringLiteral("<source>");
         const QString live = QStringLiteral("<pid>");
 
-        QTest::newRow("none") << QStringList{} << true << true << false;
-        QTest::newRow("one: 1 deletes the staged executable") << QStringList{"1"} << true << false << false;
-        QTest::newRow("one: any value deletes it") << QStringList{"whatever"} << true << false << false;
-        QTest::newRow("one: nothing staged") << QStringList{"1"} << false << false << false;
-        QTest::newRow("two") << QStringList{live, tgt} << true << true << true;
-        QTest::newRow("three: pid not a number") << QStringList{"abc", tgt, src} << true << true << true;
-        QTest::newRow("three: pid 0") << QStringList{"0", tgt, src} << true << true << true;
-        QTest::newRow("three: pid with trailing text") << QStringList{"12x", tgt, src} << true << true << true;
-        QTest::newRow("three: target missing") << QStringList{live, tgt, src} << true << true << false;
-        QTest::newRow("three: source is a folder") << QStringList{live, tgt, "<folder>"} << true << true << true;
-        QTest::newRow("four") << QStringList{live, tgt, src, "1"} << true << true << true;
+        QTest::newRow("none") << QStringList{} << true << true << "";
+        QTest::newRow("one: 1 deletes the staged executable") << QStringList{"1"} << true << false << "";
+        QTest::newRow("one: any value deletes it") << QStringList{"whatever"} << true << false << "";
+        QTest::newRow("one: nothing staged") << QStringList{"1"} << false << false << "";
+        QTest::newRow("two") << QStringList{live, tgt} << true << true << "target source";
+        QTest::newRow("three: pid not a number") << QStringList{"abc", tgt, src} << true << true << "target source";
+        QTest::newRow("three: pid 0") << QStringList{"0", tgt, src} << true << true << "target source";
+        QTest::newRow("three: pid with trailing text") << QStringList{"12x", tgt, src} << true << true
+                                                       << "target source";
+        QTest::newRow("three: target missing") << QStringList{live, tgt, src} << true << true << "source";
+        QTest::newRow("three: source missing") << QStringList{live, tgt, src} << true << true << "target";
+        QTest::newRow("three: source is a folder") << QStringList{live, tgt, "<folder>"} << true << true
+                                                   << "target source";
+        QTest::newRow("four") << QStringList{live, tgt, src, "1"} << true << true << "target source";
     }
 
     void argumentCounts()
@@ -272,16 +281,16 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(bool, stagedPresent);
         QFETCH(bool, stagedAfter);
-        QFETCH(bool, targetAndSource);
+        QFETCH(QString, files);
         if (stagedPresent)
             writeFile(stagedExe(), "staged");
         const QString target = drivePath(QStringLiteral("work/target.exe"));
         const QString source = drivePath(QStringLiteral("work/source.exe"));
         QVERIFY(QDir().mkpath(drivePath(QStringLiteral("work/folder"))));
-        if (targetAndSource) {
+        if (files.contains(QStringLiteral("target")))
             writeFile(target, "target");
+        if (files.contains(QStringLiteral("source")))
             writeFile(source, "source");
-        }
         for (QString &a : arguments) {
             a.replace(QStringLiteral("<target>"), target);
             a.replace(QStringLiteral("<source>"), source);
@@ -299,10 +308,10 @@ private slots:
         QCOMPARE(vrn::fileExists(stagedExe()), stagedAfter);
         QVERIFY(m_terminated.isEmpty());
         QVERIFY(m_started.isEmpty());
-        if (targetAndSource) {
+        if (files.contains(QStringLiteral("target")))
             QCOMPARE(readFile(target), QByteArray("target"));
+        if (files.contains(QStringLiteral("source")))
             QCOMPARE(readFile(source), QByteArray("source"));
-        }
     }
 
     void replacementCompletesWithoutWindows()
@@ -408,7 +417,9 @@ private slots:
         QCOMPARE(entry.Run(argv.argc, argv.argv()), exitCode);
 
         QCOMPARE(windows.log, log);
-        QCOMPARE(windows.mainWindowParentSeen == nullptr, false);
+        QVERIFY(windows.loginSawMainWindow);
+        QCOMPARE(windows.mainAppPath, entry.Paths().AppPath);
+        QCOMPARE(windows.loginLibPath, entry.Paths().LibPath);
         const bool loopRan = log.contains(QStringLiteral("main shown"));
         // The main window lives on after its loop (the process ends next);
         // otherwise it is destroyed before the entry returns.
@@ -447,6 +458,18 @@ private slots:
                  (QStringList{"main shown", "close refused", "close refused", "main closed"}));
         QVERIFY(windows.mainWindow);
         QVERIFY(!windows.mainWindow->isVisible());
+    }
+
+    void mainWindowThatReleasesItselfEndsTheLoop()
+    {
+        TestWindows windows;
+        windows.login = Login::Accept;
+        windows.releaseMainOnClose = true;
+        TProgramEntry entry(windows, hooks());
+        Argv argv({});
+        QCOMPARE(entry.Run(argv.argc, argv.argv()), 0);
+        QCOMPARE(windows.log.mid(6), (QStringList{"main shown", "main closed"}));
+        QTRY_VERIFY(windows.mainWindow.isNull());
     }
 
     void startedFromAnotherFolder()
