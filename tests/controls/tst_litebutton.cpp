@@ -1,4 +1,5 @@
 #include "LiteButton.h"
+#include "LitePanel.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -157,6 +158,8 @@ private slots:
     void blinkRaisesOnBlinkAndChangesNothing();
     void autoSizeKeepsEdge_data();
     void autoSizeKeepsEdge();
+    void alignsInPanel();
+    void destroyedImageListIsForgotten();
 
     void newButtonLook();
     void frameLines_data();
@@ -844,6 +847,41 @@ void TestLiteButton::autoSizeKeepsEdge()
         else
             QCOMPARE(button.x(), 200);
     }
+}
+
+// The panel lays its children out by their Align and Margins, and a change
+// of either on the button lays the panel out again.
+void TestLiteButton::alignsInPanel()
+{
+    TLitePanel panel;
+    panel.resize(300, 30);
+    auto *first = new TLiteButton(&panel);
+    auto *second = new TLiteButton(&panel);
+    first->SetAlign(alLeft);
+    second->SetAlignWithMargins(true);
+    second->SetAlign(alLeft);
+    QCOMPARE(first->geometry(), QRect(0, 0, 75, 30));
+    QCOMPARE(second->geometry(), QRect(78, 3, 75, 24));
+    second->SetMargins(QMargins(5, 0, 0, 0));
+    QCOMPARE(second->geometry(), QRect(80, 0, 75, 30));
+    first->SetAlign(alNone);
+    second->SetAlignWithMargins(false);
+    QCOMPARE(second->geometry(), QRect(0, 0, 75, 30));
+}
+
+void TestLiteButton::destroyedImageListIsForgotten()
+{
+    Host host(QSize(40, 20));
+    auto *images = new QStandardItemModel;
+    auto *item = new QStandardItem;
+    item->setData(solidImage(QSize(8, 8), Qt::blue), Qt::DecorationRole);
+    images->appendRow(item);
+    host.button->SetImages(images);
+    host.button->SetImageIndex(0);
+    QCOMPARE(host.button->Images(), images);
+    delete images;
+    QCOMPARE(host.button->Images(), nullptr);
+    QVERIFY(pixelsOf(host.picture(), QColor(0, 0, 255)).isEmpty());
 }
 
 void TestLiteButton::newButtonLook()
