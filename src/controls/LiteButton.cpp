@@ -215,23 +215,12 @@ void TLiteButton::SetColor(int index, TColor value)
     update();
 }
 
-TColor TLiteButton::GetColor(int index) const
-{
-    return index >= 0 && index < ColorCount ? FColors[index] : clNone;
-}
-
 void TLiteButton::SetGlyph(int index, const QImage &value)
 {
     if (index >= 0 && index < GlyphCount)
         FGlyphs[index] = value;
     AdjustBounds();
     update();
-}
-
-const QImage &TLiteButton::GetGlyph(int index) const
-{
-    static const QImage none;
-    return index >= 0 && index < GlyphCount ? FGlyphs[index] : none;
 }
 
 void TLiteButton::Click()

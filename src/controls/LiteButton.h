@@ -142,11 +142,9 @@ public:
     // Sets the state's colour ("ci" indexes); an index out of range stores
     // nothing. Repaints in any case.
     void SetColor(int index, LiteUtils::TColor value);
-    LiteUtils::TColor GetColor(int index) const;
     // Copies the picture into the glyph of the index ("gi" indexes), resizes
     // and repaints.
     void SetGlyph(int index, const QImage &value);
-    const QImage &GetGlyph(int index) const;
 
     // Hands ModalResult to the dialog that holds the button, then raises OnClick.
     void Click();
