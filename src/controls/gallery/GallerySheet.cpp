@@ -83,8 +83,12 @@ void GallerySheet::addSpace(int height)
 
 void GallerySheet::finishRow()
 {
-    if (m_rowCaption)
+    if (m_rowCaption) {
+        const TRect text = CalcTextLayout(m_rowCaption->font(), nullptr, TRect{0, 0, m_rowCaption->width(), 0},
+                                          m_rowCaption->Caption(), DT_WORDBREAK);
+        m_rowHeight = std::max(m_rowHeight, text.Bottom + 4);
         m_rowCaption->resize(m_rowCaption->width(), m_rowHeight);
+    }
     m_rowCaption = nullptr;
     if (m_rowHeight > 0)
         m_y += m_rowHeight + gap;

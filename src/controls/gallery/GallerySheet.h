@@ -4,6 +4,7 @@
 #include <QString>
 
 class QWidget;
+class TLiteLabel;
 
 namespace vrn {
 
@@ -34,7 +35,7 @@ private:
     void finishRow();
 
     QWidget *m_canvas;
-    QWidget *m_rowCaption = nullptr;
+    TLiteLabel *m_rowCaption = nullptr;
     int m_y = 0;
     int m_x = 0;
     int m_rowHeight = 0;
