@@ -434,6 +434,10 @@ void tst_LitePanel::setters()
     QCOMPARE(panel->GlyphAlign(), blGlyphTopMost);
     QVERIFY(panel->setProperty("FlowStyle", QStringLiteral("fsBottomTopRightLeft")));
     QCOMPARE(panel->FlowStyle(), TLitePanel::fsBottomTopRightLeft);
+    QVERIFY(panel->setProperty("ColorFrame", 0x00FF00));
+    QCOMPARE(panel->ColorFrame(), clLime);
+    QVERIFY(panel->setProperty("BevelEdges", QStringLiteral("beTop|beBottom")));
+    QCOMPARE(panel->BevelEdges(), TBevelEdges(beTop | beBottom));
     QVERIFY(!panel->setProperty("Ctl3D", true));
     QCOMPARE(panel->Ctl3D(), false);
 }
