@@ -12,8 +12,8 @@
 namespace vrn {
 
 // The client connection to the application server: the connection
-// parameters, a kept-alive HTTP connection and the session token that the
-// server issued at sign-in.
+// parameters, a kept-alive HTTP/1.1 connection and the session token that
+// the server issued at sign-in. Used by one thread at a time.
 class VRNPLATFORM_EXPORT SqlConnection
 {
 public:
@@ -61,6 +61,7 @@ private:
     QString m_connectionName;
     NameValueList m_params;
     QString m_sessionToken;
+    QByteArray m_pathPrefix;
     std::unique_ptr<Transport> m_transport;
 };
 

@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -171,48 +172,98 @@ void callOnce(TServerMethodsClient &client, const QString &method)
         client.UploadFile("10", "ADMIN", "a.bin", QByteArray("xy"), false);
 }
 
-// Accepts one connection, reads the request and answers with the given
-// bytes (possibly a broken answer), then closes.
-class DroppingListener
+// A peer that speaks raw bytes: for each scripted step it reads one request
+// (on the open connection, or on a newly accepted one) and writes the step's
+// answer, closing the connection afterwards when the step says so.
+class ScriptedPeer
 {
 public:
-    explicit DroppingListener(QByteArray answer)
-        : m_answer(std::move(answer))
+    struct Step
+    {
+        QByteArray answer;
+        bool close = false;
+    };
+
+    explicit ScriptedPeer(QList<Step> steps)
+        : m_steps(std::move(steps))
     {
         m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(m_socket, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        ::listen(m_socket, 1);
+        ::listen(m_socket, 4);
         socklen_t length = sizeof addr;
         ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&addr), &length);
         m_port = ntohs(addr.sin_port);
-        m_thread = std::thread([this] {
-            const int peer = ::accept(m_socket, nullptr, nullptr);
-            if (peer < 0)
-                return;
-            char buffer[4096];
-            [[maybe_unused]] const ssize_t got = ::recv(peer, buffer, sizeof buffer, 0);
-            if (!m_answer.isEmpty())
-                [[maybe_unused]] const ssize_t sent = ::send(peer, m_answer.constData(), size_t(m_answer.size()), 0);
-            ::close(peer);
-        });
+        m_thread = std::thread([this] { serve(); });
     }
-    ~DroppingListener()
+    ~ScriptedPeer()
     {
         ::shutdown(m_socket, SHUT_RDWR);
         m_thread.join();
         ::close(m_socket);
     }
     int port() const { return m_port; }
+    int connections() const { return m_connections; }
 
 private:
-    QByteArray m_answer;
+    // One request: headers, then a body of the announced length.
+    static bool readRequest(int peer)
+    {
+        QByteArray request;
+        char buffer[4096];
+        qsizetype headerEnd = -1;
+        qsizetype total = -1;
+        while (total < 0 || request.size() < total) {
+            const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return false;
+            request.append(buffer, n);
+            if (headerEnd < 0 && (headerEnd = request.indexOf("\r\n\r\n")) >= 0) {
+                const qsizetype at = request.indexOf("Content-Length: ");
+                total = headerEnd + 4 + request.mid(at + 16, request.indexOf("\r\n", at) - at - 16).toLongLong();
+            }
+        }
+        return true;
+    }
+
+    void serve()
+    {
+        int peer = -1;
+        for (const Step &step : m_steps) {
+            if (peer < 0) {
+                peer = ::accept(m_socket, nullptr, nullptr);
+                if (peer < 0)
+                    return;
+                ++m_connections;
+            }
+            if (!readRequest(peer))
+                break;
+            if (!step.answer.isEmpty())
+                [[maybe_unused]] const ssize_t sent =
+                    ::send(peer, step.answer.constData(), size_t(step.answer.size()), MSG_NOSIGNAL);
+            if (step.close) {
+                ::close(peer);
+                peer = -1;
+            }
+        }
+        if (peer >= 0)
+            ::close(peer);
+    }
+
+    QList<Step> m_steps;
     int m_socket = -1;
     int m_port = 0;
+    std::atomic<int> m_connections = 0;
     std::thread m_thread;
 };
+
+QByteArray jsonAnswer(const QByteArray &extraHeaders, const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + extraHeaders
+        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
 
 void pointAt(vrn::SqlConnection &conn, int port)
 {
@@ -246,6 +297,8 @@ QString errorOf(const std::function<void()> &call)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ScriptedPeer::Step)
+
 class TestServerMethodsClient : public QObject
 {
     Q_OBJECT
@@ -265,6 +318,8 @@ private slots:
     void serverErrors();
     void networkFailures_data();
     void networkFailures();
+    void answerForms_data();
+    void answerForms();
 };
 
 void TestServerMethodsClient::connectionParameters()
@@ -627,6 +682,8 @@ void TestServerMethodsClient::networkFailures_data()
     QTest::newRow("nothing listens") << "refused" << "Connection";
     QTest::newRow("closed without an answer") << "drop" << "Socket";
     QTest::newRow("closed in the middle of the body") << "partial" << "Socket";
+    QTest::newRow("no HTTP answer") << "no HTTP" << "Socket";
+    QTest::newRow("announced body over the limit") << "too large" << "Socket";
 }
 
 void TestServerMethodsClient::networkFailures()
@@ -634,16 +691,19 @@ void TestServerMethodsClient::networkFailures()
     QFETCH(QString, kind);
     QFETCH(QString, word);
 
-    std::unique_ptr<DroppingListener> listener;
+    std::unique_ptr<ScriptedPeer> peer;
     int port = 0;
     if (kind == "refused") {
         port = unusedPort();
     } else {
-        listener = std::make_unique<DroppingListener>(
-            kind == "partial" ? QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                                           "Content-Length: 1000\r\n\r\nonly a little")
-                              : QByteArray());
-        port = listener->port();
+        const QByteArray answer = kind == "partial"
+            ? QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                         "Content-Length: 1000\r\n\r\nonly a little")
+            : kind == "no HTTP" ? QByteArray("SSH-2.0-OpenSSH\r\n\r\n")
+            : kind == "too large" ? QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n")
+                                  : QByteArray();
+        peer = std::make_unique<ScriptedPeer>(QList<ScriptedPeer::Step>{{answer, true}});
+        port = peer->port();
     }
     vrn::SqlConnection conn;
     pointAt(conn, port);
@@ -651,6 +711,48 @@ void TestServerMethodsClient::networkFailures()
     const QString error = errorOf([&] { client.DownloadFile("10", "ADMIN", "pos/readme.txt", false); });
     QVERIFY2(error.contains(word), qPrintable(error));
     QVERIFY2(error.contains(QString::number(port)), qPrintable(error));
+}
+
+void TestServerMethodsClient::answerForms_data()
+{
+    QTest::addColumn<QList<ScriptedPeer::Step>>("steps");
+    QTest::addColumn<int>("connections");
+
+    const QByteArray one = R"({"result":[1]})";
+    QTest::newRow("kept alive") << QList<ScriptedPeer::Step>{{jsonAnswer("", one)}, {jsonAnswer("", one)}} << 1;
+    QTest::newRow("closed by the server after each answer")
+        << QList<ScriptedPeer::Step>{{jsonAnswer("Connection: close\r\n", one), true},
+                                     {jsonAnswer("Connection: close\r\n", one), true}}
+        << 2;
+    QTest::newRow("idle connection closed by the server")
+        << QList<ScriptedPeer::Step>{{jsonAnswer("", one), true}, {jsonAnswer("", one), true}} << 2;
+    QTest::newRow("chunked")
+        << QList<ScriptedPeer::Step>{{"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                      "Transfer-Encoding: chunked\r\n\r\n"
+                                      "4\r\n{\"re\r\nA;ext=1\r\nsult\":[1]}\r\n0\r\n\r\n"},
+                                     {jsonAnswer("", one)}}
+        << 1;
+    QTest::newRow("HTTP/1.0 body up to the close")
+        << QList<ScriptedPeer::Step>{{"HTTP/1.0 200 OK\r\ncontent-type: application/json\r\n\r\n" + one, true},
+                                     {jsonAnswer("", one)}}
+        << 2;
+}
+
+void TestServerMethodsClient::answerForms()
+{
+    QFETCH(QList<ScriptedPeer::Step>, steps);
+    QFETCH(int, connections);
+
+    ScriptedPeer peer(steps);
+    vrn::SqlConnection conn;
+    pointAt(conn, peer.port());
+    TServerMethodsClient client(&conn);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        // Gives a close of the server the time to arrive before the next call.
+        QTest::qWait(50);
+        QCOMPARE(client.ExecProc("10", "1", "ADMIN", "P", "").toInt(), 1);
+    }
+    QCOMPARE(peer.connections(), connections);
 }
 
 QTEST_GUILESS_MAIN(TestServerMethodsClient)

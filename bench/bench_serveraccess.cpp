@@ -1,0 +1,328 @@
+// Server access against its baselines on loopback, measured in the same run:
+// one OpenData call against a raw TCP request/answer of the same bytes, and a
+// 64 MiB DownloadFile against a raw TCP transfer of the same bytes.
+#include "AppServerProcess.h"
+#include "UServerMethodsClient.h"
+
+#include <DataSet.h>
+#include <Exception.h>
+#include <SqlConnection.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int roundTrips = 4000;
+constexpr int downloads = 12;
+constexpr qsizetype downloadBytes = qsizetype(64) << 20;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Seconds of each run of the action.
+std::vector<double> timeRuns(int runs, const std::function<void()> &action)
+{
+    std::vector<double> seconds;
+    seconds.reserve(size_t(runs));
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        action();
+        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return seconds;
+}
+
+void setNoDelay(int socket)
+{
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+void sendAll(int socket, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::send(socket, data, size, MSG_NOSIGNAL);
+        if (n <= 0)
+            throw std::runtime_error("send failed");
+        data += n;
+        size -= size_t(n);
+    }
+}
+
+void receiveAll(int socket, char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::recv(socket, data, size, 0);
+        if (n <= 0)
+            throw std::runtime_error("recv failed");
+        data += n;
+        size -= size_t(n);
+    }
+}
+
+// A loopback peer that reads a request of a known size and answers with
+// fixed bytes, as often as it is asked: the cost of the bytes on the wire
+// and nothing else.
+class RawPeer
+{
+public:
+    RawPeer(size_t requestSize, QByteArray answer)
+        : m_requestSize(requestSize)
+        , m_answer(std::move(answer))
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(m_listener, 1);
+        socklen_t length = sizeof addr;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &length);
+        m_thread = std::thread([this] { serve(); });
+
+        m_client = ::socket(AF_INET, SOCK_STREAM, 0);
+        setNoDelay(m_client);
+        if (::connect(m_client, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+            throw std::runtime_error("connect failed");
+    }
+
+    ~RawPeer()
+    {
+        ::shutdown(m_client, SHUT_RDWR);
+        ::close(m_client);
+        m_thread.join();
+        ::close(m_listener);
+    }
+
+    // One request out, the whole answer in.
+    void call(const QByteArray &request, char *answer)
+    {
+        sendAll(m_client, request.constData(), size_t(request.size()));
+        receiveAll(m_client, answer, size_t(m_answer.size()));
+    }
+
+private:
+    void serve()
+    {
+        const int peer = ::accept(m_listener, nullptr, nullptr);
+        setNoDelay(peer);
+        std::vector<char> request(m_requestSize);
+        try {
+            for (;;) {
+                receiveAll(peer, request.data(), request.size());
+                sendAll(peer, m_answer.constData(), size_t(m_answer.size()));
+            }
+        } catch (const std::runtime_error &) {
+            // The client went: the run is over.
+        }
+        ::close(peer);
+    }
+
+    size_t m_requestSize;
+    QByteArray m_answer;
+    int m_listener = -1;
+    int m_client = -1;
+    std::thread m_thread;
+};
+
+// The bytes of one call as they travel: the request as the client writes it
+// and the answer as the server writes it, fetched from the running server.
+struct WireBytes
+{
+    QByteArray request;
+    QByteArray answer;
+};
+
+WireBytes captureCall(int port, const QByteArray &path, const QByteArray &body, const QString &token)
+{
+    WireBytes bytes;
+    bytes.request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+        + "\r\nAccept: */*\r\nAccept-Encoding: identity\r\nContent-Type: application/json\r\n"
+          "User-Agent: cpp-httplib/0.11\r\nX-VRN-Session: "
+        + token.toLatin1() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(quint16(port));
+    if (::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+        throw std::runtime_error("cannot reach the server");
+    sendAll(s, bytes.request.constData(), size_t(bytes.request.size()));
+    char buffer[65536];
+    qsizetype headerEnd = -1;
+    qsizetype total = -1;
+    while (total < 0 || bytes.answer.size() < total) {
+        const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            throw std::runtime_error("the server closed the connection");
+        bytes.answer.append(buffer, n);
+        if (headerEnd < 0 && (headerEnd = bytes.answer.indexOf("\r\n\r\n")) >= 0) {
+            const QByteArray headers = bytes.answer.left(headerEnd).toLower();
+            const qsizetype at = headers.indexOf("content-length:");
+            const qsizetype end = headers.indexOf("\r\n", at);
+            total = headerEnd + 4 + headers.mid(at + 15, end < 0 ? -1 : end - at - 15).trimmed().toLongLong();
+        }
+    }
+    ::close(s);
+    return bytes;
+}
+
+void report(const char *what, double ours, const char *oursUnit, double raw, double ratio, const char *target)
+{
+    std::printf("%-34s %10.2f %s   raw TCP %10.2f %s   ratio %5.2f  (target %s)\n", what, ours, oursUnit, raw,
+                oursUnit, ratio, target);
+}
+
+int run()
+{
+    if (qEnvironmentVariableIsEmpty("VRN_BIN_DIR"))
+        qputenv("VRN_BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
+    vrn::test::AppServerProcess server;
+    if (!server.start()) {
+        std::fprintf(stderr, "cannot start vrn-appserver: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+
+    vrn::SqlConnection conn;
+    conn.params().setValue(QStringLiteral("HostName"), server.host());
+    conn.params().setValue(QStringLiteral("Port"), QString::number(server.port()));
+    TServerMethodsClient client(&conn);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QString signIn = QStringLiteral("P_COMPCD=10,P_USERID=CASHIER1,P_PASSWD=1234,P_USERGB=P,P_LOGINDT=") + today;
+    client.OpenData("10", "1", "CASHIER1", "PKG_FMAIN.PROC_OPEN_POSUSER", signIn);
+    if (conn.sessionToken().isEmpty()) {
+        std::fprintf(stderr, "the demo sign-in failed\n");
+        return 1;
+    }
+
+    // One OpenData call of the sign-in: the company environment.
+    const QString envParams = QStringLiteral("P_COMPCD=10,P_LANGCD=1");
+    const auto openData = [&] {
+        QString param = envParams;
+        vrn::DataSet *data = client.OpenData("10", "1", "CASHIER1", "PKG_FMAIN.PROC_OPEN_COMPENV", param);
+        if (!data || data->recordCount() == 0)
+            throw vrn::Exception(QStringLiteral("no company environment"));
+    };
+    timeRuns(200, openData);
+    const double callSeconds = median(timeRuns(roundTrips, openData));
+
+    const QByteArray body = R"({"_parameters":["10","1","CASHIER1","PKG_FMAIN.PROC_OPEN_COMPENV",")"
+        + envParams.toUtf8() + R"("]})";
+    const WireBytes wire =
+        captureCall(server.port(), "/datasnap/rest/TServerMethods/OpenData", body, conn.sessionToken());
+    double rawCallSeconds = 0;
+    {
+        RawPeer peer(size_t(wire.request.size()), wire.answer);
+        std::vector<char> answer(size_t(wire.answer.size()));
+        const auto rawCall = [&] { peer.call(wire.request, answer.data()); };
+        timeRuns(200, rawCall);
+        rawCallSeconds = median(timeRuns(roundTrips, rawCall));
+    }
+    // The same request bytes written straight to the server: what the server
+    // itself costs, without the client.
+    double serverOnlySeconds = 0;
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        setNoDelay(s);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(quint16(server.port()));
+        if (::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+            throw std::runtime_error("cannot reach the server");
+        std::vector<char> answer(size_t(wire.answer.size()));
+        const auto direct = [&] {
+            sendAll(s, wire.request.constData(), size_t(wire.request.size()));
+            receiveAll(s, answer.data(), answer.size());
+        };
+        timeRuns(200, direct);
+        serverOnlySeconds = median(timeRuns(roundTrips, direct));
+        ::close(s);
+    }
+    std::printf("OpenData: %lld request bytes, %lld answer bytes, median of %d calls\n",
+                qint64(wire.request.size()), qint64(wire.answer.size()), roundTrips);
+    report("OpenData round trip", callSeconds * 1e6, "us", rawCallSeconds * 1e6, callSeconds / rawCallSeconds,
+           "<= 2.00");
+    report("  of which the server alone", serverOnlySeconds * 1e6, "us", rawCallSeconds * 1e6,
+           serverOnlySeconds / rawCallSeconds, "-");
+
+    QByteArray file(downloadBytes, Qt::Uninitialized);
+    QRandomGenerator random(64);
+    random.fillRange(reinterpret_cast<quint32 *>(file.data()), file.size() / qsizetype(sizeof(quint32)));
+    QDir(server.fileStoreDir()).mkpath(QStringLiteral("bench"));
+    {
+        QFile out(QDir(server.fileStoreDir()).filePath(QStringLiteral("bench/64mib.bin")));
+        if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size()) {
+            std::fprintf(stderr, "cannot write the download file\n");
+            return 1;
+        }
+    }
+    const auto download = [&] {
+        const QVariant bytes = client.DownloadFile("10", "CASHIER1", "bench/64mib.bin", false);
+        if (bytes.toByteArray().size() != downloadBytes)
+            throw vrn::Exception(QStringLiteral("short download"));
+    };
+    timeRuns(2, download);
+    const double downloadSeconds = median(timeRuns(downloads, download));
+    if (client.DownloadFile("10", "CASHIER1", "bench/64mib.bin", false).toByteArray() != file) {
+        std::fprintf(stderr, "the download differs from the file\n");
+        return 1;
+    }
+
+    double rawDownloadSeconds = 0;
+    {
+        RawPeer peer(1, file);
+        const QByteArray request("g");
+        const auto rawDownload = [&] {
+            // Received into a fresh buffer of the full size, as the client does.
+            QByteArray target(downloadBytes, Qt::Uninitialized);
+            peer.call(request, target.data());
+        };
+        timeRuns(2, rawDownload);
+        rawDownloadSeconds = median(timeRuns(downloads, rawDownload));
+    }
+    const double mib = double(downloadBytes) / double(1 << 20);
+    std::printf("DownloadFile: %.0f MiB, median of %d transfers\n", mib, downloads);
+    report("DownloadFile throughput", mib / downloadSeconds, "MiB/s", mib / rawDownloadSeconds,
+           rawDownloadSeconds / downloadSeconds, ">= 0.50");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    try {
+        return run();
+    } catch (const vrn::Exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    return 1;
+}
