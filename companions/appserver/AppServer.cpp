@@ -35,10 +35,18 @@ private:
     WorkerPool m_pool;
 };
 
-void setJson(httplib::Response &res, int status, const QByteArray &body)
+// Given through a provider of known length, which the library never
+// compresses: a client asking for br or gzip would otherwise wait for the
+// compressor on every answer.
+void setJson(httplib::Response &res, int status, QByteArray body)
 {
     res.status = status;
-    res.set_content(body.constData(), std::size_t(body.size()), jsonType);
+    auto data = std::make_shared<QByteArray>(std::move(body));
+    res.set_content_provider(
+        std::size_t(data->size()), jsonType,
+        [data](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+            return sink.write(data->constData() + offset, length);
+        });
 }
 
 // The file is mapped, not read: the bytes go from the page cache to the
@@ -115,8 +123,10 @@ AppServer::AppServer(ServerMethods &methods, Database &database, int threadCount
                  setJson(res, reply.status, reply.body);
              });
 
+    // Also called for the methods' own error answers, which already carry
+    // their text; only the library's bare refusals get one here.
     svr.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        if (!res.body.empty())
+        if (!res.body.empty() || res.content_provider_)
             return;
         QString text;
         switch (res.status) {

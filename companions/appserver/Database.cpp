@@ -104,6 +104,13 @@ QSqlQuery Database::exec(QSqlDatabase &db, const QString &sql, const QVariantLis
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
+    // PostgreSQL prepares no DDL; a statement without values has nothing to
+    // bind and runs as it is.
+    if (values.isEmpty()) {
+        if (!query.exec(sql))
+            throw Exception(QStringLiteral("SQL failed: %1").arg(query.lastError().text()));
+        return query;
+    }
     if (!query.prepare(sql))
         throw Exception(QStringLiteral("SQL prepare failed: %1").arg(query.lastError().text()));
     for (int i = 0; i < values.size(); ++i) {

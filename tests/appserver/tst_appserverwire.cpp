@@ -58,6 +58,8 @@ private slots:
     void refusedRequests_data();
     void refusedRequests();
     void sessionOverTheWire();
+    void answersAreNotCompressed_data();
+    void answersAreNotCompressed();
     void downloadIsRawBytes_data();
     void downloadIsRawBytes();
     void manyClientsAtOnce();
@@ -173,6 +175,36 @@ void TestAppServerWire::sessionOverTheWire()
     QCOMPARE(json(unknown).value(QStringLiteral("error")).toString(),
              QStringLiteral("ORA-20001: [MSG_NOPROC] Unknown procedure PKG_NONE.PROC_OPEN_NOTHING\n"
                             "ORA-06512: at \"PKG_NONE.PROC_OPEN_NOTHING\", line 1"));
+}
+
+void TestAppServerWire::answersAreNotCompressed_data()
+{
+    QTest::addColumn<QString>("acceptEncoding");
+    QTest::newRow("br") << "br";
+    QTest::newRow("gzip") << "gzip";
+    QTest::newRow("all") << "br, gzip, deflate";
+}
+
+void TestAppServerWire::answersAreNotCompressed()
+{
+    QFETCH(QString, acceptEncoding);
+    auto c = client();
+    c->set_decompress(false);
+    const httplib::Headers headers{{"Accept-Encoding", acceptEncoding.toStdString()}};
+    const auto ok = c->Post((std::string(methodPath) + "OpenData").c_str(), headers,
+                            body({"", "", "", "PROC_HELP_COMMINFO", "P_COMPCD=10,P_LANGCD=1,P_CODEGB=SY0060,P_USEYN=Y"}),
+                            "application/json");
+    QVERIFY(ok);
+    QCOMPARE(ok->status, 200);
+    QVERIFY(!ok->has_header("Content-Encoding"));
+    QCOMPARE(json(ok).value(QStringLiteral("result")).toArray().at(1).toObject().value(QStringLiteral("rows")).toArray().size(), 4);
+
+    const auto refused = c->Post((std::string(methodPath) + "OpenData").c_str(), headers,
+                                 body({"", "", "", "PKG_FMAIN.PROC_OPEN_COMPENV", "P_COMPCD=10"}), "application/json");
+    QVERIFY(refused);
+    QCOMPARE(refused->status, 401);
+    QVERIFY(!refused->has_header("Content-Encoding"));
+    QVERIFY(json(refused).value(QStringLiteral("error")).toString().startsWith(QStringLiteral("ORA-20001: [MSG_SESSION] ")));
 }
 
 void TestAppServerWire::downloadIsRawBytes_data()
