@@ -1,8 +1,10 @@
+#include "AppException.h"
 #include "AppServerProcess.h"
 #include "UServerMethodsClient.h"
 
 #include <DataSet.h>
 #include <Exception.h>
+#include <MessageBox.h>
 #include <NameValueList.h>
 #include <SqlConnection.h>
 
@@ -397,6 +399,20 @@ void TestServerAccess::serverNotRunning()
     QString param;
     const QString error = errorOf([&] { client.OpenData("", "", "", "PKG_FSY02020.PROC_HELP_COMPCD", param); });
     QVERIFY2(error.contains("Connection") || error.contains("Socket"), qPrintable(error));
+
+    // Shown before the common services exist: the connection text, then the
+    // error, and the connection closed for a fresh connect.
+    QList<vrn::MessageBoxRequest> shown;
+    const vrn::MessageBoxHook previous = vrn::setMessageBoxHook([&](const vrn::MessageBoxRequest &r) {
+        shown.append(r);
+        return vrn::MsgResult::Ok;
+    });
+    QVERIFY(conn.connected());
+    AppException(nullptr, vrn::Exception(error), nullptr, &conn);
+    vrn::setMessageBoxHook(previous);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).text, QStringLiteral("서버에 접속할 수 없습니다.\r인터넷 접속상태를 확인해 주십시오.\r\r") + error);
+    QVERIFY(!conn.connected());
 }
 
 void TestServerAccess::serverKilledDuringCall()
