@@ -32,8 +32,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int roundTrips = 4000;
-constexpr int downloads = 12;
+constexpr int callRounds = 40;
+constexpr int callsPerRound = 100;
+constexpr int downloadRounds = 12;
 constexpr qsizetype downloadBytes = qsizetype(64) << 20;
 
 double median(std::vector<double> values)
@@ -51,6 +52,24 @@ std::vector<double> timeRuns(int runs, const std::function<void()> &action)
         const auto start = Clock::now();
         action();
         seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return seconds;
+}
+
+// Runs the actions in turns, a warm-up round first, so that a change of load
+// on the machine falls on all of them alike; the seconds of every run, per
+// action.
+std::vector<std::vector<double>> interleaved(int rounds, int runsPerRound,
+                                             const std::vector<std::function<void()>> &actions)
+{
+    std::vector<std::vector<double>> seconds(actions.size());
+    for (const std::function<void()> &action : actions)
+        timeRuns(runsPerRound, action);
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t a = 0; a < actions.size(); ++a) {
+            const std::vector<double> runs = timeRuns(runsPerRound, actions[a]);
+            seconds[a].insert(seconds[a].end(), runs.begin(), runs.end());
+        }
     }
     return seconds;
 }
@@ -227,44 +246,38 @@ int run()
         if (!data || data->recordCount() == 0)
             throw vrn::Exception(QStringLiteral("no company environment"));
     };
-    timeRuns(200, openData);
-    const double callSeconds = median(timeRuns(roundTrips, openData));
 
     const QByteArray body = R"({"_parameters":["10","1","CASHIER1","PKG_FMAIN.PROC_OPEN_COMPENV",")"
         + envParams.toUtf8() + R"("]})";
     const WireBytes wire =
         captureCall(server.port(), "/datasnap/rest/TServerMethods/OpenData", body, conn.sessionToken());
-    double rawCallSeconds = 0;
-    {
-        RawPeer peer(size_t(wire.request.size()), wire.answer);
-        std::vector<char> answer(size_t(wire.answer.size()));
-        const auto rawCall = [&] { peer.call(wire.request, answer.data()); };
-        timeRuns(200, rawCall);
-        rawCallSeconds = median(timeRuns(roundTrips, rawCall));
-    }
+    RawPeer callPeer(size_t(wire.request.size()), wire.answer);
+    std::vector<char> callAnswer(size_t(wire.answer.size()));
+    const auto rawCall = [&] { callPeer.call(wire.request, callAnswer.data()); };
+
     // The same request bytes written straight to the server: what the server
     // itself costs, without the client.
-    double serverOnlySeconds = 0;
-    {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        setNoDelay(s);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(quint16(server.port()));
-        if (::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
-            throw std::runtime_error("cannot reach the server");
-        std::vector<char> answer(size_t(wire.answer.size()));
-        const auto direct = [&] {
-            sendAll(s, wire.request.constData(), size_t(wire.request.size()));
-            receiveAll(s, answer.data(), answer.size());
-        };
-        timeRuns(200, direct);
-        serverOnlySeconds = median(timeRuns(roundTrips, direct));
-        ::close(s);
-    }
-    std::printf("OpenData: %lld request bytes, %lld answer bytes, median of %d calls\n",
-                qint64(wire.request.size()), qint64(wire.answer.size()), roundTrips);
+    const int direct = ::socket(AF_INET, SOCK_STREAM, 0);
+    setNoDelay(direct);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(quint16(server.port()));
+    if (::connect(direct, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+        throw std::runtime_error("cannot reach the server");
+    const auto serverOnly = [&] {
+        sendAll(direct, wire.request.constData(), size_t(wire.request.size()));
+        receiveAll(direct, callAnswer.data(), callAnswer.size());
+    };
+
+    const std::vector<std::vector<double>> calls =
+        interleaved(callRounds, callsPerRound, {openData, rawCall, serverOnly});
+    ::close(direct);
+    const double callSeconds = median(calls[0]);
+    const double rawCallSeconds = median(calls[1]);
+    const double serverOnlySeconds = median(calls[2]);
+    std::printf("OpenData: %lld request bytes, %lld answer bytes, median of %d calls each, interleaved\n",
+                qint64(wire.request.size()), qint64(wire.answer.size()), callRounds * callsPerRound);
     report("OpenData round trip", callSeconds * 1e6, "us", rawCallSeconds * 1e6, callSeconds / rawCallSeconds,
            "<= 2.00");
     report("  of which the server alone", serverOnlySeconds * 1e6, "us", rawCallSeconds * 1e6,
@@ -281,32 +294,28 @@ int run()
             return 1;
         }
     }
+    if (client.DownloadFile("10", "CASHIER1", "bench/64mib.bin", false).toByteArray() != file) {
+        std::fprintf(stderr, "the download differs from the file\n");
+        return 1;
+    }
     const auto download = [&] {
         const QVariant bytes = client.DownloadFile("10", "CASHIER1", "bench/64mib.bin", false);
         if (bytes.toByteArray().size() != downloadBytes)
             throw vrn::Exception(QStringLiteral("short download"));
     };
-    timeRuns(2, download);
-    const double downloadSeconds = median(timeRuns(downloads, download));
-    if (client.DownloadFile("10", "CASHIER1", "bench/64mib.bin", false).toByteArray() != file) {
-        std::fprintf(stderr, "the download differs from the file\n");
-        return 1;
-    }
-
-    double rawDownloadSeconds = 0;
-    {
-        RawPeer peer(1, file);
-        const QByteArray request("g");
-        const auto rawDownload = [&] {
-            // Received into a fresh buffer of the full size, as the client does.
-            QByteArray target(downloadBytes, Qt::Uninitialized);
-            peer.call(request, target.data());
-        };
-        timeRuns(2, rawDownload);
-        rawDownloadSeconds = median(timeRuns(downloads, rawDownload));
-    }
+    RawPeer filePeer(1, file);
+    const QByteArray fileRequest("g");
+    const auto rawDownload = [&] {
+        // Received into a fresh buffer of the full size, as the client does.
+        QByteArray target(downloadBytes, Qt::Uninitialized);
+        filePeer.call(fileRequest, target.data());
+    };
+    const std::vector<std::vector<double>> transfers =
+        interleaved(downloadRounds, 1, {download, rawDownload});
+    const double downloadSeconds = median(transfers[0]);
+    const double rawDownloadSeconds = median(transfers[1]);
     const double mib = double(downloadBytes) / double(1 << 20);
-    std::printf("DownloadFile: %.0f MiB, median of %d transfers\n", mib, downloads);
+    std::printf("DownloadFile: %.0f MiB, median of %d transfers each, interleaved\n", mib, downloadRounds);
     report("DownloadFile throughput", mib / downloadSeconds, "MiB/s", mib / rawDownloadSeconds,
            rawDownloadSeconds / downloadSeconds, ">= 0.50");
     return 0;
