@@ -16,20 +16,43 @@ namespace {
 std::atomic<quint64> nextDatabaseId{1};
 std::atomic<quint64> nextConnectionId{1};
 
-// The connection names that the current thread holds, by database. A thread
-// that ends without releasing its connections removes them here.
+// What the current thread holds of one database: its connection and the
+// statements prepared on it.
+struct ThreadConnection
+{
+    QString name;
+    QHash<QString, QSqlQuery> statements;
+};
+
+// A thread that ends without releasing its connections removes them here,
+// the statements first, as Qt SQL requires.
 struct ThreadConnections
 {
-    QHash<quint64, QString> names;
+    QHash<quint64, ThreadConnection> byDatabase;
 
     ~ThreadConnections()
     {
-        for (const QString &name : std::as_const(names))
-            QSqlDatabase::removeDatabase(name);
+        for (ThreadConnection &c : byDatabase)
+            c.statements.clear();
+        for (const ThreadConnection &c : std::as_const(byDatabase))
+            QSqlDatabase::removeDatabase(c.name);
     }
 };
 
 thread_local ThreadConnections threadConnections;
+
+void bindAll(QSqlQuery &query, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        // An absent parameter reads as a null QString, which would bind as
+        // SQL NULL; the columns and comparisons want empty text.
+        if (v.metaType().id() == QMetaType::QString && v.toString().isNull())
+            query.bindValue(i, QStringLiteral(""));
+        else
+            query.bindValue(i, v);
+    }
+}
 
 } // namespace
 
@@ -51,9 +74,9 @@ bool Database::isSqlite() const
 
 QSqlDatabase Database::connection()
 {
-    const auto it = threadConnections.names.constFind(m_id);
-    if (it != threadConnections.names.constEnd()) {
-        QSqlDatabase db = QSqlDatabase::database(*it, false);
+    const auto it = threadConnections.byDatabase.constFind(m_id);
+    if (it != threadConnections.byDatabase.constEnd()) {
+        QSqlDatabase db = QSqlDatabase::database(it->name, false);
         if (db.isOpen())
             return db;
     }
@@ -65,7 +88,7 @@ QSqlDatabase Database::open()
     releaseThreadConnection();
     const QString name = QStringLiteral("vrn-appserver-%1-%2").arg(m_id).arg(nextConnectionId++);
     QSqlDatabase db = QSqlDatabase::addDatabase(m_settings.driver, name);
-    threadConnections.names.insert(m_id, name);
+    threadConnections.byDatabase.insert(m_id, ThreadConnection{name, {}});
     db.setDatabaseName(m_settings.databaseName);
     if (!m_settings.host.isEmpty())
         db.setHostName(m_settings.host);
@@ -88,11 +111,11 @@ QSqlDatabase Database::open()
 
 void Database::releaseThreadConnection()
 {
-    const auto it = threadConnections.names.find(m_id);
-    if (it == threadConnections.names.end())
+    const auto it = threadConnections.byDatabase.find(m_id);
+    if (it == threadConnections.byDatabase.end())
         return;
-    const QString name = *it;
-    threadConnections.names.erase(it);
+    const QString name = it->name;
+    threadConnections.byDatabase.erase(it);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         db.close();
@@ -113,17 +136,32 @@ QSqlQuery Database::exec(QSqlDatabase &db, const QString &sql, const QVariantLis
     }
     if (!query.prepare(sql))
         throw Exception(QStringLiteral("SQL prepare failed: %1").arg(query.lastError().text()));
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &v = values.at(i);
-        // An absent parameter reads as a null QString, which would bind as
-        // SQL NULL; the columns and comparisons want empty text.
-        if (v.metaType().id() == QMetaType::QString && v.toString().isNull())
-            query.bindValue(i, QStringLiteral(""));
-        else
-            query.bindValue(i, v);
-    }
+    bindAll(query, values);
     if (!query.exec())
         throw Exception(QStringLiteral("SQL failed: %1").arg(query.lastError().text()));
+    return query;
+}
+
+QSqlQuery Database::query(const QString &sql, const QVariantList &values)
+{
+    const QSqlDatabase db = connection();
+    ThreadConnection &c = threadConnections.byDatabase[m_id];
+    auto it = c.statements.find(sql);
+    if (it == c.statements.end()) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw Exception(QStringLiteral("SQL prepare failed: %1").arg(query.lastError().text()));
+        it = c.statements.insert(sql, query);
+    }
+    QSqlQuery &query = *it;
+    query.finish();
+    bindAll(query, values);
+    if (!query.exec()) {
+        const QString error = query.lastError().text();
+        c.statements.erase(it);
+        throw Exception(QStringLiteral("SQL failed: %1").arg(error));
+    }
     return query;
 }
 

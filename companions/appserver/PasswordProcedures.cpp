@@ -5,7 +5,6 @@
 #include "ProcedureRegistry.h"
 
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 
 namespace vrn::appserver {
@@ -20,10 +19,9 @@ ProcedureResult savePassword(ProcedureContext &ctx)
     const QString newPassword = ctx.requiredParam(QStringLiteral("P_NEWPWD"));
     const QString confirmation = ctx.requiredParam(QStringLiteral("P_NEWPWDCFM"));
 
-    QSqlDatabase db = ctx.connection();
     QString storedHash;
     {
-        QSqlQuery q = Database::exec(db, QStringLiteral(
+        QSqlQuery q = ctx.database().query(QStringLiteral(
             "SELECT PWHASH FROM VRN_USER WHERE COMPCD = ? AND USERID = ? AND USEYN = 'Y'"), {compCd, userId});
         if (q.next())
             storedHash = q.value(0).toString();
@@ -48,7 +46,7 @@ ProcedureResult savePassword(ProcedureContext &ctx)
         updateId = userId;
     const QString updateIp = ctx.param(QStringLiteral("P_UPDATEIP")).left(64);
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    Database::exec(db, QStringLiteral(
+    ctx.database().query(QStringLiteral(
         "UPDATE VRN_USER SET PWHASH = ?, CHGPASSYN = 'N', UPDATEID = ?, UPDATEIP = ?, UPDATEDT = ?"
         " WHERE COMPCD = ? AND USERID = ?"),
         {PasswordHash::create(newPassword), updateId.left(16), updateIp, now, compCd, userId});

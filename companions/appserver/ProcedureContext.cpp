@@ -3,19 +3,12 @@
 #include "Database.h"
 #include "OraError.h"
 
-#include <QSqlDatabase>
-
 namespace vrn::appserver {
 
 ProcedureContext::ProcedureContext(const ProcedureCall &call, Database &database)
     : m_call(call)
     , m_database(database)
 {
-}
-
-QSqlDatabase ProcedureContext::connection()
-{
-    return m_database.connection();
 }
 
 QString ProcedureContext::param(const QString &name) const

@@ -9,8 +9,6 @@
 
 #include <optional>
 
-class QSqlDatabase;
-
 namespace vrn::appserver {
 
 class Database;
@@ -45,7 +43,6 @@ public:
 
     const ProcedureCall &call() const { return m_call; }
     Database &database() { return m_database; }
-    QSqlDatabase connection();
 
     // Value of a P_ parameter; empty when absent.
     QString param(const QString &name) const;

@@ -5,7 +5,6 @@
 #include "ProcedureRegistry.h"
 
 #include <QDate>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 
 namespace vrn::appserver {
@@ -23,8 +22,7 @@ ProcedureResult tableResult(Table table)
 
 ProcedureResult helpCompCd(ProcedureContext &ctx)
 {
-    QSqlDatabase db = ctx.connection();
-    QSqlQuery q = Database::exec(db, QStringLiteral(
+    QSqlQuery q = ctx.database().query(QStringLiteral(
         "SELECT COMPCD, COMPNM FROM VRN_COMPANY WHERE USEYN = 'Y' ORDER BY COMPCD"));
     return tableResult(Table::fromQuery(q));
 }
@@ -44,13 +42,12 @@ ProcedureResult userCheck(ProcedureContext &ctx, Variant variant)
         table.addColumn(QStringLiteral("LOGINYN"));
     }
 
-    QSqlDatabase db = ctx.connection();
     QVariantList row;
     QString storedHash;
     QString chgPassYn;
     QString rowUserGb;
     {
-        QSqlQuery q = Database::exec(db, QStringLiteral(
+        QSqlQuery q = ctx.database().query(QStringLiteral(
             "SELECT C.COMPCD, C.COMPNM, U.USERID, U.USERNM, U.USERGB, U.SHOPCD, U.ORGANNM, U.RFIDYN, U.CHGPASSYN, U.PWHASH"
             " FROM VRN_USER U JOIN VRN_COMPANY C ON C.COMPCD = U.COMPCD"
             " WHERE U.COMPCD = ? AND U.USERID = ? AND U.USEYN = 'Y' AND C.USEYN = 'Y'"),
@@ -98,8 +95,7 @@ ProcedureResult userCheck(ProcedureContext &ctx, Variant variant)
 ProcedureResult openCompEnv(ProcedureContext &ctx)
 {
     const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
-    QSqlDatabase db = ctx.connection();
-    QSqlQuery q = Database::exec(db, QStringLiteral(
+    QSqlQuery q = ctx.database().query(QStringLiteral(
         "SELECT CODENM, CONTENTS FROM VRN_COMPENV WHERE COMPCD = ? ORDER BY SORTNO, CODENM"), {compCd});
     return tableResult(Table::fromQuery(q));
 }
@@ -109,8 +105,7 @@ ProcedureResult openDownload(ProcedureContext &ctx)
     const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
     // The local variant sends no program kind: it gets the rows of every kind.
     const QString pgmGb = ctx.param(QStringLiteral("P_PGMGB"));
-    QSqlDatabase db = ctx.connection();
-    QSqlQuery q = Database::exec(db, QStringLiteral(
+    QSqlQuery q = ctx.database().query(QStringLiteral(
         "SELECT PGMID, VERSION, PGMPATH FROM VRN_DOWNLOAD"
         " WHERE COMPCD = ? AND USEYN = 'Y' AND (? = '' OR PGMGB = ? OR PGMGB = '*')"
         " ORDER BY SORTNO, PGMID"), {compCd, pgmGb, pgmGb});
@@ -124,8 +119,7 @@ ProcedureResult helpCommInfo(ProcedureContext &ctx)
     if (langCd.isEmpty())
         langCd = ctx.call().langCd.isEmpty() ? QStringLiteral("1") : ctx.call().langCd;
     const QString useYn = ctx.param(QStringLiteral("P_USEYN"));
-    QSqlDatabase db = ctx.connection();
-    QSqlQuery q = Database::exec(db, QStringLiteral(
+    QSqlQuery q = ctx.database().query(QStringLiteral(
         "SELECT CODE, CODENM FROM VRN_COMMINFO"
         " WHERE CODEGB = ? AND LANGCD = ? AND (? = '' OR USEYN = ?)"
         " ORDER BY SORTNO, CODE"), {codeGb, langCd, useYn, useYn});

@@ -309,6 +309,12 @@ void TestServerMethods::passwordsNotReturned()
 void TestServerMethods::databaseFailureHidesDetail()
 {
     const QString token = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    // Once so that the statement is prepared and kept before the table goes.
+    QCOMPARE(m_methods->call(QStringLiteral("OpenData"),
+                             body(procParams(QStringLiteral("ADMIN"), QStringLiteral("PKG_FMAIN.PROC_OPEN_COMPENV"),
+                                             QStringLiteral("P_COMPCD=10"))),
+                             token).status,
+             200);
     {
         QSqlDatabase db = m_database->connection();
         Database::exec(db, QStringLiteral("ALTER TABLE VRN_COMPENV RENAME TO VRN_COMPENV_AWAY"));
@@ -324,6 +330,13 @@ void TestServerMethods::databaseFailureHidesDetail()
     QCOMPARE(r.status, 500);
     QCOMPARE(errorText(r), QStringLiteral("ORA-20001: [MSG_DBERR] The server could not complete the call\n"
                                           "ORA-06512: at \"PKG_FMAIN.PROC_OPEN_COMPENV\", line 1"));
+    // The failed statement is not kept: the next call finds the table again.
+    const MethodReply again = m_methods->call(
+        QStringLiteral("OpenData"),
+        body(procParams(QStringLiteral("ADMIN"), QStringLiteral("PKG_FMAIN.PROC_OPEN_COMPENV"), QStringLiteral("P_COMPCD=10"))),
+        token);
+    QCOMPARE(again.status, 200);
+    QCOMPARE(result(again).at(1).toObject().value(QStringLiteral("rows")).toArray().size(), 3);
 }
 
 void TestServerMethods::download_data()
