@@ -8,13 +8,11 @@
 
 #include <Exception.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStringList>
 
 #include <cstdio>
 
