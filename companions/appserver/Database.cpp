@@ -2,12 +2,12 @@
 
 #include <Exception.h>
 
-#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <atomic>
+#include <unordered_map>
 
 namespace vrn::appserver {
 
@@ -21,20 +21,20 @@ std::atomic<quint64> nextConnectionId{1};
 struct ThreadConnection
 {
     QString name;
-    QHash<QString, QSqlQuery> statements;
+    std::unordered_map<QString, QSqlQuery> statements;
 };
 
 // A thread that ends without releasing its connections removes them here,
 // the statements first, as Qt SQL requires.
 struct ThreadConnections
 {
-    QHash<quint64, ThreadConnection> byDatabase;
+    std::unordered_map<quint64, ThreadConnection> byDatabase;
 
     ~ThreadConnections()
     {
-        for (ThreadConnection &c : byDatabase)
+        for (auto &[id, c] : byDatabase)
             c.statements.clear();
-        for (const ThreadConnection &c : std::as_const(byDatabase))
+        for (const auto &[id, c] : byDatabase)
             QSqlDatabase::removeDatabase(c.name);
     }
 };
@@ -74,9 +74,9 @@ bool Database::isSqlite() const
 
 QSqlDatabase Database::connection()
 {
-    const auto it = threadConnections.byDatabase.constFind(m_id);
-    if (it != threadConnections.byDatabase.constEnd()) {
-        QSqlDatabase db = QSqlDatabase::database(it->name, false);
+    const auto it = threadConnections.byDatabase.find(m_id);
+    if (it != threadConnections.byDatabase.end()) {
+        QSqlDatabase db = QSqlDatabase::database(it->second.name, false);
         if (db.isOpen())
             return db;
     }
@@ -88,7 +88,7 @@ QSqlDatabase Database::open()
     releaseThreadConnection();
     const QString name = QStringLiteral("vrn-appserver-%1-%2").arg(m_id).arg(nextConnectionId++);
     QSqlDatabase db = QSqlDatabase::addDatabase(m_settings.driver, name);
-    threadConnections.byDatabase.insert(m_id, ThreadConnection{name, {}});
+    threadConnections.byDatabase[m_id].name = name;
     db.setDatabaseName(m_settings.databaseName);
     if (!m_settings.host.isEmpty())
         db.setHostName(m_settings.host);
@@ -114,7 +114,7 @@ void Database::releaseThreadConnection()
     const auto it = threadConnections.byDatabase.find(m_id);
     if (it == threadConnections.byDatabase.end())
         return;
-    const QString name = it->name;
+    const QString name = it->second.name;
     threadConnections.byDatabase.erase(it);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -142,7 +142,7 @@ QSqlQuery Database::exec(QSqlDatabase &db, const QString &sql, const QVariantLis
     return query;
 }
 
-QSqlQuery Database::query(const QString &sql, const QVariantList &values)
+QSqlQuery &Database::query(const QString &sql, const QVariantList &values)
 {
     const QSqlDatabase db = connection();
     ThreadConnection &c = threadConnections.byDatabase[m_id];
@@ -152,9 +152,9 @@ QSqlQuery Database::query(const QString &sql, const QVariantList &values)
         query.setForwardOnly(true);
         if (!query.prepare(sql))
             throw Exception(QStringLiteral("SQL prepare failed: %1").arg(query.lastError().text()));
-        it = c.statements.insert(sql, query);
+        it = c.statements.emplace(sql, std::move(query)).first;
     }
-    QSqlQuery &query = *it;
+    QSqlQuery &query = it->second;
     query.finish();
     bindAll(query, values);
     if (!query.exec()) {

@@ -34,10 +34,11 @@ public:
 
     // Runs a statement on the calling thread's connection with its values
     // bound in order (a null QString as empty text, an invalid QVariant as
-    // NULL). The statement is prepared once per thread and kept, so the
-    // returned query is good until the same statement runs again on this
-    // thread. Throws vrn::Exception with the driver's text on failure.
-    QSqlQuery query(const QString &sql, const QVariantList &values = {});
+    // NULL). The statement is prepared once per thread and kept; the query
+    // returned is that kept one, with its rows until the same statement
+    // runs again on this thread. Throws vrn::Exception with the driver's
+    // text on failure.
+    QSqlQuery &query(const QString &sql, const QVariantList &values = {});
 
     // Runs a statement once, prepared when it has values (DDL is never
     // prepared: PostgreSQL cannot); the same binding rules and errors.

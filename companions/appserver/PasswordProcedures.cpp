@@ -21,7 +21,7 @@ ProcedureResult savePassword(ProcedureContext &ctx)
 
     QString storedHash;
     {
-        QSqlQuery q = ctx.database().query(QStringLiteral(
+        QSqlQuery &q = ctx.database().query(QStringLiteral(
             "SELECT PWHASH FROM VRN_USER WHERE COMPCD = ? AND USERID = ? AND USEYN = 'Y'"), {compCd, userId});
         if (q.next())
             storedHash = q.value(0).toString();

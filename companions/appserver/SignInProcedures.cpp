@@ -22,7 +22,7 @@ ProcedureResult tableResult(Table table)
 
 ProcedureResult helpCompCd(ProcedureContext &ctx)
 {
-    QSqlQuery q = ctx.database().query(QStringLiteral(
+    QSqlQuery &q = ctx.database().query(QStringLiteral(
         "SELECT COMPCD, COMPNM FROM VRN_COMPANY WHERE USEYN = 'Y' ORDER BY COMPCD"));
     return tableResult(Table::fromQuery(q));
 }
@@ -47,7 +47,7 @@ ProcedureResult userCheck(ProcedureContext &ctx, Variant variant)
     QString chgPassYn;
     QString rowUserGb;
     {
-        QSqlQuery q = ctx.database().query(QStringLiteral(
+        QSqlQuery &q = ctx.database().query(QStringLiteral(
             "SELECT C.COMPCD, C.COMPNM, U.USERID, U.USERNM, U.USERGB, U.SHOPCD, U.ORGANNM, U.RFIDYN, U.CHGPASSYN, U.PWHASH"
             " FROM VRN_USER U JOIN VRN_COMPANY C ON C.COMPCD = U.COMPCD"
             " WHERE U.COMPCD = ? AND U.USERID = ? AND U.USEYN = 'Y' AND C.USEYN = 'Y'"),
@@ -95,7 +95,7 @@ ProcedureResult userCheck(ProcedureContext &ctx, Variant variant)
 ProcedureResult openCompEnv(ProcedureContext &ctx)
 {
     const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
-    QSqlQuery q = ctx.database().query(QStringLiteral(
+    QSqlQuery &q = ctx.database().query(QStringLiteral(
         "SELECT CODENM, CONTENTS FROM VRN_COMPENV WHERE COMPCD = ? ORDER BY SORTNO, CODENM"), {compCd});
     return tableResult(Table::fromQuery(q));
 }
@@ -105,7 +105,7 @@ ProcedureResult openDownload(ProcedureContext &ctx)
     const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
     // The local variant sends no program kind: it gets the rows of every kind.
     const QString pgmGb = ctx.param(QStringLiteral("P_PGMGB"));
-    QSqlQuery q = ctx.database().query(QStringLiteral(
+    QSqlQuery &q = ctx.database().query(QStringLiteral(
         "SELECT PGMID, VERSION, PGMPATH FROM VRN_DOWNLOAD"
         " WHERE COMPCD = ? AND USEYN = 'Y' AND (? = '' OR PGMGB = ? OR PGMGB = '*')"
         " ORDER BY SORTNO, PGMID"), {compCd, pgmGb, pgmGb});
@@ -119,7 +119,7 @@ ProcedureResult helpCommInfo(ProcedureContext &ctx)
     if (langCd.isEmpty())
         langCd = ctx.call().langCd.isEmpty() ? QStringLiteral("1") : ctx.call().langCd;
     const QString useYn = ctx.param(QStringLiteral("P_USEYN"));
-    QSqlQuery q = ctx.database().query(QStringLiteral(
+    QSqlQuery &q = ctx.database().query(QStringLiteral(
         "SELECT CODE, CODENM FROM VRN_COMMINFO"
         " WHERE CODEGB = ? AND LANGCD = ? AND (? = '' OR USEYN = ?)"
         " ORDER BY SORTNO, CODE"), {codeGb, langCd, useYn, useYn});
