@@ -88,7 +88,8 @@ AppServer::AppServer(ServerMethods &methods, Database &database, int threadCount
     svr.new_task_queue = [&database, threadCount] {
         return new PoolQueue(threadCount, [&database] { database.releaseThreadConnection(); });
     };
-    // Without it every keep-alive call waits for the peer's delayed ACK.
+    // Without it every keep-alive call waits for the peer's delayed ACK. The
+    // library sets it on the listening socket; accepted sockets inherit it.
     svr.set_tcp_nodelay(true);
     svr.set_keep_alive_max_count(100000);
     // An idle keep-alive connection holds a worker and is only let go after
@@ -146,7 +147,7 @@ AppServer::AppServer(ServerMethods &methods, Database &database, int threadCount
     });
 
     svr.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr ep) {
-        QString text = QStringLiteral("Internal server error");
+        const QString text = QStringLiteral("Internal server error");
         try {
             std::rethrow_exception(ep);
         } catch (const std::exception &e) {

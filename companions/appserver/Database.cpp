@@ -142,7 +142,7 @@ QSqlQuery Database::exec(QSqlDatabase &db, const QString &sql, const QVariantLis
     return query;
 }
 
-QSqlQuery &Database::query(const QString &sql, const QVariantList &values)
+StatementScope Database::query(const QString &sql, const QVariantList &values)
 {
     const QSqlDatabase db = connection();
     ThreadConnection &c = threadConnections.byDatabase[m_id];
@@ -155,14 +155,13 @@ QSqlQuery &Database::query(const QString &sql, const QVariantList &values)
         it = c.statements.emplace(sql, std::move(query)).first;
     }
     QSqlQuery &query = it->second;
-    query.finish();
     bindAll(query, values);
     if (!query.exec()) {
         const QString error = query.lastError().text();
         c.statements.erase(it);
         throw Exception(QStringLiteral("SQL failed: %1").arg(error));
     }
-    return query;
+    return StatementScope(query);
 }
 
 } // namespace vrn::appserver

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DatabaseSettings.h"
+#include "StatementScope.h"
 
 #include <QString>
 #include <QVariantList>
@@ -34,11 +35,10 @@ public:
 
     // Runs a statement on the calling thread's connection with its values
     // bound in order (a null QString as empty text, an invalid QVariant as
-    // NULL). The statement is prepared once per thread and kept; the query
-    // returned is that kept one, with its rows until the same statement
-    // runs again on this thread. Throws vrn::Exception with the driver's
-    // text on failure.
-    QSqlQuery &query(const QString &sql, const QVariantList &values = {});
+    // NULL). The statement is prepared once per thread and kept; it must
+    // not run again on this thread while its scope lives. Throws
+    // vrn::Exception with the driver's text on failure.
+    StatementScope query(const QString &sql, const QVariantList &values = {});
 
     // Runs a statement once, prepared when it has values (DDL is never
     // prepared: PostgreSQL cannot); the same binding rules and errors.

@@ -21,10 +21,10 @@ ProcedureResult savePassword(ProcedureContext &ctx)
 
     QString storedHash;
     {
-        QSqlQuery &q = ctx.database().query(QStringLiteral(
+        const StatementScope q = ctx.database().query(QStringLiteral(
             "SELECT PWHASH FROM VRN_USER WHERE COMPCD = ? AND USERID = ? AND USEYN = 'Y'"), {compCd, userId});
-        if (q.next())
-            storedHash = q.value(0).toString();
+        if (q->next())
+            storedHash = q->value(0).toString();
     }
     // An unknown user gets the same answer as a wrong password.
     if (storedHash.isEmpty()) {

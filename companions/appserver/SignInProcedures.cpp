@@ -22,9 +22,9 @@ ProcedureResult tableResult(Table table)
 
 ProcedureResult helpCompCd(ProcedureContext &ctx)
 {
-    QSqlQuery &q = ctx.database().query(QStringLiteral(
+    const StatementScope q = ctx.database().query(QStringLiteral(
         "SELECT COMPCD, COMPNM FROM VRN_COMPANY WHERE USEYN = 'Y' ORDER BY COMPCD"));
-    return tableResult(Table::fromQuery(q));
+    return tableResult(Table::fromQuery(*q));
 }
 
 ProcedureResult userCheck(ProcedureContext &ctx, Variant variant)
@@ -47,17 +47,17 @@ ProcedureResult userCheck(ProcedureContext &ctx, Variant variant)
     QString chgPassYn;
     QString rowUserGb;
     {
-        QSqlQuery &q = ctx.database().query(QStringLiteral(
+        const StatementScope q = ctx.database().query(QStringLiteral(
             "SELECT C.COMPCD, C.COMPNM, U.USERID, U.USERNM, U.USERGB, U.SHOPCD, U.ORGANNM, U.RFIDYN, U.CHGPASSYN, U.PWHASH"
             " FROM VRN_USER U JOIN VRN_COMPANY C ON C.COMPCD = U.COMPCD"
             " WHERE U.COMPCD = ? AND U.USERID = ? AND U.USEYN = 'Y' AND C.USEYN = 'Y'"),
             {compCd, userId});
-        if (q.next()) {
+        if (q->next()) {
             for (int i = 0; i < 9; ++i)
-                row.append(q.value(i).toString());
-            rowUserGb = q.value(4).toString();
-            chgPassYn = q.value(8).toString();
-            storedHash = q.value(9).toString();
+                row.append(q->value(i).toString());
+            rowUserGb = q->value(4).toString();
+            chgPassYn = q->value(8).toString();
+            storedHash = q->value(9).toString();
         }
     }
 
@@ -95,9 +95,9 @@ ProcedureResult userCheck(ProcedureContext &ctx, Variant variant)
 ProcedureResult openCompEnv(ProcedureContext &ctx)
 {
     const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
-    QSqlQuery &q = ctx.database().query(QStringLiteral(
+    const StatementScope q = ctx.database().query(QStringLiteral(
         "SELECT CODENM, CONTENTS FROM VRN_COMPENV WHERE COMPCD = ? ORDER BY SORTNO, CODENM"), {compCd});
-    return tableResult(Table::fromQuery(q));
+    return tableResult(Table::fromQuery(*q));
 }
 
 ProcedureResult openDownload(ProcedureContext &ctx)
@@ -105,11 +105,11 @@ ProcedureResult openDownload(ProcedureContext &ctx)
     const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
     // The local variant sends no program kind: it gets the rows of every kind.
     const QString pgmGb = ctx.param(QStringLiteral("P_PGMGB"));
-    QSqlQuery &q = ctx.database().query(QStringLiteral(
+    const StatementScope q = ctx.database().query(QStringLiteral(
         "SELECT PGMID, VERSION, PGMPATH FROM VRN_DOWNLOAD"
         " WHERE COMPCD = ? AND USEYN = 'Y' AND (? = '' OR PGMGB = ? OR PGMGB = '*')"
         " ORDER BY SORTNO, PGMID"), {compCd, pgmGb, pgmGb});
-    return tableResult(Table::fromQuery(q));
+    return tableResult(Table::fromQuery(*q));
 }
 
 ProcedureResult helpCommInfo(ProcedureContext &ctx)
@@ -119,11 +119,11 @@ ProcedureResult helpCommInfo(ProcedureContext &ctx)
     if (langCd.isEmpty())
         langCd = ctx.call().langCd.isEmpty() ? QStringLiteral("1") : ctx.call().langCd;
     const QString useYn = ctx.param(QStringLiteral("P_USEYN"));
-    QSqlQuery &q = ctx.database().query(QStringLiteral(
+    const StatementScope q = ctx.database().query(QStringLiteral(
         "SELECT CODE, CODENM FROM VRN_COMMINFO"
         " WHERE CODEGB = ? AND LANGCD = ? AND (? = '' OR USEYN = ?)"
         " ORDER BY SORTNO, CODE"), {codeGb, langCd, useYn, useYn});
-    return tableResult(Table::fromQuery(q));
+    return tableResult(Table::fromQuery(*q));
 }
 
 } // namespace

@@ -63,6 +63,7 @@ private slots:
     void downloadIsRawBytes_data();
     void downloadIsRawBytes();
     void manyClientsAtOnce();
+    void writersBesideReaders();
     void restartKeepsData();
     void sigtermEndsCleanlyDuringCalls();
     void badCommandLine_data();
@@ -292,6 +293,85 @@ void TestAppServerWire::manyClientsAtOnce()
     for (int i = 0; i < clients; ++i)
         QVERIFY2(failures[i].empty(), (std::to_string(i) + ": " + failures[i]).c_str());
     QCOMPARE(good.load(), clients * callsEach);
+}
+
+void TestAppServerWire::writersBesideReaders()
+{
+    // Password changes write while sign-ins read: SQLite must make the
+    // writers wait, never fail them.
+    AppServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const int port = server.port();
+    struct Writer
+    {
+        const char *compCd;
+        const char *userId;
+        const char *password;
+    };
+    const std::vector<Writer> writers{{"10", "CASHIER1", "1234"}, {"10", "ADMIN", "admin"}, {"10", "OLDPASS", "1234"},
+                                      {"11", "CASHIER1", "1234"}, {"11", "ADMIN", "admin"}};
+    constexpr int changesEach = 6;
+    std::atomic<bool> writing{true};
+    std::atomic<int> reads{0};
+    std::vector<std::string> failures(writers.size() + 4);
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < writers.size(); ++w) {
+        threads.emplace_back([&, w] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_keep_alive(true);
+            c.set_read_timeout(60, 0);
+            QString current = QString::fromLatin1(writers[w].password);
+            for (int k = 0; k < changesEach; ++k) {
+                const QString next = QStringLiteral("pw%1x%2").arg(w).arg(k);
+                const QString params = QStringLiteral("P_COMPCD=%1,P_USERID=%2,P_CURRPWD=%3,P_NEWPWD=%4,P_NEWPWDCFM=%4")
+                                           .arg(QLatin1String(writers[w].compCd), QLatin1String(writers[w].userId), current, next);
+                const auto r = c.Post((std::string(methodPath) + "ExecProc").c_str(),
+                                      body({writers[w].compCd, "1", writers[w].userId, "PKG_FSY03120.PROC_SAVE", params}),
+                                      "application/json");
+                if (!r || r->status != 200) {
+                    failures[w] = r ? r->body : httplib::to_string(r.error());
+                    return;
+                }
+                current = next;
+            }
+        });
+    }
+    for (size_t i = writers.size(); i < failures.size(); ++i) {
+        threads.emplace_back([&, i] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_keep_alive(true);
+            c.set_read_timeout(60, 0);
+            while (writing) {
+                const auto r = c.Post((std::string(methodPath) + "OpenData").c_str(),
+                                      body({"", "", "", "PROC_HELP_COMMINFO", "P_LANGCD=1,P_CODEGB=SY0060"}), "application/json");
+                if (!r || r->status != 200) {
+                    failures[i] = r ? r->body : httplib::to_string(r.error());
+                    return;
+                }
+                ++reads;
+            }
+        });
+    }
+    for (size_t w = 0; w < writers.size(); ++w)
+        threads[w].join();
+    writing = false;
+    for (size_t i = writers.size(); i < threads.size(); ++i)
+        threads[i].join();
+    for (size_t i = 0; i < failures.size(); ++i)
+        QVERIFY2(failures[i].empty(), (std::to_string(i) + ": " + failures[i]).c_str());
+    QVERIFY(reads > 0);
+
+    // Every user holds the last password it was given.
+    auto c = client(port);
+    for (size_t w = 0; w < writers.size(); ++w) {
+        const QString last = QStringLiteral("pw%1x%2").arg(w).arg(changesEach - 1);
+        const auto r = post(*c, "OpenData", body({writers[w].compCd, "1", writers[w].userId, "PKG_FMAIN.PROC_OPEN_ERPUSER",
+                                                  QStringLiteral("P_COMPCD=%1,P_USERID=%2,P_PASSWD=%3")
+                                                      .arg(QLatin1String(writers[w].compCd), QLatin1String(writers[w].userId), last)}));
+        QVERIFY(r);
+        QCOMPARE(json(r).value(QStringLiteral("result")).toArray().at(1).toObject().value(QStringLiteral("rows")).toArray().size(), 1);
+    }
+    QCOMPARE(server.stop(), 0);
 }
 
 void TestAppServerWire::restartKeepsData()
