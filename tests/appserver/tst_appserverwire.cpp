@@ -13,6 +13,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -66,6 +67,8 @@ private slots:
     void writersBesideReaders();
     void restartKeepsData();
     void sigtermEndsCleanlyDuringCalls();
+    void stopSignals_data();
+    void stopSignals();
     void badCommandLine_data();
     void badCommandLine();
 
@@ -430,14 +433,30 @@ void TestAppServerWire::sigtermEndsCleanlyDuringCalls()
             }
         });
     }
-    while (answered < 50)
-        QThread::msleep(5);
+    QTRY_VERIFY_WITH_TIMEOUT(answered >= 50, 30000);
     QCOMPARE(server.stop(5000), 0);
     stop = true;
     for (std::thread &t : threads)
         t.join();
     QCOMPARE(broken.load(), 0);
     QVERIFY(answered > 0);
+}
+
+void TestAppServerWire::stopSignals_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestAppServerWire::stopSignals()
+{
+    QFETCH(int, signal);
+    AppServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QCOMPARE(::kill(pid_t(server.processId()), signal), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!server.isRunning(), 10000);
+    QCOMPARE(server.stop(), 0);
 }
 
 void TestAppServerWire::badCommandLine_data()

@@ -41,21 +41,28 @@ void TestSessionStore::tokenForm()
 void TestSessionStore::unknownTokens_data()
 {
     QTest::addColumn<QString>("token");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("made up") << QString(64, u'a');
-    QTest::newRow("upper case of a real one") << QStringLiteral("UPPER");
-    QTest::newRow("prefix of a real one") << QStringLiteral("PREFIX");
+    QTest::addColumn<bool>("fromReal");  // token is made from the real one below
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("made up") << QString(64, u'a') << false;
+    QTest::newRow("upper case of a real one") << "upper" << true;
+    QTest::newRow("prefix of a real one") << "prefix" << true;
+    QTest::newRow("real one with a blank") << "blank" << true;
 }
 
 void TestSessionStore::unknownTokens()
 {
     QFETCH(QString, token);
+    QFETCH(bool, fromReal);
     SessionStore store(1h);
     const QString real = store.issue(QStringLiteral("10"), QStringLiteral("ADMIN"));
-    if (token == QLatin1String("UPPER"))
-        token = real.toUpper();
-    else if (token == QLatin1String("PREFIX"))
-        token = real.left(63);
+    if (fromReal) {
+        if (token == QLatin1String("upper"))
+            token = real.toUpper();
+        else if (token == QLatin1String("prefix"))
+            token = real.left(63);
+        else
+            token = real + u' ';
+    }
     QVERIFY(!store.touch(token).has_value());
     QVERIFY(store.touch(real).has_value());
 }
