@@ -264,7 +264,8 @@ void TestServerMethods::resultShapes()
     const QString token = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
     QVERIFY(!token.isEmpty());
     const QString proc = QStringLiteral("PKG_FMAIN.PROC_OPEN_COMPENV");
-    const QString params = QStringLiteral("P_COMPCD=10,\"P_NOTE=a b\"");
+    // Read and written back with the quoting rules, Korean and a doubled quote included.
+    const QString params = QStringLiteral("P_COMPCD=10,\"P_NOTE=a b\",\"P_MEMO=한글 메모, \"\"인용\"\"\",P_NAME=김민수");
     const QJsonArray in = procParams(QStringLiteral("ADMIN"), proc, params);
 
     const QJsonArray data = result(m_methods->call(QStringLiteral("OpenData"), body(in), token));
