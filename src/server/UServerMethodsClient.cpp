@@ -32,6 +32,19 @@ vrn::ServerMethodCommand &TServerMethodsClient::command(
     return *field;
 }
 
+void TServerMethodsClient::executeProcedure(vrn::ServerMethodCommand &command,
+                                            const QString &CompCD, const QString &LangCD,
+                                            const QString &UserID, const QString &ProcName,
+                                            const QString &ParamValue)
+{
+    command.parameter(0).setText(CompCD);
+    command.parameter(1).setText(LangCD);
+    command.parameter(2).setText(UserID);
+    command.parameter(3).setText(ProcName);
+    command.parameter(4).setText(ParamValue);
+    command.execute();
+}
+
 vrn::DataSet *TServerMethodsClient::openedTable(vrn::ServerMethodCommand &command, int position)
 {
     std::unique_ptr<vrn::DataSet> table = command.parameter(position).takeTable();
@@ -51,12 +64,7 @@ QVariant TServerMethodsClient::ExecProc(const QString &CompCD, const QString &La
                                         const QString &ParamValue)
 {
     vrn::ServerMethodCommand &cmd = command(FExecProcCommand, "TServerMethods.ExecProc");
-    cmd.parameter(0).setText(CompCD);
-    cmd.parameter(1).setText(LangCD);
-    cmd.parameter(2).setText(UserID);
-    cmd.parameter(3).setText(ProcName);
-    cmd.parameter(4).setText(ParamValue);
-    cmd.execute();
+    executeProcedure(cmd, CompCD, LangCD, UserID, ProcName, ParamValue);
     return cmd.parameter(5).asVariant();
 }
 
@@ -65,12 +73,7 @@ QVariant TServerMethodsClient::OpenProc(const QString &CompCD, const QString &La
                                         QString &ParamValue)
 {
     vrn::ServerMethodCommand &cmd = command(FOpenProcCommand, "TServerMethods.OpenProc");
-    cmd.parameter(0).setText(CompCD);
-    cmd.parameter(1).setText(LangCD);
-    cmd.parameter(2).setText(UserID);
-    cmd.parameter(3).setText(ProcName);
-    cmd.parameter(4).setText(ParamValue);
-    cmd.execute();
+    executeProcedure(cmd, CompCD, LangCD, UserID, ProcName, ParamValue);
     ParamValue = cmd.parameter(4).asText();
     return cmd.parameter(5).asVariant();
 }
@@ -80,12 +83,7 @@ vrn::DataSet *TServerMethodsClient::OpenData(const QString &CompCD, const QStrin
                                              QString &ParamValue)
 {
     vrn::ServerMethodCommand &cmd = command(FOpenDataCommand, "TServerMethods.OpenData");
-    cmd.parameter(0).setText(CompCD);
-    cmd.parameter(1).setText(LangCD);
-    cmd.parameter(2).setText(UserID);
-    cmd.parameter(3).setText(ProcName);
-    cmd.parameter(4).setText(ParamValue);
-    cmd.execute();
+    executeProcedure(cmd, CompCD, LangCD, UserID, ProcName, ParamValue);
     ParamValue = cmd.parameter(4).asText();
     return openedTable(cmd, 5);
 }
@@ -95,12 +93,7 @@ QVariant TServerMethodsClient::OpenDataSet(const QString &CompCD, const QString 
                                            const QString &ParamValue, vrn::DataSet *&DataSet)
 {
     vrn::ServerMethodCommand &cmd = command(FOpenDataSetCommand, "TServerMethods.OpenDataSet");
-    cmd.parameter(0).setText(CompCD);
-    cmd.parameter(1).setText(LangCD);
-    cmd.parameter(2).setText(UserID);
-    cmd.parameter(3).setText(ProcName);
-    cmd.parameter(4).setText(ParamValue);
-    cmd.execute();
+    executeProcedure(cmd, CompCD, LangCD, UserID, ProcName, ParamValue);
     DataSet = openedTable(cmd, 5);
     return cmd.parameter(6).asVariant();
 }
@@ -111,12 +104,7 @@ QIODevice *TServerMethodsClient::OpenDataToStream(const QString &CompCD, const Q
 {
     vrn::ServerMethodCommand &cmd =
         command(FOpenDataToStreamCommand, "TServerMethods.OpenDataToStream");
-    cmd.parameter(0).setText(CompCD);
-    cmd.parameter(1).setText(LangCD);
-    cmd.parameter(2).setText(UserID);
-    cmd.parameter(3).setText(ProcName);
-    cmd.parameter(4).setText(ParamValue);
-    cmd.execute();
+    executeProcedure(cmd, CompCD, LangCD, UserID, ProcName, ParamValue);
     ParamValue = cmd.parameter(4).asText();
     std::unique_ptr<QIODevice> stream = cmd.parameter(5).takeStream();
     QIODevice *result = stream.get();

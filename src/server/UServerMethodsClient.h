@@ -66,5 +66,9 @@ protected:
 private:
     vrn::ServerMethodCommand &command(std::unique_ptr<vrn::ServerMethodCommand> &field,
                                       const char *text);
+    // Positions 0 to 4 of the five procedure methods, then the call.
+    static void executeProcedure(vrn::ServerMethodCommand &command, const QString &CompCD,
+                                 const QString &LangCD, const QString &UserID,
+                                 const QString &ProcName, const QString &ParamValue);
     vrn::DataSet *openedTable(vrn::ServerMethodCommand &command, int position);
 };
