@@ -1,6 +1,14 @@
 // Server access against its baselines on loopback, measured in the same run:
 // one OpenData call against a raw TCP request/answer of the same bytes, and a
 // 64 MiB DownloadFile against a raw TCP transfer of the same bytes.
+//
+// The raw baseline is shaped like the deployment: its peer is a separate
+// process (this program started again with --raw-peer), with one blocking
+// thread per connection that reads the request's bytes and writes the
+// answer's bytes, captured from the running server, in one send. Its client
+// sends the request in one send and reads the whole answer, as ours does.
+// Neither side is pinned to a CPU. The measured actions take turns, so a
+// change of load falls on all of them alike.
 #include "AppServerProcess.h"
 #include "UServerMethodsClient.h"
 
@@ -12,7 +20,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -23,6 +33,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -102,69 +114,105 @@ void receiveAll(int socket, char *data, size_t size)
     }
 }
 
-// A loopback peer that reads a request of a known size and answers with
-// fixed bytes, as often as it is asked: the cost of the bytes on the wire
-// and nothing else.
+// The raw baseline's peer: a process of its own, as vrn-appserver is, with
+// one blocking thread per connection that reads a request of a known size
+// and writes the precomputed answer in one send, as often as it is asked.
+int runRawPeer(size_t requestSize, const QString &answerPath)
+{
+    QFile answerFile(answerPath);
+    if (!answerFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "raw peer: cannot read %s\n", qPrintable(answerPath));
+        return 1;
+    }
+    const QByteArray answer = answerFile.readAll();
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(listener, 16) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &length) != 0) {
+        std::fprintf(stderr, "raw peer: cannot listen\n");
+        return 1;
+    }
+    // The parent closes our standard input when the run is over.
+    std::thread([] {
+        char c;
+        while (::read(0, &c, 1) > 0) {
+        }
+        std::_Exit(0);
+    }).detach();
+    std::printf("raw peer listening on %d\n", int(ntohs(addr.sin_port)));
+    std::fflush(stdout);
+    for (;;) {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        if (peer < 0)
+            continue;
+        setNoDelay(peer);
+        std::thread([peer, requestSize, &answer] {
+            std::vector<char> request(requestSize);
+            try {
+                for (;;) {
+                    receiveAll(peer, request.data(), request.size());
+                    sendAll(peer, answer.constData(), size_t(answer.size()));
+                }
+            } catch (const std::runtime_error &) {
+                // The client went.
+            }
+            ::close(peer);
+        }).detach();
+    }
+}
+
+// The client side of the raw baseline: the peer process started from this
+// program, one connection to it, one send per request and the whole answer
+// read back.
 class RawPeer
 {
 public:
-    RawPeer(size_t requestSize, QByteArray answer)
-        : m_requestSize(requestSize)
-        , m_answer(std::move(answer))
+    RawPeer(size_t requestSize, const QString &answerPath, size_t answerSize)
+        : m_answerSize(answerSize)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        ::listen(m_listener, 1);
-        socklen_t length = sizeof addr;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &length);
-        m_thread = std::thread([this] { serve(); });
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--raw-peer"), QString::number(requestSize), answerPath});
+        if (!m_process.waitForStarted() || !m_process.waitForReadyRead(30000))
+            throw std::runtime_error("the raw peer did not start");
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(30000))
+                throw std::runtime_error("the raw peer did not report its port");
+        }
+        const QByteArray line = m_process.readLine().trimmed();
+        const int port = line.mid(line.lastIndexOf(' ') + 1).toInt();
 
         m_client = ::socket(AF_INET, SOCK_STREAM, 0);
         setNoDelay(m_client);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(quint16(port));
         if (::connect(m_client, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
-            throw std::runtime_error("connect failed");
+            throw std::runtime_error("cannot reach the raw peer");
     }
 
     ~RawPeer()
     {
-        ::shutdown(m_client, SHUT_RDWR);
         ::close(m_client);
-        m_thread.join();
-        ::close(m_listener);
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
     }
 
     // One request out, the whole answer in.
     void call(const QByteArray &request, char *answer)
     {
         sendAll(m_client, request.constData(), size_t(request.size()));
-        receiveAll(m_client, answer, size_t(m_answer.size()));
+        receiveAll(m_client, answer, m_answerSize);
     }
 
 private:
-    void serve()
-    {
-        const int peer = ::accept(m_listener, nullptr, nullptr);
-        setNoDelay(peer);
-        std::vector<char> request(m_requestSize);
-        try {
-            for (;;) {
-                receiveAll(peer, request.data(), request.size());
-                sendAll(peer, m_answer.constData(), size_t(m_answer.size()));
-            }
-        } catch (const std::runtime_error &) {
-            // The client went: the run is over.
-        }
-        ::close(peer);
-    }
-
-    size_t m_requestSize;
-    QByteArray m_answer;
-    int m_listener = -1;
+    size_t m_answerSize;
+    QProcess m_process;
     int m_client = -1;
-    std::thread m_thread;
 };
 
 // The bytes of one call as they travel: the request as the client writes it
@@ -251,7 +299,12 @@ int run()
         + envParams.toUtf8() + R"("]})";
     const WireBytes wire =
         captureCall(server.port(), "/datasnap/rest/TServerMethods/OpenData", body, conn.sessionToken());
-    RawPeer callPeer(size_t(wire.request.size()), wire.answer);
+    QTemporaryFile answerFile;
+    if (!answerFile.open() || answerFile.write(wire.answer) != wire.answer.size() || !answerFile.flush()) {
+        std::fprintf(stderr, "cannot write the answer for the raw peer\n");
+        return 1;
+    }
+    RawPeer callPeer(size_t(wire.request.size()), answerFile.fileName(), size_t(wire.answer.size()));
     std::vector<char> callAnswer(size_t(wire.answer.size()));
     const auto rawCall = [&] { callPeer.call(wire.request, callAnswer.data()); };
 
@@ -287,8 +340,9 @@ int run()
     QRandomGenerator random(64);
     random.fillRange(reinterpret_cast<quint32 *>(file.data()), file.size() / qsizetype(sizeof(quint32)));
     QDir(server.fileStoreDir()).mkpath(QStringLiteral("bench"));
+    const QString filePath = QDir(server.fileStoreDir()).filePath(QStringLiteral("bench/64mib.bin"));
     {
-        QFile out(QDir(server.fileStoreDir()).filePath(QStringLiteral("bench/64mib.bin")));
+        QFile out(filePath);
         if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size()) {
             std::fprintf(stderr, "cannot write the download file\n");
             return 1;
@@ -303,7 +357,7 @@ int run()
         if (bytes.toByteArray().size() != downloadBytes)
             throw vrn::Exception(QStringLiteral("short download"));
     };
-    RawPeer filePeer(1, file);
+    RawPeer filePeer(1, filePath, size_t(downloadBytes));
     const QByteArray fileRequest("g");
     const auto rawDownload = [&] {
         // Received into a fresh buffer of the full size, as the client does.
@@ -325,6 +379,8 @@ int run()
 
 int main(int argc, char *argv[])
 {
+    if (argc == 4 && std::strcmp(argv[1], "--raw-peer") == 0)
+        return runRawPeer(std::strtoull(argv[2], nullptr, 10), QString::fromLocal8Bit(argv[3]));
     QCoreApplication app(argc, argv);
     try {
         return run();
