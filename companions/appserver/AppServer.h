@@ -11,12 +11,17 @@ class Database;
 class ServerMethods;
 
 // The HTTP side of the server: POST /datasnap/rest/TServerMethods/<method>
-// on a pool of worker threads, keep-alive, TCP_NODELAY, bounded bodies, and
-// DownloadFile answered with the file's bytes as the raw body.
+// with a worker thread per connection, keep-alive, TCP_NODELAY, bounded
+// heads and bodies, and DownloadFile answered with the file's bytes as the
+// raw body.
 class AppServer
 {
 public:
     static constexpr std::size_t maxBodyBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t maxHeadBytes = 64 * 1024;
+    // An idle keep-alive connection holds a worker, so it is let go soon;
+    // clients reconnect on their own.
+    static constexpr int keepAliveMs = 2000;
 
     // Each worker thread gives back its connection of the database when it
     // ends.

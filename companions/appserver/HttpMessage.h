@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+class QFile;
+
+namespace vrn::appserver {
+
+// The head of one request as parsed in place: the views point into the
+// connection's buffer and live until the answer is written.
+struct HttpRequestHead
+{
+    std::string_view method;
+    // The request target without its query.
+    std::string_view path;
+    // 0 for HTTP/1.0, 1 for HTTP/1.1.
+    int minorVersion = 1;
+    bool keepAlive = true;
+    bool expectContinue = false;
+    // Any Transfer-Encoding: the body's end is not known from Content-Length.
+    bool transferEncoding = false;
+    std::size_t contentLength = 0;
+    std::string_view sessionToken;
+    // Bytes of the request line, the headers and the blank line.
+    std::size_t headBytes = 0;
+};
+
+// One answer as it goes on the wire: a body in memory, or an open file whose
+// bytes are the body.
+struct HttpAnswer
+{
+    int status = 200;
+    const char *contentType = "application/json";
+    QByteArray body;
+    std::unique_ptr<QFile> file;
+    QByteArray sessionToken;
+};
+
+} // namespace vrn::appserver
