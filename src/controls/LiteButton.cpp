@@ -1,7 +1,5 @@
 #include "LiteButton.h"
 
-#include "LitePanel.h"
-
 #include <QAbstractItemModel>
 #include <QDialog>
 #include <QEvent>
@@ -27,25 +25,6 @@ bool assign(T &field, const T &value)
         return false;
     field = value;
     return true;
-}
-
-// Room the drop-down mark keeps free at the right of a right-pinned glyph.
-constexpr int DropDownWidth = 8;
-
-// A small downward triangle at the right, drawn aliased so that its nine
-// pixels come out exactly: five on the row above the middle, three on the
-// middle row, one below.
-void paintDropDownMark(QPainter &canvas, const TRect &cr, TColor color)
-{
-    const int midY = cr.Top + (cr.Bottom - cr.Top) / 2;
-    const QColor c = ToQColor(color);
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing, false);
-    canvas.setPen(QPen(c, 0));
-    canvas.setBrush(c);
-    const QPoint points[3] = {{cr.Right - 8, midY - 1}, {cr.Right - 4, midY - 1}, {cr.Right - 6, midY + 1}};
-    canvas.drawPolygon(points, 3);
-    canvas.restore();
 }
 
 // An image list entry as a picture. An entry without alpha is a bitmap marked
@@ -86,11 +65,12 @@ QImage imageListPicture(const QVariant &value)
 } // namespace
 
 TLiteButton::TLiteButton(QWidget *owner)
-    : QWidget(owner)
+    : TLiteControl(owner)
     , FColors{clBtnFace, clBtnFace, clFrameDefault, clBtnFace, clBtnFace, clFrameDefault, clBtnFace,
               clBtnFace, clFrameDefault, clBtnFace, clBtnFace, clFrameDefault, clWindowText, clWindowText}
     , FTimer(new QTimer(this))
 {
+    FAppearance.Spacing = 4;
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 75, 25);
     FTimer->setInterval(int(FBlinkInterval));
@@ -134,7 +114,7 @@ TLiteButtonLook TLiteButton::Look(TButtonState state) const
             look.TextColor = FColors[ciFontOverColor];
             look.Glyph = giGlyphOver;
         } else {
-            look.TextColor = FFontColor;
+            look.TextColor = FontColor();
             look.Glyph = giGlyph;
         }
         break;
@@ -153,15 +133,9 @@ TLiteButtonLook TLiteButton::Look(TButtonState state) const
 
     const bool hoverFill = FMouseInControl && FTransparent == tmNotFocused;
     const bool flat = FTransparent == tmAlways || hoverFill || FParentColor;
+    look.Background = BackgroundPass(FAppearance, FColors[first], flat ? FColors[first] : FColors[first + 1],
+                                     FColors[first + 2]);
     TBackgroundPass &bg = look.Background;
-    bg.StartColor = FColors[first];
-    bg.EndColor = flat ? FColors[first] : FColors[first + 1];
-    bg.FrameColor = FColors[first + 2];
-    bg.Opacity = FOpacity;
-    bg.GradientMode = FGradientMode;
-    bg.BorderRadius = FBorderRadius;
-    bg.Edges = FBevelEdges;
-    bg.BevelWidth = FBevelWidth;
     bg.Fill = FTransparent == tmNone || hoverFill;
     switch (FFrameVisible) {
     case lfvAlways:
@@ -182,30 +156,13 @@ TLiteButtonLook TLiteButton::Look(TButtonState state) const
 
 TLiteButtonLayout TLiteButton::LayoutCaption(QSize glyphSize, int pressOffset) const
 {
-    const TRect cr = TRect::fromQRect(rect());
-    const TRect text = CalcTextLayout(font(), this, cr, FCaption, CaptionFlags(FAlignment, FVerticalAlignment, FWordWrap));
-
-    TLiteButtonLayout layout;
-    TGlyphPass &pass = layout.Pass;
-    pass.ClientRect = cr;
-    pass.GlyphSize = glyphSize;
-    pass.TextSize = QSize(text.Right, text.Bottom);
-    pass.GlyphAlign = FGlyphAlign;
-    pass.GlyphStretch = FGlyphStretch;
-    pass.Spacing = FSpacing;
-    pass.BevelWidth = FBevelWidth;
-    pass.Alignment = FAlignment;
-    pass.VerticalAlignment = FVerticalAlignment;
-    pass.PressOffset = pressOffset;
     // The right- and bottom-pinned rows keep clear of the press offset and
     // of the drop-down mark, whatever the state.
-    pass.Rules.ExtraRight = FClickOffset + (FDropDownButton ? DropDownWidth : 0);
-    pass.Rules.ExtraBottom = FClickOffset;
-
-    layout.Glyph = LayoutGlyph(pass, CaptionRect(cr, FBevelWidth, FSpacing));
-    TRect &tr = layout.Glyph.CaptionRect;
-    tr = {tr.Left + pressOffset, tr.Top + pressOffset, tr.Right + pressOffset, tr.Bottom + pressOffset};
-    return layout;
+    TGlyphRules rules;
+    rules.ExtraRight = FClickOffset + (FDropDownButton ? DropDownWidth : 0);
+    rules.ExtraBottom = FClickOffset;
+    return LiteUtils::LayoutCaption(font(), this, TRect::fromQRect(rect()), FCaption, glyphSize, FAppearance, rules,
+                                    pressOffset);
 }
 
 void TLiteButton::SetColor(int index, TColor value)
@@ -239,11 +196,12 @@ void TLiteButton::AdjustBounds()
 {
     if (!FAutoSize)
         return;
-    const TRect text =
-        CalcTextLayout(font(), nullptr, TRect::fromQRect(rect()), FCaption, CaptionFlags(FAlignment, FVerticalAlignment, FWordWrap));
-    const TAlignment alignment = EffectiveAlignment(FAlignment, layoutDirection() == Qt::RightToLeft);
-    setGeometry(AutoSizeBounds(geometry(), QSize(text.Right, text.Bottom), Glyph().size(), FSpacing, FBevelWidth,
-                               alignment));
+    const TLiteAppearance &a = FAppearance;
+    const TRect text = CalcTextLayout(font(), nullptr, TRect::fromQRect(rect()), FCaption,
+                                      CaptionFlags(a.Alignment, a.VerticalAlignment, a.WordWrap));
+    const TAlignment alignment = EffectiveAlignment(a.Alignment, layoutDirection() == Qt::RightToLeft);
+    setGeometry(
+        AutoSizeBounds(geometry(), QSize(text.Right, text.Bottom), Glyph().size(), a.Spacing, a.BevelWidth, alignment));
 }
 
 void TLiteButton::SetCaption(const QString &value)
@@ -305,12 +263,6 @@ void TLiteButton::ButtonPressed(const TLiteButton *sender)
     FAllowAllUp = sender->FAllowAllUp;
 }
 
-void TLiteButton::SetSpacing(int value)
-{
-    if (assign(FSpacing, value))
-        update();
-}
-
 void TLiteButton::SetHint(const QString &value)
 {
     FHint = value;
@@ -329,42 +281,16 @@ void TLiteButton::SetParentColor(bool value)
         update();
 }
 
-void TLiteButton::SetFontColor(TColor value)
-{
-    if (assign(FFontColor, value))
-        update();
-}
-
-void TLiteButton::SetAlignment(TAlignment value)
-{
-    if (assign(FAlignment, value))
-        update();
-}
-
 void TLiteButton::SetAutoSize(bool value)
 {
     if (assign(FAutoSize, value))
         AdjustBounds();
 }
 
-void TLiteButton::SetBevelEdges(TBevelEdges value)
-{
-    if (assign(FBevelEdges, value))
-        update();
-}
-
 void TLiteButton::SetBevelWidth(int value)
 {
-    if (assign(FBevelWidth, value))
+    if (assign(FAppearance.BevelWidth, value))
         update();
-}
-
-void TLiteButton::SetBorderRadius(int value)
-{
-    if (value == FBorderRadius)
-        return;
-    FBorderRadius = std::max(value, 0);
-    update();
 }
 
 void TLiteButton::SetClickOffset(quint8 value)
@@ -385,18 +311,6 @@ void TLiteButton::SetFrameVisible(TLiteFrameVisible value)
         update();
 }
 
-void TLiteButton::SetGlyphAlign(TLiteGlyphAlign value)
-{
-    if (assign(FGlyphAlign, value))
-        update();
-}
-
-void TLiteButton::SetGradientMode(TLiteGradientMode value)
-{
-    if (assign(FGradientMode, value))
-        update();
-}
-
 void TLiteButton::SetImageIndex(int value)
 {
     if (value == FImageIndex)
@@ -413,18 +327,6 @@ void TLiteButton::SetImages(QAbstractItemModel *value)
     update();
 }
 
-void TLiteButton::SetOpacity(quint8 value)
-{
-    if (assign(FOpacity, value))
-        update();
-}
-
-void TLiteButton::SetGlyphStretch(bool value)
-{
-    if (assign(FGlyphStretch, value))
-        update();
-}
-
 void TLiteButton::SetTransparent(TTransparentMode value)
 {
     if (assign(FTransparent, value))
@@ -433,16 +335,10 @@ void TLiteButton::SetTransparent(TTransparentMode value)
 
 void TLiteButton::SetWordWrap(bool value)
 {
-    if (!assign(FWordWrap, value))
+    if (!assign(FAppearance.WordWrap, value))
         return;
     AdjustBounds();
     update();
-}
-
-void TLiteButton::SetVerticalAlignment(TVerticalAlignment value)
-{
-    if (assign(FVerticalAlignment, value))
-        update();
 }
 
 void TLiteButton::SetBlink(bool value)
@@ -466,30 +362,6 @@ void TLiteButton::UpdateTimer()
         FTimer->start();
     else
         FTimer->stop();
-}
-
-void TLiteButton::SetAlign(TAlign value)
-{
-    if (assign(FAlign, value))
-        RealignParent();
-}
-
-void TLiteButton::SetAlignWithMargins(bool value)
-{
-    if (assign(FAlignWithMargins, value))
-        RealignParent();
-}
-
-void TLiteButton::SetMargins(const QMargins &value)
-{
-    if (assign(FMargins, value))
-        RealignParent();
-}
-
-void TLiteButton::RealignParent()
-{
-    if (auto *panel = qobject_cast<TLitePanel *>(parentWidget()))
-        panel->Realign();
 }
 
 // The caption's mnemonic clicks the button, since it never has the focus
@@ -608,19 +480,13 @@ void TLiteButton::paintEvent(QPaintEvent *)
 {
     FState = PaintState(FState, isEnabled(), FDown, FGroupIndex);
     const TLiteButtonLook look = Look(FState);
-    const TRect cr = TRect::fromQRect(rect());
-
-    QPainter canvas(this);
-    canvas.setFont(font());
-    PaintBackground(canvas, cr, look.Background);
-    if (FDropDownButton)
-        paintDropDownMark(canvas, cr, look.TextColor);
-
     const QImage &glyph = StateGlyph(look.Glyph);
-    const TLiteButtonLayout layout = LayoutCaption(glyph.size(), look.PressOffset);
-    PaintGlyph(canvas, glyph, layout.Pass, layout.Glyph);
 
-    canvas.setFont(font());
-    canvas.setPen(ToQColor(look.TextColor));
-    PaintCaption(canvas, FCaption, layout.Glyph, isEnabled(), FWordWrap, layoutDirection() == Qt::RightToLeft);
+    TLitePaint paint;
+    paint.Background = look.Background;
+    paint.TextColor = look.TextColor;
+    paint.DropDownMark = FDropDownButton;
+    QPainter canvas(this);
+    PaintControl(canvas, *this, paint, glyph, LayoutCaption(glyph.size(), look.PressOffset), FCaption,
+                 FAppearance.WordWrap);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "LiteControl.h"
 #include "LiteUtils.h"
 #include "calyx23_export.h"
 
 #include <QImage>
-#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -16,25 +16,25 @@ class QTimer;
 Q_MOC_INCLUDE(<QAbstractItemModel>)
 
 struct TLiteButtonLook;
-struct TLiteButtonLayout;
+
+// The glyph pass as the button runs it, and the caption's place after it.
+using TLiteButtonLayout = LiteUtils::TCaptionLayout;
 
 // The button of every window: four colour schemes (normal, hover, pressed,
 // disabled), a glyph per state, a press offset, a drop-down mark, three
 // transparency modes, automatic sizing, a modal result handed to its dialog
 // and a blink timer. It never takes the keyboard focus and paints nothing
 // outside its own drawing, so the parent shows through.
-class CALYX23_EXPORT TLiteButton : public QWidget
+class CALYX23_EXPORT TLiteButton : public TLiteControl
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(bool Down READ Down WRITE SetDown)
     Q_PROPERTY(int GroupIndex READ GroupIndex WRITE SetGroupIndex)
     Q_PROPERTY(bool AllowAllUp READ AllowAllUp WRITE SetAllowAllUp)
-    Q_PROPERTY(int Spacing READ Spacing WRITE SetSpacing)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
-    Q_PROPERTY(LiteUtils::TColor FontColor READ FontColor WRITE SetFontColor)
 
     Q_PROPERTY(LiteUtils::TColor Color READ Color WRITE SetColor)
     Q_PROPERTY(LiteUtils::TColor ColorEnd READ ColorEnd WRITE SetColorEnd)
@@ -56,36 +56,23 @@ class CALYX23_EXPORT TLiteButton : public QWidget
     Q_PROPERTY(QImage GlyphOver READ GlyphOver WRITE SetGlyphOver)
     Q_PROPERTY(QImage GlyphDisabled READ GlyphDisabled WRITE SetGlyphDisabled)
 
-    Q_PROPERTY(LiteUtils::TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
-    Q_PROPERTY(LiteUtils::TBevelEdges BevelEdges READ BevelEdges WRITE SetBevelEdges)
     Q_PROPERTY(int BevelWidth READ BevelWidth WRITE SetBevelWidth)
-    Q_PROPERTY(int BorderRadius READ BorderRadius WRITE SetBorderRadius)
     Q_PROPERTY(quint8 ClickOffset READ ClickOffset WRITE SetClickOffset)
     Q_PROPERTY(bool DropDownButton READ DropDownButton WRITE SetDropDownButton)
     Q_PROPERTY(bool Flat READ Flat)
     Q_PROPERTY(TLiteFrameVisible FrameVisible READ FrameVisible WRITE SetFrameVisible)
-    Q_PROPERTY(LiteUtils::TLiteGlyphAlign GlyphAlign READ GlyphAlign WRITE SetGlyphAlign)
-    Q_PROPERTY(LiteUtils::TLiteGradientMode GradientMode READ GradientMode WRITE SetGradientMode)
     Q_PROPERTY(int ImageIndex READ ImageIndex WRITE SetImageIndex)
     Q_PROPERTY(QAbstractItemModel *Images READ Images WRITE SetImages)
     Q_PROPERTY(bool Layout READ Layout)
     Q_PROPERTY(int Margin READ Margin)
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
     Q_PROPERTY(int NumGlyphs READ NumGlyphs)
-    Q_PROPERTY(quint8 Opacity READ Opacity WRITE SetOpacity)
-    Q_PROPERTY(bool GlyphStretch READ GlyphStretch WRITE SetGlyphStretch)
     Q_PROPERTY(TTransparentMode Transparent READ Transparent WRITE SetTransparent)
-    Q_PROPERTY(QString Usage READ Usage WRITE SetUsage)
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
-    Q_PROPERTY(LiteUtils::TVerticalAlignment VerticalAlignment READ VerticalAlignment WRITE SetVerticalAlignment)
     Q_PROPERTY(bool Blink READ Blink WRITE SetBlink)
     Q_PROPERTY(uint BlinkInterval READ BlinkInterval WRITE SetInterval)
     Q_PROPERTY(bool MouseInControl READ MouseInControl WRITE SetMouseInControl)
-
-    Q_PROPERTY(LiteUtils::TAlign Align READ Align WRITE SetAlign)
-    Q_PROPERTY(bool AlignWithMargins READ AlignWithMargins WRITE SetAlignWithMargins)
-    Q_PROPERTY(QMargins Margins READ Margins WRITE SetMargins)
 
 public:
     enum TButtonState : quint8 { bsUp, bsDisabled, bsDown, bsExclusive };
@@ -159,16 +146,12 @@ public:
     void SetGroupIndex(int value);
     bool AllowAllUp() const { return FAllowAllUp; }
     void SetAllowAllUp(bool value);
-    int Spacing() const { return FSpacing; }
-    void SetSpacing(int value);
     const QString &Hint() const { return FHint; }
     void SetHint(const QString &value);
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool value);
     bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool value);
-    LiteUtils::TColor FontColor() const { return FFontColor; }
-    void SetFontColor(LiteUtils::TColor value);
 
     LiteUtils::TColor Color() const { return FColors[ciColor]; }
     void SetColor(LiteUtils::TColor value) { SetColor(ciColor, value); }
@@ -208,16 +191,9 @@ public:
     const QImage &GlyphDisabled() const { return FGlyphs[giGlyphDisabled]; }
     void SetGlyphDisabled(const QImage &value) { SetGlyph(giGlyphDisabled, value); }
 
-    LiteUtils::TAlignment Alignment() const { return FAlignment; }
-    void SetAlignment(LiteUtils::TAlignment value);
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool value);
-    LiteUtils::TBevelEdges BevelEdges() const { return FBevelEdges; }
-    void SetBevelEdges(LiteUtils::TBevelEdges value);
-    int BevelWidth() const { return FBevelWidth; }
     void SetBevelWidth(int value);
-    int BorderRadius() const { return FBorderRadius; }
-    void SetBorderRadius(int value);
     quint8 ClickOffset() const { return FClickOffset; }
     void SetClickOffset(quint8 value);
     bool DropDownButton() const { return FDropDownButton; }
@@ -225,10 +201,6 @@ public:
     bool Flat() const { return false; }
     TLiteFrameVisible FrameVisible() const { return FFrameVisible; }
     void SetFrameVisible(TLiteFrameVisible value);
-    LiteUtils::TLiteGlyphAlign GlyphAlign() const { return FGlyphAlign; }
-    void SetGlyphAlign(LiteUtils::TLiteGlyphAlign value);
-    LiteUtils::TLiteGradientMode GradientMode() const { return FGradientMode; }
-    void SetGradientMode(LiteUtils::TLiteGradientMode value);
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int value);
     // The image list: one picture a row in column 0 under Qt::DecorationRole.
@@ -240,31 +212,15 @@ public:
     int ModalResult() const { return FModalResult; }
     void SetModalResult(int value) { FModalResult = value; }
     int NumGlyphs() const { return 0; }
-    quint8 Opacity() const { return FOpacity; }
-    void SetOpacity(quint8 value);
-    bool GlyphStretch() const { return FGlyphStretch; }
-    void SetGlyphStretch(bool value);
     TTransparentMode Transparent() const { return FTransparent; }
     void SetTransparent(TTransparentMode value);
-    const QString &Usage() const { return FUsage; }
-    void SetUsage(const QString &value) { FUsage = value; }
-    bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool value);
-    LiteUtils::TVerticalAlignment VerticalAlignment() const { return FVerticalAlignment; }
-    void SetVerticalAlignment(LiteUtils::TVerticalAlignment value);
     bool Blink() const { return FBlink; }
     void SetBlink(bool value);
     uint BlinkInterval() const { return FBlinkInterval; }
     void SetInterval(uint value);
     bool MouseInControl() const { return FMouseInControl; }
     void SetMouseInControl(bool value) { FMouseInControl = value; }
-
-    LiteUtils::TAlign Align() const { return FAlign; }
-    void SetAlign(LiteUtils::TAlign value);
-    bool AlignWithMargins() const { return FAlignWithMargins; }
-    void SetAlignWithMargins(bool value);
-    QMargins Margins() const { return FMargins; }
-    void SetMargins(const QMargins &value);
 
 signals:
     void OnClick(QObject *Sender);
@@ -289,30 +245,18 @@ private:
     const QImage &StateGlyph(int stateGlyph);
     void UpdateTimer();
     void UpdateMnemonic();
-    void RealignParent();
 
-    int FBevelWidth = 1;
-    LiteUtils::TBevelEdges FBevelEdges = LiteUtils::AllBevelEdges;
-    int FBorderRadius = 0;
     quint8 FClickOffset = 0;
     std::array<LiteUtils::TColor, ColorCount> FColors;
     bool FDropDownButton = false;
     TLiteFrameVisible FFrameVisible = lfvAlways;
-    LiteUtils::TLiteGlyphAlign FGlyphAlign = LiteUtils::blGlyphLeft;
-    LiteUtils::TLiteGradientMode FGradientMode = LiteUtils::gmHorizontal;
     std::array<QImage, GlyphCount> FGlyphs;
     int FModalResult = 0;
     bool FMouseInControl = false;
-    quint8 FOpacity = 255;
-    bool FGlyphStretch = false;
     TTransparentMode FTransparent = tmNone;
-    QString FUsage;
-    bool FWordWrap = false;
     QTimer *FTimer = nullptr;
     bool FBlink = false;
     uint FBlinkInterval = 1000;
-    LiteUtils::TVerticalAlignment FVerticalAlignment = LiteUtils::taVerticalCenter;
-    LiteUtils::TAlignment FAlignment = LiteUtils::taCenter;
     bool FAutoSize = false;
     QPointer<QAbstractItemModel> FImages;
     int FImageIndex = -1;
@@ -323,15 +267,10 @@ private:
     bool FDragging = false;
     int FGroupIndex = 0;
     bool FAllowAllUp = false;
-    int FSpacing = 4;
     QString FHint;
     bool FShowHint = true;
     bool FParentColor = false;
-    LiteUtils::TColor FFontColor = LiteUtils::clWindowText;
     int FMnemonicId = 0;
-    LiteUtils::TAlign FAlign = LiteUtils::alNone;
-    bool FAlignWithMargins = false;
-    QMargins FMargins{3, 3, 3, 3};
 };
 
 // What one paint of the button draws with.
@@ -344,9 +283,3 @@ struct TLiteButtonLook
     int PressOffset = 0;
 };
 
-// The glyph pass as the button runs it, and the caption's place after it.
-struct TLiteButtonLayout
-{
-    LiteUtils::TGlyphPass Pass;
-    LiteUtils::TGlyphLayout Glyph;
-};

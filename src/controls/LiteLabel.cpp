@@ -1,7 +1,5 @@
 #include "LiteLabel.h"
 
-#include "LitePanel.h"
-
 #include <QKeySequence>
 #include <QPainter>
 #include <QShortcutEvent>
@@ -10,8 +8,9 @@
 
 using namespace LiteUtils;
 
-TLiteLabel::TLiteLabel(QWidget *owner) : QWidget(owner)
+TLiteLabel::TLiteLabel(QWidget *owner) : TLiteControl(owner)
 {
+    FAppearance.Alignment = taLeftJustify;
 }
 
 TLiteLabel::~TLiteLabel() = default;
@@ -37,48 +36,23 @@ void TLiteLabel::AdjustBounds()
     // empty autosized label does not collapse.
     const QString text = FCaption.isEmpty() ? QStringLiteral(" ") : FCaption;
     const TRect measured = CalcTextLayout(font(), nullptr, TRect{0, 0, width(), height()}, text,
-                                          DT_EXPANDTABS | WordWraps[FWordWrap ? 1 : 0]);
-    setGeometry(AutoSizeBounds(geometry(), QSize(measured.Right, measured.Bottom), glyphSize, FBevelWidth, FSpacing,
-                               EffectiveAlignment(FAlignment, layoutDirection() == Qt::RightToLeft)));
+                                          DT_EXPANDTABS | WordWraps[FAppearance.WordWrap ? 1 : 0]);
+    setGeometry(AutoSizeBounds(geometry(), QSize(measured.Right, measured.Bottom), glyphSize, FAppearance.BevelWidth,
+                               FAppearance.Spacing,
+                               EffectiveAlignment(FAppearance.Alignment, layoutDirection() == Qt::RightToLeft)));
 }
 
 void TLiteLabel::paintEvent(QPaintEvent *)
 {
+    TLitePaint paint;
+    paint.Background = BackgroundPass(FAppearance, Color(), (FTransparent || FParentColor) ? Color() : FColorEnd,
+                                      FColorFrame);
+    paint.Background.Fill = !FTransparent;
+    paint.TextColor = FontColor();
+    const TCaptionLayout layout =
+        LayoutCaption(font(), this, TRect{0, 0, width(), height()}, FCaption, FImage.size(), FAppearance, {}, 0);
     QPainter canvas(this);
-    const TRect cr{0, 0, width(), height()};
-
-    TBackgroundPass background;
-    background.StartColor = Color();
-    background.EndColor = (FTransparent || FParentColor) ? Color() : FColorEnd;
-    background.FrameColor = FColorFrame;
-    background.Opacity = FOpacity;
-    background.GradientMode = FGradientMode;
-    background.BorderRadius = FBorderRadius;
-    background.Edges = FBevelEdges;
-    background.BevelWidth = FBevelWidth;
-    background.Fill = !FTransparent;
-    background.Frame = true;
-    PaintBackground(canvas, cr, background);
-
-    canvas.setFont(font());
-    const quint32 flags = CaptionFlags(FAlignment, FVerticalAlignment, FWordWrap);
-    const TRect textSize = CalcTextLayout(canvas.font(), canvas.device(), cr, FCaption, flags);
-
-    TGlyphPass glyph;
-    glyph.ClientRect = cr;
-    glyph.GlyphSize = FImage.size();
-    glyph.TextSize = QSize(textSize.Right, textSize.Bottom);
-    glyph.GlyphAlign = FGlyphAlign;
-    glyph.GlyphStretch = FGlyphStretch;
-    glyph.Spacing = FSpacing;
-    glyph.BevelWidth = FBevelWidth;
-    glyph.Alignment = FAlignment;
-    glyph.VerticalAlignment = FVerticalAlignment;
-    const TGlyphLayout layout = LayoutGlyph(glyph, CaptionRect(cr, FBevelWidth, FSpacing));
-    PaintGlyph(canvas, FImage, glyph, layout);
-
-    canvas.setPen(ToQColor(FFontColor));
-    PaintCaption(canvas, FCaption, layout, isEnabled(), FWordWrap, layoutDirection() == Qt::RightToLeft);
+    PaintControl(canvas, *this, paint, FImage, layout, FCaption, FAppearance.WordWrap);
 }
 
 bool TLiteLabel::event(QEvent *e)
@@ -112,12 +86,6 @@ void TLiteLabel::UpdateMnemonic()
         FShortcutId = grabShortcut(key);
 }
 
-void TLiteLabel::RealignParent()
-{
-    if (auto *panel = qobject_cast<TLitePanel *>(parentWidget()))
-        panel->Realign();
-}
-
 void TLiteLabel::SetAutoSize(bool value)
 {
     if (FAutoSize == value)
@@ -126,28 +94,11 @@ void TLiteLabel::SetAutoSize(bool value)
     AdjustBounds();
 }
 
-void TLiteLabel::SetBevelEdges(TBevelEdges value)
-{
-    if (FBevelEdges == value)
-        return;
-    FBevelEdges = value;
-    update();
-}
-
 void TLiteLabel::SetBevelWidth(int value)
 {
-    if (FBevelWidth == value)
+    if (FAppearance.BevelWidth == value)
         return;
-    FBevelWidth = value;
-    update();
-}
-
-void TLiteLabel::SetBorderRadius(int value)
-{
-    value = std::max(value, 0);
-    if (FBorderRadius == value)
-        return;
-    FBorderRadius = value;
+    FAppearance.BevelWidth = value;
     update();
 }
 
@@ -175,59 +126,11 @@ void TLiteLabel::SetGlyph(const QImage &value)
     update();
 }
 
-void TLiteLabel::SetGlyphAlign(TLiteGlyphAlign value)
-{
-    if (FGlyphAlign == value)
-        return;
-    FGlyphAlign = value;
-    update();
-}
-
-void TLiteLabel::SetGlyphStretch(bool value)
-{
-    if (FGlyphStretch == value)
-        return;
-    FGlyphStretch = value;
-    update();
-}
-
-void TLiteLabel::SetGradientMode(TLiteGradientMode value)
-{
-    if (FGradientMode == value)
-        return;
-    FGradientMode = value;
-    update();
-}
-
-void TLiteLabel::SetOpacity(quint8 value)
-{
-    if (FOpacity == value)
-        return;
-    FOpacity = value;
-    update();
-}
-
-void TLiteLabel::SetSpacing(int value)
-{
-    if (FSpacing == value)
-        return;
-    FSpacing = value;
-    update();
-}
-
 void TLiteLabel::SetTransparent(bool value)
 {
     if (FTransparent == value)
         return;
     FTransparent = value;
-    update();
-}
-
-void TLiteLabel::SetVerticalAlignment(TVerticalAlignment value)
-{
-    if (FVerticalAlignment == value)
-        return;
-    FVerticalAlignment = value;
     update();
 }
 
@@ -265,27 +168,11 @@ void TLiteLabel::SetParentColor(bool value)
     update();
 }
 
-void TLiteLabel::SetFontColor(TColor value)
-{
-    if (FFontColor == value)
-        return;
-    FFontColor = value;
-    update();
-}
-
-void TLiteLabel::SetAlignment(TAlignment value)
-{
-    if (FAlignment == value)
-        return;
-    FAlignment = value;
-    update();
-}
-
 void TLiteLabel::SetWordWrap(bool value)
 {
-    if (FWordWrap == value)
+    if (FAppearance.WordWrap == value)
         return;
-    FWordWrap = value;
+    FAppearance.WordWrap = value;
     AdjustBounds();
     update();
 }
@@ -298,26 +185,3 @@ void TLiteLabel::SetFocusControl(QWidget *value)
     UpdateMnemonic();
 }
 
-void TLiteLabel::SetAlign(TAlign value)
-{
-    if (FAlign == value)
-        return;
-    FAlign = value;
-    RealignParent();
-}
-
-void TLiteLabel::SetAlignWithMargins(bool value)
-{
-    if (FAlignWithMargins == value)
-        return;
-    FAlignWithMargins = value;
-    RealignParent();
-}
-
-void TLiteLabel::SetMargins(const QMargins &value)
-{
-    if (FMargins == value)
-        return;
-    FMargins = value;
-    RealignParent();
-}

@@ -4,6 +4,7 @@
 
 #include <QChildEvent>
 #include <QDynamicPropertyChangeEvent>
+#include <QMargins>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -59,7 +60,7 @@ struct Guard
 
 } // namespace
 
-TLitePanel::TLitePanel(QWidget *owner) : QWidget(owner)
+TLitePanel::TLitePanel(QWidget *owner) : TLiteControl(owner)
 {
     FExplicitSize = size();
 }
@@ -166,9 +167,9 @@ TRect TLitePanel::AdjustedClientRect() const
 {
     int inset = FBorderWidth;
     if (FBevelOuter != bvNone)
-        inset += FBevelWidth;
+        inset += FAppearance.BevelWidth;
     if (FBevelInner != bvNone)
-        inset += FBevelWidth;
+        inset += FAppearance.BevelWidth;
     const QMargins padding = contentsMargins();
     return {inset + padding.left(), inset + padding.top(), width() - inset - padding.right(),
             height() - inset - padding.bottom()};
@@ -278,12 +279,6 @@ void TLitePanel::ControlListChanging(QObject *control, bool inserting)
     Realign();
 }
 
-void TLitePanel::RealignParent()
-{
-    if (auto *panel = qobject_cast<TLitePanel *>(parentWidget()))
-        panel->Realign();
-}
-
 bool TLitePanel::event(QEvent *e)
 {
     const bool result = QWidget::event(e);
@@ -343,46 +338,19 @@ void TLitePanel::resizeEvent(QResizeEvent *e)
 
 void TLitePanel::paintEvent(QPaintEvent *)
 {
+    TLitePaint paint;
+    paint.ParentImage = FTransparent;
+    paint.Background = BackgroundPass(FAppearance, Color(), (FTransparent || FParentColor) ? Color() : FColorEnd,
+                                      FColorFrame);
+    paint.Background.Fill = !FTransparent;
+    paint.TextColor = FontColor();
+    paint.ShowCaption = FShowCaption;
+    TGlyphRules rules;
+    rules.PanelTopRows = true;
+    const TCaptionLayout layout =
+        LayoutCaption(font(), this, TRect{0, 0, width(), height()}, FCaption, FImage.size(), FAppearance, rules, 0);
     QPainter canvas(this);
-    const TRect cr{0, 0, width(), height()};
-    if (FTransparent)
-        DrawParentImage(this, canvas);
-
-    TBackgroundPass background;
-    background.StartColor = Color();
-    background.EndColor = (FTransparent || FParentColor) ? Color() : FColorEnd;
-    background.FrameColor = FColorFrame;
-    background.Opacity = FOpacity;
-    background.GradientMode = FGradientMode;
-    background.BorderRadius = FBorderRadius;
-    background.Edges = FBevelEdges;
-    background.BevelWidth = FBevelWidth;
-    background.Fill = !FTransparent;
-    background.Frame = true;
-    PaintBackground(canvas, cr, background);
-
-    canvas.setFont(font());
-    const quint32 flags = CaptionFlags(FAlignment, FVerticalAlignment, FWordWrap);
-    const TRect textSize = CalcTextLayout(canvas.font(), canvas.device(), cr, FCaption, flags);
-
-    TGlyphPass glyph;
-    glyph.ClientRect = cr;
-    glyph.GlyphSize = FImage.size();
-    glyph.TextSize = QSize(textSize.Right, textSize.Bottom);
-    glyph.GlyphAlign = FGlyphAlign;
-    glyph.GlyphStretch = FGlyphStretch;
-    glyph.Spacing = FSpacing;
-    glyph.BevelWidth = FBevelWidth;
-    glyph.Alignment = FAlignment;
-    glyph.VerticalAlignment = FVerticalAlignment;
-    glyph.Rules.PanelTopRows = true;
-    const TGlyphLayout layout = LayoutGlyph(glyph, CaptionRect(cr, FBevelWidth, FSpacing));
-    PaintGlyph(canvas, FImage, glyph, layout);
-
-    if (FShowCaption) {
-        canvas.setPen(ToQColor(FFontColor));
-        PaintCaption(canvas, FCaption, layout, isEnabled(), FWordWrap, layoutDirection() == Qt::RightToLeft);
-    }
+    PaintControl(canvas, *this, paint, FImage, layout, FCaption, FAppearance.WordWrap);
 }
 
 void TLitePanel::SetBevelOuter(TBevelCut value)
@@ -400,15 +368,6 @@ void TLitePanel::SetBevelInner(TBevelCut value)
         return;
     FBevelInner = value;
     Realign();
-    update();
-}
-
-void TLitePanel::SetBorderRadius(int value)
-{
-    value = std::max(value, 0);
-    if (FBorderRadius == value)
-        return;
-    FBorderRadius = value;
     update();
 }
 
@@ -447,41 +406,9 @@ void TLitePanel::SetColorFrame(TColor value)
     update();
 }
 
-void TLitePanel::SetFontColor(TColor value)
-{
-    if (FFontColor == value)
-        return;
-    FFontColor = value;
-    update();
-}
-
 void TLitePanel::SetGlyph(const QImage &value)
 {
     FImage = value;
-    update();
-}
-
-void TLitePanel::SetGlyphAlign(TLiteGlyphAlign value)
-{
-    if (FGlyphAlign == value)
-        return;
-    FGlyphAlign = value;
-    update();
-}
-
-void TLitePanel::SetGradientMode(TLiteGradientMode value)
-{
-    if (FGradientMode == value)
-        return;
-    FGradientMode = value;
-    update();
-}
-
-void TLitePanel::SetOpacity(quint8 value)
-{
-    if (FOpacity == value)
-        return;
-    FOpacity = value;
     update();
 }
 
@@ -495,22 +422,6 @@ void TLitePanel::SetParentColor(bool value)
     update();
 }
 
-void TLitePanel::SetSpacing(int value)
-{
-    if (FSpacing == value)
-        return;
-    FSpacing = value;
-    update();
-}
-
-void TLitePanel::SetGlyphStretch(bool value)
-{
-    if (FGlyphStretch == value)
-        return;
-    FGlyphStretch = value;
-    update();
-}
-
 void TLitePanel::SetTransparent(bool value)
 {
     if (FTransparent == value)
@@ -521,9 +432,9 @@ void TLitePanel::SetTransparent(bool value)
 
 void TLitePanel::SetWordWrap(bool value)
 {
-    if (FWordWrap == value)
+    if (FAppearance.WordWrap == value)
         return;
-    FWordWrap = value;
+    FAppearance.WordWrap = value;
     update();
 }
 
@@ -559,22 +470,6 @@ void TLitePanel::SetCaption(const QString &value)
     update();
 }
 
-void TLitePanel::SetAlignment(TAlignment value)
-{
-    if (FAlignment == value)
-        return;
-    FAlignment = value;
-    update();
-}
-
-void TLitePanel::SetVerticalAlignment(TVerticalAlignment value)
-{
-    if (FVerticalAlignment == value)
-        return;
-    FVerticalAlignment = value;
-    update();
-}
-
 void TLitePanel::SetShowCaption(bool value)
 {
     if (FShowCaption == value)
@@ -585,18 +480,10 @@ void TLitePanel::SetShowCaption(bool value)
 
 void TLitePanel::SetBevelWidth(int value)
 {
-    if (FBevelWidth == value)
+    if (FAppearance.BevelWidth == value)
         return;
-    FBevelWidth = value;
+    FAppearance.BevelWidth = value;
     Realign();
-    update();
-}
-
-void TLitePanel::SetBevelEdges(TBevelEdges value)
-{
-    if (FBevelEdges == value)
-        return;
-    FBevelEdges = value;
     update();
 }
 
@@ -617,26 +504,3 @@ void TLitePanel::SetAutoSize(bool value)
     Realign();
 }
 
-void TLitePanel::SetAlign(TAlign value)
-{
-    if (FAlign == value)
-        return;
-    FAlign = value;
-    RealignParent();
-}
-
-void TLitePanel::SetAlignWithMargins(bool value)
-{
-    if (FAlignWithMargins == value)
-        return;
-    FAlignWithMargins = value;
-    RealignParent();
-}
-
-void TLitePanel::SetMargins(const QMargins &value)
-{
-    if (FMargins == value)
-        return;
-    FMargins = value;
-    RealignParent();
-}

@@ -185,6 +185,22 @@ QLinearGradient gradientOver(const QRectF &r, TLiteGradientMode mode, const QCol
     return gradient;
 }
 
+// A small downward triangle at the right, drawn aliased so that its nine
+// pixels come out exactly: five on the row above the middle, three on the
+// middle row, one below.
+void paintDropDownMark(QPainter &canvas, const TRect &cr, TColor color)
+{
+    const int midY = cr.Top + (cr.Bottom - cr.Top) / 2;
+    const QColor c = ToQColor(color);
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setPen(QPen(c, 0));
+    canvas.setBrush(c);
+    const QPoint points[3] = {{cr.Right - 8, midY - 1}, {cr.Right - 4, midY - 1}, {cr.Right - 6, midY + 1}};
+    canvas.drawPolygon(points, 3);
+    canvas.restore();
+}
+
 } // namespace
 
 TColor ColorToRGB(TColor color)
@@ -652,6 +668,64 @@ void PaintCaption(QPainter &canvas, const QString &caption, const TGlyphLayout &
 {
     DoDrawText(canvas, caption, layout.CaptionRect, enabled, layout.Alignment, layout.VerticalAlignment, wordWrap,
                rightToLeft ? DT_RTLREADING : 0);
+}
+
+TBackgroundPass BackgroundPass(const TLiteAppearance &a, TColor startColor, TColor endColor, TColor frameColor)
+{
+    TBackgroundPass pass;
+    pass.StartColor = startColor;
+    pass.EndColor = endColor;
+    pass.FrameColor = frameColor;
+    pass.Opacity = a.Opacity;
+    pass.GradientMode = a.GradientMode;
+    pass.BorderRadius = a.BorderRadius;
+    pass.Edges = a.BevelEdges;
+    pass.BevelWidth = a.BevelWidth;
+    return pass;
+}
+
+TCaptionLayout LayoutCaption(const QFont &font, const QPaintDevice *device, const TRect &cr, const QString &caption,
+                             QSize glyphSize, const TLiteAppearance &a, const TGlyphRules &rules, int pressOffset)
+{
+    const TRect text =
+        CalcTextLayout(font, device, cr, caption, CaptionFlags(a.Alignment, a.VerticalAlignment, a.WordWrap));
+
+    TCaptionLayout layout;
+    TGlyphPass &pass = layout.Pass;
+    pass.ClientRect = cr;
+    pass.GlyphSize = glyphSize;
+    pass.TextSize = QSize(text.Right, text.Bottom);
+    pass.GlyphAlign = a.GlyphAlign;
+    pass.GlyphStretch = a.GlyphStretch;
+    pass.Spacing = a.Spacing;
+    pass.BevelWidth = a.BevelWidth;
+    pass.Alignment = a.Alignment;
+    pass.VerticalAlignment = a.VerticalAlignment;
+    pass.PressOffset = pressOffset;
+    pass.Rules = rules;
+
+    layout.Glyph = LayoutGlyph(pass, CaptionRect(cr, a.BevelWidth, a.Spacing));
+    TRect &tr = layout.Glyph.CaptionRect;
+    tr = {tr.Left + pressOffset, tr.Top + pressOffset, tr.Right + pressOffset, tr.Bottom + pressOffset};
+    return layout;
+}
+
+void PaintControl(QPainter &canvas, QWidget &control, const TLitePaint &paint, const QImage &glyph,
+                  const TCaptionLayout &layout, const QString &caption, bool wordWrap)
+{
+    const TRect cr{0, 0, control.width(), control.height()};
+    if (paint.ParentImage)
+        DrawParentImage(&control, canvas);
+    canvas.setFont(control.font());
+    PaintBackground(canvas, cr, paint.Background);
+    if (paint.DropDownMark)
+        paintDropDownMark(canvas, cr, paint.TextColor);
+    PaintGlyph(canvas, glyph, layout.Pass, layout.Glyph);
+    if (paint.ShowCaption) {
+        canvas.setPen(ToQColor(paint.TextColor));
+        PaintCaption(canvas, caption, layout.Glyph, control.isEnabled(), wordWrap,
+                     control.layoutDirection() == Qt::RightToLeft);
+    }
 }
 
 } // namespace LiteUtils

@@ -306,6 +306,63 @@ CALYX23_EXPORT void PaintGlyph(QPainter &canvas, const QImage &glyph, const TGly
 CALYX23_EXPORT void PaintCaption(QPainter &canvas, const QString &caption, const TGlyphLayout &layout, bool enabled,
                                  bool wordWrap, bool rightToLeft);
 
+// The settings that the three controls share and feed into the passes; the
+// initialisers are the published defaults.
+struct TLiteAppearance
+{
+    TBevelEdges BevelEdges = AllBevelEdges;
+    int BevelWidth = 1;
+    int BorderRadius = 0;
+    TLiteGradientMode GradientMode = gmHorizontal;
+    quint8 Opacity = 255;
+    TLiteGlyphAlign GlyphAlign = blGlyphLeft;
+    bool GlyphStretch = false;
+    int Spacing = 1;
+    TAlignment Alignment = taCenter;
+    TVerticalAlignment VerticalAlignment = taVerticalCenter;
+    bool WordWrap = false;
+};
+
+// The background pass of the appearance in the given colours, filled and framed.
+CALYX23_EXPORT TBackgroundPass BackgroundPass(const TLiteAppearance &appearance, TColor startColor, TColor endColor,
+                                              TColor frameColor);
+
+// The glyph pass of one paint and the caption's place after it.
+struct TCaptionLayout
+{
+    TGlyphPass Pass;
+    TGlyphLayout Glyph;
+};
+
+// Measures the caption in the font on the device over clientRect, lays out a
+// glyph of glyphSize under the control's rules and moves the caption
+// rectangle by pressOffset, as the glyph pass moves the glyph.
+CALYX23_EXPORT TCaptionLayout LayoutCaption(const QFont &font, const QPaintDevice *device, const TRect &clientRect,
+                                            const QString &caption, QSize glyphSize,
+                                            const TLiteAppearance &appearance, const TGlyphRules &rules,
+                                            int pressOffset);
+
+// Room the button's drop-down mark keeps free at the right of a right-pinned glyph.
+inline constexpr int DropDownWidth = 8;
+
+// What one paint of a control draws with beyond its layout.
+struct TLitePaint
+{
+    TBackgroundPass Background;
+    // The caption's colour, also the colour of the drop-down mark.
+    TColor TextColor = clWindowText;
+    // The part of the parent under the control is copied in before the background.
+    bool ParentImage = false;
+    bool DropDownMark = false;
+    bool ShowCaption = true;
+};
+
+// The whole paint over the control's client rectangle: the parent copy when
+// asked for, the background pass, the drop-down mark when asked for, the
+// glyph and the caption pass.
+CALYX23_EXPORT void PaintControl(QPainter &canvas, QWidget &control, const TLitePaint &paint, const QImage &glyph,
+                                 const TCaptionLayout &layout, const QString &caption, bool wordWrap);
+
 } // namespace LiteUtils
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(LiteUtils::TBevelEdges)
