@@ -134,6 +134,8 @@ private slots:
     void colorIndexes_data();
     void colorIndexes();
     void colorSetterAlwaysRepaints();
+    void publishedDefaults_data();
+    void publishedDefaults();
     void clamping_data();
     void clamping();
     void glyphPositionDifferences_data();
@@ -400,6 +402,60 @@ void TestLiteButton::colorSetterAlwaysRepaints()
         host.button->SetColor(call.index, call.value);
         QTRY_VERIFY2(counter.paints > 0, qPrintable(QStringLiteral("index %1").arg(call.index)));
     }
+}
+
+void TestLiteButton::publishedDefaults_data()
+{
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QString>("expected");
+
+    const struct
+    {
+        const char *name;
+        QString value;
+    } rows[] = {
+        {"Alignment", QStringLiteral("taCenter")},
+        {"AutoSize", QStringLiteral("false")},
+        {"BevelEdges", QStringLiteral("beLeft|beTop|beRight|beBottom")},
+        {"BevelWidth", QStringLiteral("1")},
+        {"BorderRadius", QStringLiteral("0")},
+        {"ClickOffset", QStringLiteral("0")},
+        {"DropDownButton", QStringLiteral("false")},
+        {"FrameVisible", QStringLiteral("lfvAlways")},
+        {"GlyphAlign", QStringLiteral("blGlyphLeft")},
+        {"GradientMode", QStringLiteral("gmHorizontal")},
+        {"ImageIndex", QStringLiteral("-1")},
+        {"ModalResult", QStringLiteral("0")},
+        {"Opacity", QStringLiteral("255")},
+        {"GlyphStretch", QStringLiteral("false")},
+        {"Transparent", QStringLiteral("tmNone")},
+        {"Usage", QString()},
+        {"WordWrap", QStringLiteral("false")},
+        {"VerticalAlignment", QStringLiteral("taVerticalCenter")},
+        {"Blink", QStringLiteral("false")},
+        {"BlinkInterval", QStringLiteral("1000")},
+        {"Spacing", QStringLiteral("4")},
+        {"FontColor", QString::number(clWindowText)},
+        {"ParentColor", QStringLiteral("false")},
+        {"Align", QStringLiteral("alNone")},
+        {"AlignWithMargins", QStringLiteral("false")},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.name) << QByteArray(row.name) << row.value;
+}
+
+// The published defaults as the property system reads them, so that a
+// setting declared on any level of the class keeps its button default.
+void TestLiteButton::publishedDefaults()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(QString, expected);
+    TLiteButton button;
+    const QVariant actual = button.property(property);
+    QVERIFY(actual.isValid());
+    // A byte setting would read as a character, so it is compared as a number.
+    const QString text = actual.typeId() == QMetaType::UChar ? QString::number(actual.toInt()) : actual.toString();
+    QCOMPARE(text, expected);
 }
 
 void TestLiteButton::clamping_data()
