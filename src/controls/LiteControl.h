@@ -32,8 +32,6 @@ class CALYX23_EXPORT TLiteControl : public QWidget
 public:
     ~TLiteControl() override;
 
-    const LiteUtils::TLiteAppearance &Appearance() const { return FAppearance; }
-
     LiteUtils::TBevelEdges BevelEdges() const { return FAppearance.BevelEdges; }
     void SetBevelEdges(LiteUtils::TBevelEdges value);
     int BevelWidth() const { return FAppearance.BevelWidth; }
