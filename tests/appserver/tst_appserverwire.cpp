@@ -12,6 +12,11 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -45,6 +50,31 @@ QJsonObject json(const httplib::Result &r)
     return QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object();
 }
 
+// Writes the bytes on a fresh connection and reads until the server closes
+// it; empty when it does not within the time.
+QByteArray rawExchange(int port, const QByteArray &bytes)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval tv{10, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(quint16(port));
+    QByteArray answer;
+    if (::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
+        && ::send(s, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size()) {
+        char chunk[4096];
+        ssize_t n;
+        while ((n = ::recv(s, chunk, sizeof chunk, 0)) > 0)
+            answer.append(chunk, n);
+        if (n < 0)
+            answer.clear();
+    }
+    ::close(s);
+    return answer;
+}
+
 } // namespace
 
 // The real vrn-appserver over HTTP on a free loopback port.
@@ -58,6 +88,8 @@ private slots:
 
     void refusedRequests_data();
     void refusedRequests();
+    void rawRequests_data();
+    void rawRequests();
     void sessionOverTheWire();
     void answersAreNotCompressed_data();
     void answersAreNotCompressed();
@@ -147,6 +179,51 @@ void TestAppServerWire::refusedRequests()
     const auto again = post(*c, "OpenData", ::body({"", "", "", "PKG_FSY02020.PROC_HELP_COMPCD", ""}));
     QVERIFY(again);
     QCOMPARE(again->status, 200);
+}
+
+void TestAppServerWire::rawRequests_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    // Empty: a 200 answer with a result.
+    QTest::addColumn<QString>("key");
+
+    const QByteArray open = QByteArray::fromStdString(body({"", "", "", "PKG_FSY02020.PROC_HELP_COMPCD", ""}));
+    const QByteArray length = "Content-Length: " + QByteArray::number(open.size()) + "\r\n\r\n";
+    const QByteArray path = QByteArray(methodPath) + "OpenData";
+    QTest::newRow("HTTP/1.0") << "POST " + path + " HTTP/1.0\r\n" + length + open << 200 << QString();
+    QTest::newRow("Connection: close") << "POST " + path + " HTTP/1.1\r\nConnection: close\r\n" + length + open << 200
+                                       << QString();
+    QTest::newRow("GET of a method") << "GET " + path + " HTTP/1.1\r\nConnection: close\r\n\r\n" << 404 << "MSG_HTTP";
+    QTest::newRow("method path with a digit") << "POST " + path + "2 HTTP/1.1\r\nConnection: close\r\n" + length + open
+                                              << 404 << "MSG_HTTP";
+    QTest::newRow("chunked body") << "POST " + path + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" << 411
+                                  << "MSG_HTTP";
+    QTest::newRow("malformed request line") << QByteArray("POST\r\n\r\n") << 400 << "MSG_HTTP";
+    QTest::newRow("head too large") << "POST " + path + " HTTP/1.1\r\nX-Pad: " + QByteArray(70 * 1024, 'x') + "\r\n\r\n"
+                                    << 431 << "MSG_HTTP";
+}
+
+void TestAppServerWire::rawRequests()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QFETCH(QString, key);
+    // Every one of these ends with the server closing the connection.
+    const QByteArray answer = rawExchange(m_server.port(), request);
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.left(200).constData());
+    const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+    QVERIFY(headEnd > 0);
+    QVERIFY(answer.left(headEnd).contains("\r\nContent-Type: application/json\r\n"));
+    QVERIFY(answer.left(headEnd).contains("\r\nContent-Length: " + QByteArray::number(answer.size() - headEnd - 4)));
+    const QJsonObject reply = QJsonDocument::fromJson(answer.mid(headEnd + 4)).object();
+    if (key.isEmpty()) {
+        QCOMPARE(reply.value(QStringLiteral("result")).toArray().size(), 2);
+        return;
+    }
+    const QString error = reply.value(QStringLiteral("error")).toString();
+    QVERIFY2(error.startsWith(QStringLiteral("ORA-20001: [%1] ").arg(key)), qPrintable(error));
+    QVERIFY(error.contains(QStringLiteral("\nORA-06512: at \"")));
 }
 
 void TestAppServerWire::sessionOverTheWire()
