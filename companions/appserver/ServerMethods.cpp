@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "FileStore.h"
+#include "JsonWriter.h"
 #include "OraError.h"
 #include "ProcedureRegistry.h"
 #include "SessionStore.h"
@@ -57,10 +58,19 @@ MethodReply errorReply(int status, const QString &text)
     return r;
 }
 
-MethodReply resultReply(const QJsonArray &result)
+// {"result": [...]}, its elements written by fill.
+template<typename Fill>
+MethodReply resultReply(Fill fill)
 {
     MethodReply r;
-    r.body = QJsonDocument(QJsonObject{{QStringLiteral("result"), result}}).toJson(QJsonDocument::Compact);
+    r.body.reserve(1024);
+    JsonWriter out(r.body);
+    out.beginObject();
+    out.key("result");
+    out.beginArray();
+    fill(out);
+    out.endArray();
+    out.endObject();
     return r;
 }
 
@@ -108,16 +118,12 @@ QString returnedParams(const NameValueList &in, const NameValueList &out)
     return list.commaText();
 }
 
-QJsonValue variantJson(const QVariant &v)
+void writeTable(JsonWriter &out, const ProcedureResult &r)
 {
-    if (!v.isValid() || v.isNull())
-        return QJsonValue(QJsonValue::Null);
-    return QJsonValue::fromVariant(v);
-}
-
-QJsonValue tableJson(const ProcedureResult &r)
-{
-    return r.table ? QJsonValue(r.table->toJson()) : QJsonValue(Table().toJson());
+    if (r.table)
+        r.table->writeJson(out);
+    else
+        Table().writeJson(out);
 }
 
 } // namespace
@@ -134,7 +140,13 @@ ServerMethods::ServerMethods(Database &database, const ProcedureRegistry &proced
 
 QByteArray ServerMethods::errorBody(const QString &text)
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("error"), text}}).toJson(QJsonDocument::Compact);
+    QByteArray body;
+    JsonWriter out(body);
+    out.beginObject();
+    out.key("error");
+    out.string(text);
+    out.endObject();
+    return body;
 }
 
 bool ServerMethods::isOpenCall(const QString &method, const QString &procName)
@@ -224,17 +236,34 @@ MethodReply ServerMethods::callProcedure(const QString &method, const QJsonArray
     MethodReply reply;
     const QString paramsOut = returnedParams(call.params, result.outParams);
     if (method == QLatin1String("ExecProc")) {
-        reply = resultReply({variantJson(result.value)});
+        reply = resultReply([&](JsonWriter &out) { out.variant(result.value); });
     } else if (method == QLatin1String("OpenProc")) {
-        reply = resultReply({paramsOut, variantJson(result.value)});
+        reply = resultReply([&](JsonWriter &out) {
+            out.string(paramsOut);
+            out.variant(result.value);
+        });
     } else if (method == QLatin1String("OpenData")) {
-        reply = resultReply({paramsOut, tableJson(result)});
+        reply = resultReply([&](JsonWriter &out) {
+            out.string(paramsOut);
+            writeTable(out, result);
+        });
     } else if (method == QLatin1String("OpenDataSet")) {
-        reply = resultReply({tableJson(result), variantJson(result.value)});
+        reply = resultReply([&](JsonWriter &out) {
+            writeTable(out, result);
+            out.variant(result.value);
+        });
     } else {
         // The stream of a table is the table's own JSON text.
-        const QByteArray stream = QJsonDocument(tableJson(result).toObject()).toJson(QJsonDocument::Compact);
-        reply = resultReply({paramsOut, QJsonObject{{QStringLiteral("bytes"), QString::fromLatin1(stream.toBase64())}}});
+        QByteArray stream;
+        JsonWriter streamOut(stream);
+        writeTable(streamOut, result);
+        reply = resultReply([&](JsonWriter &out) {
+            out.string(paramsOut);
+            out.beginObject();
+            out.key("bytes");
+            out.string(QString::fromLatin1(stream.toBase64()));
+            out.endObject();
+        });
     }
     if (result.signedInUser)
         reply.sessionToken = m_sessions.issue(result.signedInCompCd, *result.signedInUser);
@@ -306,7 +335,7 @@ MethodReply ServerMethods::uploadFile(const QJsonArray &params, const QString &t
                 throw Exception(QStringLiteral("Cannot store the thumbnail of %1").arg(name));
         }
     }
-    return resultReply({true});
+    return resultReply([](JsonWriter &out) { out.boolean(true); });
 }
 
 } // namespace vrn::appserver

@@ -1,10 +1,10 @@
 #include "Table.h"
 
+#include "JsonWriter.h"
+
 #include <Exception.h>
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonValue>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -39,26 +39,24 @@ QString wireType(QMetaType type)
     }
 }
 
-QJsonValue jsonValue(const QVariant &value, const QString &type)
+void writeValue(JsonWriter &out, const QVariant &value, const QString &type)
 {
     if (!value.isValid() || value.isNull())
-        return QJsonValue(QJsonValue::Null);
-    if (type == QLatin1String("integer"))
-        return QJsonValue(value.toLongLong());
-    if (type == QLatin1String("float"))
-        return QJsonValue(value.toDouble());
-    if (type == QLatin1String("boolean"))
-        return QJsonValue(value.toBool());
-    if (type == QLatin1String("datetime")) {
-        if (value.metaType().id() == QMetaType::QDate)
-            return QJsonValue(value.toDate().toString(Qt::ISODate));
-        if (value.metaType().id() == QMetaType::QDateTime)
-            return QJsonValue(value.toDateTime().toString(Qt::ISODate));
-        return QJsonValue(value.toString());
-    }
-    if (type == QLatin1String("bytes"))
-        return QJsonValue(QString::fromLatin1(value.toByteArray().toBase64()));
-    return QJsonValue(value.toString());
+        out.null();
+    else if (type == QLatin1String("integer"))
+        out.integer(value.toLongLong());
+    else if (type == QLatin1String("float"))
+        out.number(value.toDouble());
+    else if (type == QLatin1String("boolean"))
+        out.boolean(value.toBool());
+    else if (type == QLatin1String("datetime") && value.metaType().id() == QMetaType::QDate)
+        out.string(value.toDate().toString(Qt::ISODate));
+    else if (type == QLatin1String("datetime") && value.metaType().id() == QMetaType::QDateTime)
+        out.string(value.toDateTime().toString(Qt::ISODate));
+    else if (type == QLatin1String("bytes"))
+        out.string(QString::fromLatin1(value.toByteArray().toBase64()));
+    else
+        out.string(value.toString());
 }
 
 } // namespace
@@ -110,19 +108,30 @@ QVariant Table::value(int row, const QString &column) const
     return m_rows.at(row).at(c);
 }
 
-QJsonObject Table::toJson() const
+void Table::writeJson(JsonWriter &out) const
 {
-    QJsonArray columns;
-    for (const Column &c : m_columns)
-        columns.append(QJsonObject{{QStringLiteral("name"), c.name}, {QStringLiteral("type"), c.type}});
-    QJsonArray rows;
-    for (const QVariantList &r : m_rows) {
-        QJsonArray row;
-        for (int i = 0; i < r.size(); ++i)
-            row.append(jsonValue(r.at(i), m_columns.at(i).type));
-        rows.append(row);
+    out.beginObject();
+    out.key("columns");
+    out.beginArray();
+    for (const Column &c : m_columns) {
+        out.beginObject();
+        out.key("name");
+        out.string(c.name);
+        out.key("type");
+        out.string(c.type);
+        out.endObject();
     }
-    return QJsonObject{{QStringLiteral("columns"), columns}, {QStringLiteral("rows"), rows}};
+    out.endArray();
+    out.key("rows");
+    out.beginArray();
+    for (const QVariantList &r : m_rows) {
+        out.beginArray();
+        for (qsizetype i = 0; i < r.size(); ++i)
+            writeValue(out, r.at(i), m_columns.at(i).type);
+        out.endArray();
+    }
+    out.endArray();
+    out.endObject();
 }
 
 } // namespace vrn::appserver

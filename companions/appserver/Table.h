@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -8,6 +7,8 @@
 class QSqlQuery;
 
 namespace vrn::appserver {
+
+class JsonWriter;
 
 // The rows that a procedure returns, in the wire's table form: named,
 // typed columns ("string", "integer", "float", "boolean", "datetime",
@@ -34,7 +35,8 @@ public:
     int columnIndex(const QString &name) const;
     QVariant value(int row, const QString &column) const;
 
-    QJsonObject toJson() const;
+    // {"columns": [{"name": ..., "type": ...}, ...], "rows": [[...], ...]}
+    void writeJson(JsonWriter &out) const;
 
 private:
     QList<Column> m_columns;
