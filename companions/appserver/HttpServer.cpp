@@ -421,10 +421,10 @@ void HttpServer::run()
     while (!m_stopping) {
         const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (socket < 0) {
-            if (m_stopping)
+            if (m_stopping || errno == EBADF || errno == EINVAL || errno == ENOTSOCK)
                 break;
-            // Out of descriptors or a connection reset before it was taken:
-            // the listener itself is fine.
+            // Out of descriptors: the listener itself is fine, and the
+            // connections in progress give some back.
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;

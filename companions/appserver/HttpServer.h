@@ -47,7 +47,7 @@ public:
     // Throws vrn::Exception when the address cannot be bound.
     int bind(const QString &host, int port);
     // Serves until stop(); returns once the requests in progress are
-    // answered and the connections closed.
+    // answered and the connections closed, or at once when nothing is bound.
     void run();
     // Stops accepting and closes idle connections; the others close after
     // their current answer. Safe from any thread, also before run().
