@@ -102,6 +102,9 @@ QSqlDatabase Database::open()
     if (!db.open())
         throw Exception(QStringLiteral("Cannot open the database: %1").arg(db.lastError().text()));
     if (isSqlite()) {
+        // Qt reads and binds text as UTF-16: stored so, no call converts it.
+        // Only a new database takes it; an existing one keeps its encoding.
+        exec(db, QStringLiteral("PRAGMA encoding = 'UTF-16le'"));
         // WAL lets readers of other threads go on while one thread writes.
         exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
