@@ -8,6 +8,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVarLengthArray>
 
 namespace vrn::appserver {
 
@@ -39,24 +40,54 @@ QString wireType(QMetaType type)
     }
 }
 
-void writeValue(JsonWriter &out, const QVariant &value, const QString &type)
+enum class Kind { Text, Integer, Float, Boolean, DateTime, Bytes };
+
+Kind kindOf(const QString &type)
 {
-    if (!value.isValid() || value.isNull())
+    if (type == QLatin1String("integer"))
+        return Kind::Integer;
+    if (type == QLatin1String("float"))
+        return Kind::Float;
+    if (type == QLatin1String("boolean"))
+        return Kind::Boolean;
+    if (type == QLatin1String("datetime"))
+        return Kind::DateTime;
+    if (type == QLatin1String("bytes"))
+        return Kind::Bytes;
+    return Kind::Text;
+}
+
+void writeValue(JsonWriter &out, const QVariant &value, Kind kind)
+{
+    if (!value.isValid() || value.isNull()) {
         out.null();
-    else if (type == QLatin1String("integer"))
+        return;
+    }
+    switch (kind) {
+    case Kind::Integer:
         out.integer(value.toLongLong());
-    else if (type == QLatin1String("float"))
+        return;
+    case Kind::Float:
         out.number(value.toDouble());
-    else if (type == QLatin1String("boolean"))
+        return;
+    case Kind::Boolean:
         out.boolean(value.toBool());
-    else if (type == QLatin1String("datetime") && value.metaType().id() == QMetaType::QDate)
-        out.string(value.toDate().toString(Qt::ISODate));
-    else if (type == QLatin1String("datetime") && value.metaType().id() == QMetaType::QDateTime)
-        out.string(value.toDateTime().toString(Qt::ISODate));
-    else if (type == QLatin1String("bytes"))
+        return;
+    case Kind::DateTime:
+        if (value.metaType().id() == QMetaType::QDate)
+            out.string(value.toDate().toString(Qt::ISODate));
+        else if (value.metaType().id() == QMetaType::QDateTime)
+            out.string(value.toDateTime().toString(Qt::ISODate));
+        else
+            out.string(value.toString());
+        return;
+    case Kind::Bytes:
         out.string(QString::fromLatin1(value.toByteArray().toBase64()));
-    else
+        return;
+    case Kind::Text:
         out.string(value.toString());
+        return;
+    }
 }
 
 } // namespace
@@ -113,7 +144,9 @@ void Table::writeJson(JsonWriter &out) const
     out.beginObject();
     out.key("columns");
     out.beginArray();
+    QVarLengthArray<Kind, 16> kinds;
     for (const Column &c : m_columns) {
+        kinds.append(kindOf(c.type));
         out.beginObject();
         out.key("name");
         out.string(c.name);
@@ -127,7 +160,7 @@ void Table::writeJson(JsonWriter &out) const
     for (const QVariantList &r : m_rows) {
         out.beginArray();
         for (qsizetype i = 0; i < r.size(); ++i)
-            writeValue(out, r.at(i), m_columns.at(i).type);
+            writeValue(out, r.at(i), kinds.at(i));
         out.endArray();
     }
     out.endArray();
