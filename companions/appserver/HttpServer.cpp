@@ -121,7 +121,7 @@ private:
     bool receive(Wait wait);
     // Makes room for `total` bytes from m_begin on.
     void reserve(std::size_t total);
-    bool answer(const HttpRequestHead &head, HttpAnswer &answer, bool keepAlive);
+    bool answer(const HttpRequestHead &head, HttpAnswer &reply, bool keepAlive);
     void refuse(int status, bool keepAlive);
     // Reads and drops `count` body bytes beyond those already buffered.
     bool discard(std::size_t count);
@@ -174,22 +174,22 @@ void HttpServer::Connection::reserve(std::size_t total)
         m_buffer.resize(total);
 }
 
-bool HttpServer::Connection::answer(const HttpRequestHead &head, HttpAnswer &answer, bool keepAlive)
+bool HttpServer::Connection::answer(const HttpRequestHead &head, HttpAnswer &reply, bool keepAlive)
 {
     std::string &h = m_head;
     h.clear();
     h += "HTTP/1.1 ";
-    appendNumber(h, unsigned(answer.status));
+    appendNumber(h, unsigned(reply.status));
     h += ' ';
-    h += reason(answer.status);
+    h += reason(reply.status);
     h += "\r\nContent-Type: ";
-    h += answer.contentType;
+    h += reply.contentType;
     h += "\r\nContent-Length: ";
-    const qint64 fileSize = answer.file ? answer.file->size() : 0;
-    appendNumber(h, answer.file ? (unsigned long long)(fileSize) : (unsigned long long)(answer.body.size()));
-    if (!answer.sessionToken.isEmpty()) {
+    const qint64 fileSize = reply.file ? reply.file->size() : 0;
+    appendNumber(h, reply.file ? (unsigned long long)(fileSize) : (unsigned long long)(reply.body.size()));
+    if (!reply.sessionToken.isEmpty()) {
         h += "\r\nX-VRN-Session: ";
-        h.append(answer.sessionToken.constData(), std::size_t(answer.sessionToken.size()));
+        h.append(reply.sessionToken.constData(), std::size_t(reply.sessionToken.size()));
     }
     if (!keepAlive) {
         h += "\r\nConnection: close";
@@ -204,16 +204,16 @@ bool HttpServer::Connection::answer(const HttpRequestHead &head, HttpAnswer &ans
     iovec iov[2];
     iov[0].iov_base = h.data();
     iov[0].iov_len = h.size();
-    if (!answer.file) {
-        iov[1].iov_base = answer.body.data();
-        iov[1].iov_len = std::size_t(answer.body.size());
-        return sendAll(m_socket, iov, answer.body.isEmpty() ? 1 : 2, 0);
+    if (!reply.file) {
+        iov[1].iov_base = reply.body.data();
+        iov[1].iov_len = std::size_t(reply.body.size());
+        return sendAll(m_socket, iov, reply.body.isEmpty() ? 1 : 2, 0);
     }
     if (!sendAll(m_socket, iov, 1, fileSize > 0 ? MSG_MORE : 0))
         return false;
     // From the page cache to the socket; a file replaced meanwhile (by
     // rename) stays intact as the open file.
-    const int fd = answer.file->handle();
+    const int fd = reply.file->handle();
     off_t offset = 0;
     while (offset < fileSize) {
         const ssize_t n = ::sendfile(m_socket, fd, &offset, std::size_t(fileSize - offset));
