@@ -1,6 +1,7 @@
 #include "LiteLabel.h"
 
 #include "LitePanel.h"
+#include "PixelTestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -13,13 +14,6 @@ Q_DECLARE_METATYPE(LiteUtils::TAlignment)
 
 namespace {
 
-QImage solidGlyph(int w, int h, QColor colour)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(colour);
-    return image;
-}
-
 QFont crispFont()
 {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -27,22 +21,6 @@ QFont crispFont()
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
-
-int countPixels(const QImage &image, const QRect &area, QRgb colour)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += image.pixel(x, y) == colour;
-    }
-    return n;
-}
-
-class GreenParent : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::green); }
-};
 
 } // namespace
 

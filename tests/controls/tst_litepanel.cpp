@@ -1,5 +1,7 @@
 #include "LitePanel.h"
 
+#include "PixelTestSupport.h"
+
 #include "Exception.h"
 
 #include <QApplication>
@@ -17,31 +19,6 @@ QList<QSize> sizes(int count, QSize size)
 {
     return QList<QSize>(count, size);
 }
-
-QImage solidGlyph(int w, int h, QColor colour)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(colour);
-    return image;
-}
-
-int countPixels(const QImage &image, const QRect &area, QRgb colour)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += image.pixel(x, y) == colour;
-    }
-    return n;
-}
-
-// Paints itself rather than through its palette, so that only a copy of its
-// painting can put green into a child drawn alone.
-class GreenParent : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::green); }
-};
 
 // A panel with three children A, B and C of 40 x 20.
 struct ThreeChildren

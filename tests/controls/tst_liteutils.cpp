@@ -1,5 +1,7 @@
 #include "LiteUtils.h"
 
+#include "PixelTestSupport.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -46,16 +48,6 @@ QRect inkBounds(const QImage &image, QRgb background)
         }
     }
     return bounds;
-}
-
-int countPixels(const QImage &image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) == colour;
-    }
-    return n;
 }
 
 QImage drawCaption(const QString &text, const TRect &rect, TVerticalAlignment v, bool enabled = true,
