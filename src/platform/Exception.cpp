@@ -13,4 +13,9 @@ const char *Exception::what() const noexcept
     return m_utf8.constData();
 }
 
+Abort::Abort()
+    : Exception(QStringLiteral("Operation aborted"))
+{
+}
+
 } // namespace vrn

@@ -23,4 +23,12 @@ private:
     QByteArray m_utf8;
 };
 
+// A silent abort: ends the action where it is raised, and no error display
+// shows it.
+class VRNPLATFORM_EXPORT Abort : public Exception
+{
+public:
+    Abort();
+};
+
 } // namespace vrn
