@@ -3,6 +3,8 @@
 #include "vrnplatform_export.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QMetaObject>
 
 #include <exception>
 #include <functional>
@@ -45,11 +47,16 @@ public:
 
 private:
     void trackModal(QObject *receiver, QEvent *event);
+    void untrackModal(const QObject *window);
 
     ExceptionHandler m_exceptionHandler;
     ModalHook m_modalBegin;
     ModalHook m_modalEnd;
     int m_modalLevel = 0;
+    // The modal windows counted, each with its destroyed connection, so a
+    // window is uncounted exactly once however it goes.
+    QHash<const QObject *, QMetaObject::Connection> m_modalWindows;
+    bool m_handlingException = false;
 };
 
 } // namespace vrn

@@ -34,10 +34,11 @@ public:
     // What a typed text becomes: the hook's date when it understood the
     // text, else the text read in the display format; an invalid date when
     // neither.
-    QDate dateFromText(const QString &text) const override;
+    QDate dateFromText(const QString &text) const;
 
 protected:
     QValidator::State validate(QString &input, int &pos) const override;
+    QDateTime dateTimeFromText(const QString &text) const override;
 };
 
 } // namespace vrn

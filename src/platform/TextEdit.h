@@ -7,6 +7,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QValidator;
 
 namespace vrn {
 
@@ -38,9 +39,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void applyInputMethod();
+
     CharCase m_charCase = CharCase::Normal;
+    QValidator *m_caseValidator = nullptr;
+    bool m_inputMethodEnabled = true;
     KeyPressHandler m_onKeyPress;
 };
 
