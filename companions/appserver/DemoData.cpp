@@ -59,10 +59,44 @@ const char *const schema[] = {
     " SORTNO INTEGER NOT NULL DEFAULT 0,"
     " USEYN VARCHAR(1) NOT NULL DEFAULT 'Y',"
     " PRIMARY KEY (COMPCD, PGMGB, PGMID))",
+    "CREATE TABLE IF NOT EXISTS VRN_CONLOG ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " PGMGB VARCHAR(1) NOT NULL DEFAULT '',"
+    " USERID VARCHAR(16) NOT NULL,"
+    " USERIP VARCHAR(64) NOT NULL DEFAULT '',"
+    " CONNDT VARCHAR(19) NOT NULL)",
+    // A pending task (ENDYN "N") of a shop allows only its programs and
+    // those of VRN_TASKEXPGM.
+    "CREATE TABLE IF NOT EXISTS VRN_TASK ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " SHOPCD VARCHAR(10) NOT NULL,"
+    " TASKCD VARCHAR(20) NOT NULL,"
+    " TASKNM VARCHAR(100) NOT NULL,"
+    " ENDYN VARCHAR(1) NOT NULL DEFAULT 'N',"
+    " PRIMARY KEY (COMPCD, SHOPCD, TASKCD))",
+    "CREATE TABLE IF NOT EXISTS VRN_TASKPGM ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " SHOPCD VARCHAR(10) NOT NULL,"
+    " TASKCD VARCHAR(20) NOT NULL,"
+    " PGMID VARCHAR(20) NOT NULL,"
+    " SORTNO INTEGER NOT NULL DEFAULT 0,"
+    " PRIMARY KEY (COMPCD, SHOPCD, TASKCD, PGMID))",
+    "CREATE TABLE IF NOT EXISTS VRN_TASKEXPGM ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " PGMID VARCHAR(20) NOT NULL,"
+    " SORTNO INTEGER NOT NULL DEFAULT 0,"
+    " PRIMARY KEY (COMPCD, PGMID))",
+    // A shop without a row may sell all day; CLOSETM is "HH:mm" of the sale date.
+    "CREATE TABLE IF NOT EXISTS VRN_SALETIME ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " SHOPCD VARCHAR(10) NOT NULL,"
+    " CLOSETM VARCHAR(5) NOT NULL,"
+    " PRIMARY KEY (COMPCD, SHOPCD))",
     // In the order the procedures read them, so that no call sorts.
     "CREATE INDEX IF NOT EXISTS VRN_COMPENV_SORT ON VRN_COMPENV (COMPCD, SORTNO, CODENM, CONTENTS)",
     "CREATE INDEX IF NOT EXISTS VRN_COMMINFO_SORT ON VRN_COMMINFO (CODEGB, LANGCD, SORTNO, CODE)",
     "CREATE INDEX IF NOT EXISTS VRN_DOWNLOAD_SORT ON VRN_DOWNLOAD (COMPCD, SORTNO, PGMID)",
+    "CREATE INDEX IF NOT EXISTS VRN_CONLOG_USER ON VRN_CONLOG (COMPCD, USERID, CONNDT)",
 };
 
 struct DemoUser
@@ -81,6 +115,8 @@ const DemoUser demoUsers[] = {
     {"10", "CASHIER1", "김민수", "P", "S001", "강남점", "N", "1234"},
     {"10", "ADMIN", "관리자", "E", "", "본사 전산팀", "N", "admin"},
     {"10", "OLDPASS", "이영희", "P", "S001", "강남점", "Y", "1234"},
+    {"10", "CASHIER2", "정수진", "P", "S002", "역삼점", "N", "1234"},
+    {"10", "CASHIER3", "최현우", "P", "S003", "선릉점", "N", "1234"},
     {"11", "CASHIER1", "박지훈", "P", "S101", "해운대점", "N", "1234"},
     {"11", "ADMIN", "관리자", "E", "", "물류 본부", "N", "admin"},
 };
@@ -139,6 +175,25 @@ void seed(QSqlDatabase &db)
             "INSERT INTO VRN_DOWNLOAD (COMPCD, PGMGB, PGMID, VERSION, PGMPATH, SORTNO) VALUES (?, '*', ?, ?, '', 1)"),
             {QString::fromUtf8(compCd), QStringLiteral("readme.txt"), QStringLiteral("1.0")});
     }
+
+    Database::exec(db, QStringLiteral(
+        "INSERT INTO VRN_TASK (COMPCD, SHOPCD, TASKCD, TASKNM) VALUES ('10', 'S002', 'INV01', ?)"),
+        {QStringLiteral("재고 실사")});
+    int sortNo = 0;
+    for (const char *pgmId : {"PS05190", "SY03030"}) {
+        Database::exec(db, QStringLiteral(
+            "INSERT INTO VRN_TASKPGM (COMPCD, SHOPCD, TASKCD, PGMID, SORTNO) VALUES ('10', 'S002', 'INV01', ?, ?)"),
+            {QString::fromUtf8(pgmId), ++sortNo});
+    }
+    for (const char *compCd : {"10", "11"}) {
+        sortNo = 0;
+        for (const char *pgmId : {"SY01010", "SY03030"}) {
+            Database::exec(db, QStringLiteral("INSERT INTO VRN_TASKEXPGM (COMPCD, PGMID, SORTNO) VALUES (?, ?, ?)"),
+                           {QString::fromUtf8(compCd), QString::fromUtf8(pgmId), ++sortNo});
+        }
+    }
+    Database::exec(db, QStringLiteral("INSERT INTO VRN_SALETIME (COMPCD, SHOPCD, CLOSETM) VALUES ('10', 'S003', ?)"),
+                   {QStringLiteral("22:00")});
 
     for (const Language &l : languages) {
         for (int lang = 0; lang < 4; ++lang) {

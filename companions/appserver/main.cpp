@@ -8,6 +8,7 @@
 #include "ServerOptions.h"
 #include "SessionStore.h"
 #include "SignInProcedures.h"
+#include "StartUpProcedures.h"
 
 #include <Exception.h>
 
@@ -44,6 +45,7 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
     ProcedureRegistry procedures;
     SignInProcedures::registerAll(procedures);
     PasswordProcedures::registerAll(procedures);
+    StartUpProcedures::registerAll(procedures);
     SessionStore sessions(sessionIdleLimit);
     ServerMethods methods(database, procedures, sessions, files, thumbnails);
 

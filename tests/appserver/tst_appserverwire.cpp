@@ -91,6 +91,8 @@ private slots:
     void rawRequests_data();
     void rawRequests();
     void sessionOverTheWire();
+    void mainWindowStartUp_data();
+    void mainWindowStartUp();
     void answersAreNotCompressed_data();
     void answersAreNotCompressed();
     void downloadIsRawBytes_data();
@@ -256,6 +258,60 @@ void TestAppServerWire::sessionOverTheWire()
     QCOMPARE(json(unknown).value(QStringLiteral("error")).toString(),
              QStringLiteral("ORA-20001: [MSG_NOPROC] Unknown procedure PKG_NONE.PROC_OPEN_NOTHING\n"
                             "ORA-06512: at \"PKG_NONE.PROC_OPEN_NOTHING\", line 1"));
+}
+
+void TestAppServerWire::mainWindowStartUp_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("shopCd");
+    QTest::addColumn<int>("taskCnt");
+    QTest::addColumn<bool>("limited");
+    QTest::newRow("default shop") << "CASHIER1" << "S001" << 0 << false;
+    QTest::newRow("shop with a pending task") << "CASHIER2" << "S002" << 1 << false;
+    QTest::newRow("shop with a closing time") << "CASHIER3" << "S003" << 0 << true;
+}
+
+void TestAppServerWire::mainWindowStartUp()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, shopCd);
+    QFETCH(int, taskCnt);
+    QFETCH(bool, limited);
+    auto c = client();
+    const auto signIn = post(*c, "OpenData", body(posSignIn(user, QStringLiteral("1234"))));
+    QVERIFY(signIn);
+    const QString token = QString::fromStdString(signIn->get_header_value("X-VRN-Session"));
+    QVERIFY(!token.isEmpty());
+    const QJsonArray signedIn = json(signIn).value(QStringLiteral("result")).toArray();
+    QCOMPARE(signedIn.at(1).toObject().value(QStringLiteral("rows")).toArray().at(0).toArray().at(5).toString(), shopCd);
+
+    // In the order of the main window's start-up, with the names as it builds them.
+    const auto log = post(*c, "ExecProc",
+                          body({"10", "1", user, "PKG_FMain.PROC_SAVE_CONLOG",
+                                QStringLiteral("P_COMPCD=10,P_PGMGB=P,P_USERID=%1,P_USERIP=127.0.0.1").arg(user)}),
+                          token);
+    QCOMPARE(log->status, 200);
+    QCOMPARE(json(log).value(QStringLiteral("result")).toArray(), QJsonArray{1});
+
+    const auto task = post(*c, "OpenData",
+                           body({"10", "1", user, "PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL", "P_COMPCD=10,P_SHOPCD=" + shopCd}), token);
+    QCOMPARE(task->status, 200);
+    const QJsonArray taskResult = json(task).value(QStringLiteral("result")).toArray();
+    QVERIFY2(taskResult.at(0).toString().endsWith(QStringLiteral(",\"P_EXPGMID=SY01010,SY03030\"")),
+             qPrintable(taskResult.at(0).toString()));
+    QCOMPARE(taskResult.at(1).toObject().value(QStringLiteral("rows")).toArray().at(0).toArray().at(0).toInt(-1), taskCnt);
+
+    const auto sale = post(*c, "OpenData",
+                           body({"10", "1", user, "PKG_FMain.PROC_CHKSALEDATETIME",
+                                 QStringLiteral("P_COMPCD=10,P_SHOPCD=%1,P_LOGINDT=%2").arg(shopCd, today())}),
+                           token);
+    QCOMPARE(sale->status, 200);
+    const qint64 seconds = qint64(json(sale).value(QStringLiteral("result")).toArray().at(1).toObject()
+                                      .value(QStringLiteral("rows")).toArray().at(0).toArray().at(0).toDouble(-1));
+    if (limited)
+        QVERIFY2(seconds >= 1 && seconds <= 22 * 3600, qPrintable(QString::number(seconds)));
+    else
+        QCOMPARE(seconds, qint64(0));
 }
 
 void TestAppServerWire::answersAreNotCompressed_data()

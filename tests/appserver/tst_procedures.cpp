@@ -4,16 +4,19 @@
 #include "PasswordProcedures.h"
 #include "ProcedureRegistry.h"
 #include "SignInProcedures.h"
+#include "StartUpProcedures.h"
 
 #include <Exception.h>
 
 #include <QDate>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -46,12 +49,24 @@ private slots:
     void passwordChangeRefused();
     void passwordChange();
     void passwordsAreHashed();
+    void connectionLog();
+    void connectionLogRefused_data();
+    void connectionLogRefused();
+    void taskControl_data();
+    void taskControl();
+    void saleTime_data();
+    void saleTime();
+    void saleTimeBadDate_data();
+    void saleTimeBadDate();
+    void saleSecondsLeft_data();
+    void saleSecondsLeft();
     void secondStartKeepsData();
     void threadsHaveOwnConnections();
 
 private:
-    ProcedureResult run(const QString &proc, const QString &params);
-    QString errorOf(const QString &proc, const QString &params);
+    ProcedureResult run(const QString &proc, const QString &params, const QString &userId = QString());
+    QString errorOf(const QString &proc, const QString &params, const QString &userId = QString());
+    int conLogRows();
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -70,6 +85,7 @@ void TestProcedures::init()
     m_registry = ProcedureRegistry();
     SignInProcedures::registerAll(m_registry);
     PasswordProcedures::registerAll(m_registry);
+    StartUpProcedures::registerAll(m_registry);
 }
 
 void TestProcedures::cleanup()
@@ -79,24 +95,32 @@ void TestProcedures::cleanup()
     m_dir.reset();
 }
 
-ProcedureResult TestProcedures::run(const QString &proc, const QString &params)
+ProcedureResult TestProcedures::run(const QString &proc, const QString &params, const QString &userId)
 {
     ProcedureCall call;
     call.compCd = QStringLiteral("10");
     call.langCd = QStringLiteral("1");
+    call.userId = userId;
     call.procName = proc;
     call.params.setCommaText(params);
     return m_registry.run(call, *m_database);
 }
 
-QString TestProcedures::errorOf(const QString &proc, const QString &params)
+QString TestProcedures::errorOf(const QString &proc, const QString &params, const QString &userId)
 {
     try {
-        run(proc, params);
+        run(proc, params, userId);
     } catch (const vrn::Exception &e) {
         return e.message();
     }
     return QStringLiteral("<no error>");
+}
+
+int TestProcedures::conLogRows()
+{
+    QSqlDatabase db = m_database->connection();
+    QSqlQuery q = Database::exec(db, QStringLiteral("SELECT COUNT(*) FROM VRN_CONLOG"));
+    return q.next() ? q.value(0).toInt() : -1;
 }
 
 void TestProcedures::companyList()
@@ -217,6 +241,9 @@ void TestProcedures::missingParameter_data()
     QTest::newRow("common codes without group") << "PROC_HELP_COMMINFO" << "P_COMPCD=10,P_LANGCD=1" << "P_CODEGB";
     QTest::newRow("password change without confirmation")
         << "PKG_FSY03120.PROC_SAVE" << "P_COMPCD=10,P_USERID=OLDPASS,P_CURRPWD=1234,P_NEWPWD=5678" << "P_NEWPWDCFM";
+    QTest::newRow("connection log without user") << "PKG_FMain.PROC_SAVE_CONLOG" << "P_COMPCD=10,P_PGMGB=P" << "P_USERID";
+    QTest::newRow("task control without company") << "PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL" << "P_SHOPCD=S002" << "P_COMPCD";
+    QTest::newRow("sale time without date") << "PKG_FMain.PROC_CHKSALEDATETIME" << "P_COMPCD=10,P_SHOPCD=S003" << "P_LOGINDT";
 }
 
 void TestProcedures::missingParameter()
@@ -224,8 +251,10 @@ void TestProcedures::missingParameter()
     QFETCH(QString, proc);
     QFETCH(QString, params);
     QFETCH(QString, missing);
+    // The error names the procedure in the database's upper case, however the call spelt it.
     QCOMPARE(errorOf(proc, params),
-             QStringLiteral("ORA-20001: [MSG_PARAM] Parameter %1 is missing\nORA-06512: at \"%2\", line 1").arg(missing, proc));
+             QStringLiteral("ORA-20001: [MSG_PARAM] Parameter %1 is missing\nORA-06512: at \"%2\", line 1")
+                 .arg(missing, proc.toUpper()));
 }
 
 void TestProcedures::unknownProcedure()
@@ -384,9 +413,178 @@ void TestProcedures::passwordsAreHashed()
         QVERIFY(!hash.contains(QStringLiteral("1234")) && !hash.contains(QStringLiteral("admin")));
         hashes.append(hash);
     }
-    QCOMPARE(hashes.size(), 5);
+    QCOMPARE(hashes.size(), 7);
     hashes.removeDuplicates();
-    QCOMPARE(hashes.size(), 5);
+    QCOMPARE(hashes.size(), 7);
+}
+
+void TestProcedures::connectionLog()
+{
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const ProcedureResult r = run(QStringLiteral("PKG_FMain.PROC_SAVE_CONLOG"),
+                                  QStringLiteral("P_COMPCD=10,P_PGMGB=P,P_USERID=cashier2,P_USERIP=192.168.0.17"),
+                                  QStringLiteral("CASHIER2"));
+    QCOMPARE(r.value.toInt(), 1);
+    QVERIFY(!r.table);
+
+    QSqlDatabase db = m_database->connection();
+    QSqlQuery q = Database::exec(db, QStringLiteral("SELECT COMPCD, PGMGB, USERID, USERIP, CONNDT FROM VRN_CONLOG"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("10"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("P"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("CASHIER2"));
+    QCOMPARE(q.value(3).toString(), QStringLiteral("192.168.0.17"));
+    const QDateTime at = QDateTime::fromString(q.value(4).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY2(at.isValid(), qPrintable(q.value(4).toString()));
+    QVERIFY(at >= before && at <= QDateTime::currentDateTime().addSecs(1));
+    QVERIFY(!q.next());
+
+    // Every start is a row of its own.
+    run(QStringLiteral("PKG_FMAIN.PROC_SAVE_CONLOG"), QStringLiteral("P_COMPCD=10,P_PGMGB=P,P_USERID=CASHIER2"),
+        QStringLiteral("CASHIER2"));
+    QCOMPARE(conLogRows(), 2);
+}
+
+void TestProcedures::connectionLogRefused_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("callUser");
+
+    QTest::newRow("another user than the call's") << "P_COMPCD=10,P_PGMGB=P,P_USERID=ADMIN" << "CASHIER1";
+    QTest::newRow("call without user") << "P_COMPCD=10,P_PGMGB=P,P_USERID=CASHIER1" << "";
+    QTest::newRow("another company than the call's") << "P_COMPCD=11,P_PGMGB=P,P_USERID=CASHIER1" << "CASHIER1";
+}
+
+void TestProcedures::connectionLogRefused()
+{
+    QFETCH(QString, params);
+    QFETCH(QString, callUser);
+    const QString error = errorOf(QStringLiteral("PKG_FMain.PROC_SAVE_CONLOG"), params, callUser);
+    QVERIFY2(error.startsWith(QStringLiteral("ORA-20001: [MSG_ACCESS] ")), qPrintable(error));
+    QCOMPARE(conLogRows(), 0);
+}
+
+void TestProcedures::taskControl_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("taskCnt");
+    QTest::addColumn<QString>("pgmId");
+    QTest::addColumn<QString>("taskNm");
+    QTest::addColumn<QString>("exPgmId");
+
+    const QString always = QStringLiteral("SY01010,SY03030");
+    QTest::newRow("shop without task") << "P_COMPCD=10,P_SHOPCD=S001" << "" << 0 << "" << "" << always;
+    QTest::newRow("shop with a pending task") << "P_COMPCD=10,P_SHOPCD=S002" << "" << 1 << "PS05190\r\nSY03030"
+                                              << "재고 실사" << always;
+    QTest::newRow("task ended") << "P_COMPCD=10,P_SHOPCD=S002" << "UPDATE VRN_TASK SET ENDYN = 'Y'" << 0 << "" << ""
+                                << always;
+    QTest::newRow("two pending tasks: the first is described")
+        << "P_COMPCD=10,P_SHOPCD=S002"
+        << "INSERT INTO VRN_TASK (COMPCD, SHOPCD, TASKCD, TASKNM) VALUES ('10', 'S002', 'INV02', '반품 정리')" << 2
+        << "PS05190\r\nSY03030" << "재고 실사" << always;
+    QTest::newRow("same shop code in another company") << "P_COMPCD=11,P_SHOPCD=S002" << "" << 0 << "" << "" << always;
+    QTest::newRow("no shop") << "P_COMPCD=10" << "" << 0 << "" << "" << always;
+    QTest::newRow("company without always-allowed programs") << "P_COMPCD=12,P_SHOPCD=S002" << "" << 0 << "" << "" << "";
+}
+
+void TestProcedures::taskControl()
+{
+    QFETCH(QString, params);
+    QFETCH(QString, setup);
+    QFETCH(int, taskCnt);
+    QFETCH(QString, pgmId);
+    QFETCH(QString, taskNm);
+    QFETCH(QString, exPgmId);
+    if (!setup.isEmpty()) {
+        QSqlDatabase db = m_database->connection();
+        Database::exec(db, setup);
+    }
+
+    const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL"), params);
+    QVERIFY(r.table);
+    QCOMPARE(r.table->rowCount(), 1);
+    QCOMPARE(r.table->columns().at(0).name, QStringLiteral("TASKCNT"));
+    QCOMPARE(r.table->columns().at(0).type, QStringLiteral("integer"));
+    QCOMPARE(r.table->value(0, QStringLiteral("TASKCNT")).toInt(), taskCnt);
+    QCOMPARE(r.table->value(0, QStringLiteral("PGMID")).toString(), pgmId);
+    QCOMPARE(r.table->value(0, QStringLiteral("TASKNM")).toString(), taskNm);
+    QCOMPARE(r.outParams.value(QStringLiteral("P_EXPGMID")), exPgmId);
+    QCOMPARE(r.outParams.contains(QStringLiteral("P_EXPGMID")), !exPgmId.isEmpty());
+}
+
+void TestProcedures::saleTime_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<qint64>("atLeast");
+    QTest::addColumn<qint64>("atMost");
+
+    const QDate now = QDate::currentDate();
+    const QString yesterday = now.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString tomorrow = now.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    constexpr qint64 hour = 3600;
+    const qint64 grace = StartUpProcedures::closedGraceSeconds;
+    QTest::newRow("shop without limit") << "P_COMPCD=10,P_SHOPCD=S001,P_LOGINDT=" + today() << qint64(0) << qint64(0);
+    QTest::newRow("other company's shop") << "P_COMPCD=11,P_SHOPCD=S101,P_LOGINDT=" + today() << qint64(0) << qint64(0);
+    QTest::newRow("limited shop code in another company") << "P_COMPCD=11,P_SHOPCD=S003,P_LOGINDT=" + today() << qint64(0)
+                                                          << qint64(0);
+    // 22:00 today: still ahead, or passed and the grace.
+    QTest::newRow("limited shop today") << "P_COMPCD=10,P_SHOPCD=S003,P_LOGINDT=" + today() << qint64(1) << 22 * hour;
+    QTest::newRow("limited shop, sale date passed") << "P_COMPCD=10,P_SHOPCD=S003,P_LOGINDT=" + yesterday << grace << grace;
+    // An hour either side for a change of summer time.
+    QTest::newRow("limited shop, sale date tomorrow") << "P_COMPCD=10,P_SHOPCD=S003,P_LOGINDT=" + tomorrow << 21 * hour
+                                                      << 47 * hour;
+}
+
+void TestProcedures::saleTime()
+{
+    QFETCH(QString, params);
+    QFETCH(qint64, atLeast);
+    QFETCH(qint64, atMost);
+    const ProcedureResult r = run(QStringLiteral("PKG_FMain.PROC_CHKSALEDATETIME"), params);
+    QVERIFY(r.table);
+    QCOMPARE(r.table->rowCount(), 1);
+    QCOMPARE(r.table->columns().at(0).type, QStringLiteral("integer"));
+    const qint64 seconds = r.table->value(0, r.table->columns().at(0).name).toLongLong();
+    QVERIFY2(seconds >= atLeast && seconds <= atMost, qPrintable(QString::number(seconds)));
+}
+
+void TestProcedures::saleTimeBadDate_data()
+{
+    QTest::addColumn<QString>("loginDt");
+    QTest::newRow("without separators") << QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    QTest::newRow("no such month") << "2024-13-01";
+    QTest::newRow("not a date") << "today";
+}
+
+void TestProcedures::saleTimeBadDate()
+{
+    QFETCH(QString, loginDt);
+    const QString error = errorOf(QStringLiteral("PKG_FMAIN.PROC_CHKSALEDATETIME"), "P_COMPCD=10,P_SHOPCD=S001,P_LOGINDT=" + loginDt);
+    QVERIFY2(error.startsWith(QStringLiteral("ORA-20001: [MSG_PARAM] Parameter P_LOGINDT is not a date")), qPrintable(error));
+}
+
+void TestProcedures::saleSecondsLeft_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QDateTime>("closing");
+    QTest::addColumn<quint32>("seconds");
+
+    const QDateTime noon(QDate(2024, 3, 9), QTime(12, 0), Qt::UTC);
+    QTest::newRow("an hour ahead") << noon << noon.addSecs(3600) << quint32(3600);
+    QTest::newRow("one second ahead") << noon << noon.addSecs(1) << quint32(1);
+    QTest::newRow("under a second ahead") << noon << noon.addMSecs(400) << quint32(1);
+    QTest::newRow("just now") << noon << noon << StartUpProcedures::closedGraceSeconds;
+    QTest::newRow("passed") << noon << noon.addSecs(-7200) << StartUpProcedures::closedGraceSeconds;
+    QTest::newRow("beyond 32 bits") << noon << noon.addYears(200) << std::numeric_limits<quint32>::max();
+}
+
+void TestProcedures::saleSecondsLeft()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QDateTime, closing);
+    QFETCH(quint32, seconds);
+    QCOMPARE(StartUpProcedures::saleSecondsLeft(now, closing), seconds);
 }
 
 void TestProcedures::secondStartKeepsData()

@@ -6,6 +6,7 @@
 #include "ServerMethods.h"
 #include "SessionStore.h"
 #include "SignInProcedures.h"
+#include "StartUpProcedures.h"
 
 #include <NameValueList.h>
 
@@ -44,6 +45,10 @@ private slots:
     void sessionIssued();
     void resultShapes();
     void passwordsNotReturned();
+    void connectionLog_data();
+    void connectionLog();
+    void taskControlOutput_data();
+    void taskControlOutput();
     void databaseFailureHidesDetail();
     void download_data();
     void download();
@@ -77,6 +82,7 @@ void TestServerMethods::initTestCase()
     DemoData::prepare(*m_database, *m_files);
     SignInProcedures::registerAll(m_registry);
     PasswordProcedures::registerAll(m_registry);
+    StartUpProcedures::registerAll(m_registry);
     m_sessions = std::make_unique<SessionStore>(std::chrono::hours(1));
     m_methods = std::make_unique<ServerMethods>(*m_database, m_registry, *m_sessions, *m_files, *m_thumbs);
 
@@ -191,6 +197,13 @@ void TestServerMethods::sessionRules_data()
     QTest::newRow("company list through ExecProc") << "ExecProc" << "PKG_FSY02020.PROC_HELP_COMPCD" << "" << "" << 401;
     QTest::newRow("password change through OpenData") << "OpenData" << "PKG_FSY03120.PROC_SAVE" << "" << "" << 401;
     QTest::newRow("password change open") << "ExecProc" << "PKG_FSY03120.PROC_SAVE" << "" << "" << 500;
+    QTest::newRow("connection log without session") << "ExecProc" << "PKG_FMain.PROC_SAVE_CONLOG" << "" << "ADMIN" << 401;
+    QTest::newRow("connection log through OpenProc without session") << "OpenProc" << "PKG_FMain.PROC_SAVE_CONLOG" << ""
+                                                                     << "ADMIN" << 401;
+    QTest::newRow("task control without session") << "OpenData" << "PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL" << "" << "ADMIN" << 401;
+    QTest::newRow("task control of the session's user") << "OpenData" << "PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL" << "ADMIN"
+                                                        << "ADMIN" << 200;
+    QTest::newRow("sale time without session") << "OpenData" << "PKG_FMain.PROC_CHKSALEDATETIME" << "" << "ADMIN" << 401;
     QTest::newRow("company list as a data set") << "OpenDataSet" << "PKG_FSY02020.PROC_HELP_COMPCD" << "CASHIER1"
                                                 << "CASHIER1" << 200;
 }
@@ -305,6 +318,97 @@ void TestServerMethods::passwordsNotReturned()
     QCOMPARE(result(r).at(0).toString(), QStringLiteral("P_COMPCD=10,P_USERID=ADMIN,P_USERGB=E"));
     QVERIFY(!r.body.contains("admin"));
     QVERIFY(!r.body.contains("pbkdf2"));
+}
+
+void TestServerMethods::connectionLog_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("userIp");
+    QTest::newRow("ExecProc") << "ExecProc" << "10.1.0.1";
+    QTest::newRow("OpenProc") << "OpenProc" << "10.1.0.2";
+}
+
+void TestServerMethods::connectionLog()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, userIp);
+    const QString token = signIn(QStringLiteral("CASHIER1"), QStringLiteral("1234"));
+    QVERIFY(!token.isEmpty());
+    const QString params = QStringLiteral("P_COMPCD=10,P_PGMGB=P,P_USERID=CASHIER1,P_USERIP=") + userIp;
+    const MethodReply r = m_methods->call(
+        method, body(procParams(QStringLiteral("CASHIER1"), QStringLiteral("PKG_FMain.PROC_SAVE_CONLOG"), params)), token);
+    QVERIFY2(r.status == 200, r.body.constData());
+    if (method == QLatin1String("ExecProc"))
+        QCOMPARE(result(r), QJsonArray{1});
+    else
+        QCOMPARE(result(r), (QJsonArray{params, 1}));
+
+    QSqlDatabase db = m_database->connection();
+    QSqlQuery q = Database::exec(db, QStringLiteral("SELECT COMPCD, PGMGB, USERID FROM VRN_CONLOG WHERE USERIP = ?"), {userIp});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("10"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("P"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("CASHIER1"));
+    QVERIFY(!q.next());
+
+    // The session's user cannot log a start in another user's name.
+    const MethodReply forged = m_methods->call(
+        method,
+        body(procParams(QStringLiteral("CASHIER1"), QStringLiteral("PKG_FMain.PROC_SAVE_CONLOG"),
+                        QStringLiteral("P_COMPCD=10,P_PGMGB=P,P_USERID=ADMIN,P_USERIP=") + userIp)),
+        token);
+    QCOMPARE(forged.status, 500);
+    QVERIFY(errorText(forged).startsWith(QStringLiteral("ORA-20001: [MSG_ACCESS] ")));
+}
+
+void TestServerMethods::taskControlOutput_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("shopCd");
+    QTest::addColumn<int>("taskCnt");
+    QTest::addColumn<QStringList>("taskPgmIds");
+    QTest::addColumn<QString>("taskNm");
+
+    QTest::newRow("no pending task") << "CASHIER1" << "S001" << 0 << QStringList{} << "";
+    QTest::newRow("pending task") << "CASHIER2" << "S002" << 1 << QStringList{"PS05190", "SY03030"} << "재고 실사";
+}
+
+void TestServerMethods::taskControlOutput()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, shopCd);
+    QFETCH(int, taskCnt);
+    QFETCH(QStringList, taskPgmIds);
+    QFETCH(QString, taskNm);
+    const QString token = signIn(user, QStringLiteral("1234"));
+    QVERIFY(!token.isEmpty());
+    const QString params = QStringLiteral("P_COMPCD=10,P_SHOPCD=") + shopCd;
+    const MethodReply r = m_methods->call(
+        QStringLiteral("OpenData"), body(procParams(user, QStringLiteral("PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL"), params)), token);
+    QVERIFY2(r.status == 200, r.body.constData());
+    const QJsonArray answer = result(r);
+
+    // The list value holds commas, so its whole entry travels quoted.
+    const QString paramsOut = answer.at(0).toString();
+    QCOMPARE(paramsOut, params + QStringLiteral(",\"P_EXPGMID=SY01010,SY03030\""));
+    vrn::NameValueList out;
+    out.setCommaText(paramsOut);
+    QCOMPARE(out.value(QStringLiteral("P_SHOPCD")), shopCd);
+    QCOMPARE(out.value(QStringLiteral("P_EXPGMID")).split(u','), (QStringList{"SY01010", "SY03030"}));
+
+    const QJsonObject table = answer.at(1).toObject();
+    const QJsonArray columns = table.value(QStringLiteral("columns")).toArray();
+    QCOMPARE(columns.at(0).toObject(), (QJsonObject{{"name", "TASKCNT"}, {"type", "integer"}}));
+    QCOMPARE(columns.at(1).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("PGMID"));
+    QCOMPARE(columns.at(2).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("TASKNM"));
+    const QJsonArray rows = table.value(QStringLiteral("rows")).toArray();
+    QCOMPARE(rows.size(), 1);
+    const QJsonArray row = rows.at(0).toArray();
+    QVERIFY(row.at(0).isDouble());
+    QCOMPARE(row.at(0).toInt(), taskCnt);
+    const QString pgmId = row.at(1).toString();
+    QCOMPARE(pgmId.isEmpty() ? QStringList{} : pgmId.split(QStringLiteral("\r\n")), taskPgmIds);
+    QCOMPARE(row.at(2).toString(), taskNm);
 }
 
 void TestServerMethods::databaseFailureHidesDetail()

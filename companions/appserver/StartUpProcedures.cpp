@@ -1,0 +1,143 @@
+#include "StartUpProcedures.h"
+
+#include "Database.h"
+#include "ProcedureRegistry.h"
+
+#include <Exception.h>
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+#include <limits>
+
+namespace vrn::appserver {
+
+namespace {
+
+const QString dateFormat = QStringLiteral("yyyy-MM-dd");
+
+ProcedureResult saveConLog(ProcedureContext &ctx)
+{
+    const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
+    const QString userId = ctx.requiredParam(QStringLiteral("P_USERID")).toUpper();
+    // The session check vouches for the call's user only, so the row may
+    // name no one else.
+    if (userId.compare(ctx.call().userId, Qt::CaseInsensitive) != 0 || compCd != ctx.call().compCd)
+        ctx.refuse(QStringLiteral("MSG_ACCESS"), QStringLiteral("The connection log names another user or company than the call"));
+    const QString pgmGb = ctx.param(QStringLiteral("P_PGMGB")).left(1);
+    const QString userIp = ctx.param(QStringLiteral("P_USERIP")).left(64);
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ctx.database().query(QStringLiteral(
+        "INSERT INTO VRN_CONLOG (COMPCD, PGMGB, USERID, USERIP, CONNDT) VALUES (?, ?, ?, ?, ?)"),
+        {compCd, pgmGb, userId, userIp, now});
+
+    ProcedureResult result;
+    result.value = 1;
+    return result;
+}
+
+QStringList programIds(ProcedureContext &ctx, const QString &sql, const QVariantList &values)
+{
+    QStringList ids;
+    const StatementScope q = ctx.database().query(sql, values);
+    while (q->next())
+        ids.append(q->value(0).toString());
+    return ids;
+}
+
+ProcedureResult openChkTaskControl(ProcedureContext &ctx)
+{
+    const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
+    const QString shopCd = ctx.param(QStringLiteral("P_SHOPCD"));
+
+    int taskCount = 0;
+    QString taskCd;
+    QString taskNm;
+    {
+        const StatementScope q = ctx.database().query(QStringLiteral(
+            "SELECT TASKCD, TASKNM FROM VRN_TASK WHERE COMPCD = ? AND SHOPCD = ? AND ENDYN = 'N' ORDER BY TASKCD"),
+            {compCd, shopCd});
+        while (q->next()) {
+            if (taskCount++ == 0) {
+                taskCd = q->value(0).toString();
+                taskNm = q->value(1).toString();
+            }
+        }
+    }
+    // Computed here, not in SQL: the databases join rows into text differently.
+    QString pgmIds;
+    if (taskCount > 0) {
+        pgmIds = programIds(ctx, QStringLiteral(
+            "SELECT PGMID FROM VRN_TASKPGM WHERE COMPCD = ? AND SHOPCD = ? AND TASKCD = ? ORDER BY SORTNO, PGMID"),
+            {compCd, shopCd, taskCd}).join(QStringLiteral("\r\n"));
+    }
+    const QStringList always = programIds(ctx, QStringLiteral(
+        "SELECT PGMID FROM VRN_TASKEXPGM WHERE COMPCD = ? ORDER BY SORTNO, PGMID"), {compCd});
+
+    Table table;
+    table.addColumn(QStringLiteral("TASKCNT"), QStringLiteral("integer"));
+    table.addColumn(QStringLiteral("PGMID"));
+    table.addColumn(QStringLiteral("TASKNM"));
+    table.addRow({taskCount, pgmIds, taskNm});
+
+    ProcedureResult result;
+    result.table = std::move(table);
+    result.outParams.setValue(QStringLiteral("P_EXPGMID"), always.join(u','));
+    return result;
+}
+
+ProcedureResult chkSaleDateTime(ProcedureContext &ctx)
+{
+    const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
+    const QString shopCd = ctx.param(QStringLiteral("P_SHOPCD"));
+    const QString loginDt = ctx.requiredParam(QStringLiteral("P_LOGINDT"));
+    const QDate saleDate = QDate::fromString(loginDt, dateFormat);
+    if (!saleDate.isValid())
+        ctx.refuse(QStringLiteral("MSG_PARAM"), QStringLiteral("Parameter P_LOGINDT is not a date (yyyy-MM-dd)"));
+
+    QString closeTm;
+    {
+        const StatementScope q = ctx.database().query(QStringLiteral(
+            "SELECT CLOSETM FROM VRN_SALETIME WHERE COMPCD = ? AND SHOPCD = ?"), {compCd, shopCd});
+        if (q->next())
+            closeTm = q->value(0).toString();
+    }
+    quint32 seconds = 0;
+    if (!closeTm.isEmpty()) {
+        const QTime closeTime = QTime::fromString(closeTm, QStringLiteral("HH:mm"));
+        if (!closeTime.isValid())
+            throw Exception(QStringLiteral("The closing time %1 of shop %2 is not HH:mm").arg(closeTm, shopCd));
+        seconds = StartUpProcedures::saleSecondsLeft(QDateTime::currentDateTime(), QDateTime(saleDate, closeTime));
+    }
+
+    Table table;
+    table.addColumn(QStringLiteral("LEFTSECOND"), QStringLiteral("integer"));
+    table.addRow({qint64(seconds)});
+    ProcedureResult result;
+    result.table = std::move(table);
+    return result;
+}
+
+} // namespace
+
+quint32 StartUpProcedures::saleSecondsLeft(const QDateTime &now, const QDateTime &closing)
+{
+    const qint64 left = now.secsTo(closing);
+    if (closing <= now)
+        return closedGraceSeconds;
+    // 0 would read as no limit at all.
+    if (left < 1)
+        return 1;
+    return quint32(std::min<qint64>(left, std::numeric_limits<quint32>::max()));
+}
+
+void StartUpProcedures::registerAll(ProcedureRegistry &registry)
+{
+    registry.add(QStringLiteral("PKG_FMAIN.PROC_SAVE_CONLOG"), saveConLog);
+    registry.add(QStringLiteral("PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL"), openChkTaskControl);
+    registry.add(QStringLiteral("PKG_FMAIN.PROC_CHKSALEDATETIME"), chkSaleDateTime);
+}
+
+} // namespace vrn::appserver
