@@ -16,8 +16,6 @@ namespace vrn::appserver {
 
 namespace {
 
-const QString dateFormat = QStringLiteral("yyyy-MM-dd");
-
 ProcedureResult saveConLog(ProcedureContext &ctx)
 {
     const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
@@ -93,7 +91,7 @@ ProcedureResult chkSaleDateTime(ProcedureContext &ctx)
     const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
     const QString shopCd = ctx.param(QStringLiteral("P_SHOPCD"));
     const QString loginDt = ctx.requiredParam(QStringLiteral("P_LOGINDT"));
-    const QDate saleDate = QDate::fromString(loginDt, dateFormat);
+    const QDate saleDate = QDate::fromString(loginDt, QStringLiteral("yyyy-MM-dd"));
     if (!saleDate.isValid())
         ctx.refuse(QStringLiteral("MSG_PARAM"), QStringLiteral("Parameter P_LOGINDT is not a date (yyyy-MM-dd)"));
 
@@ -124,9 +122,9 @@ ProcedureResult chkSaleDateTime(ProcedureContext &ctx)
 
 quint32 StartUpProcedures::saleSecondsLeft(const QDateTime &now, const QDateTime &closing)
 {
-    const qint64 left = now.secsTo(closing);
     if (closing <= now)
         return closedGraceSeconds;
+    const qint64 left = now.secsTo(closing);
     // 0 would read as no limit at all.
     if (left < 1)
         return 1;
