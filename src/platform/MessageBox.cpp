@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "ModalRun.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QMutex>
@@ -62,7 +64,8 @@ MsgResult showMessageBox(const QString &text, const QString &caption, MsgIcon ic
         return hook(MessageBoxRequest{text, caption, icon, buttons});
 
     QMessageBox box(toQt(icon), caption, text, toQt(buttons), parent);
-    return fromQt(box.exec());
+    // Through the modal run, so that a screenshot can be taken of the real box.
+    return fromQt(runModal(&box));
 }
 
 MessageBoxHook setMessageBoxHook(MessageBoxHook hook)

@@ -26,7 +26,8 @@ struct MessageBoxRequest
 // what would be shown.
 using MessageBoxHook = std::function<MsgResult(const MessageBoxRequest &)>;
 
-// Shows a modal message box (through the hook when one is installed).
+// Shows a modal message box (through the hook when one is installed, else
+// through runModal).
 VRNPLATFORM_EXPORT MsgResult showMessageBox(const QString &text, const QString &caption,
                                             MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,
                                             QWidget *parent = nullptr);
