@@ -1,0 +1,291 @@
+#include "CommonServices.h"
+
+#include "ControlTranslator.h"
+#include "DataSetText.h"
+#include "Glyphs.h"
+#include "MessageDialog.h"
+#include "StreamText.h"
+#include "Translations.h"
+#include "WaitGuard.h"
+
+#include <UModuleContract.h>
+#include <UServerMethodsClient.h>
+#include <UShellMessages.h>
+
+#include <ClientDataSet.h>
+#include <DataSet.h>
+#include <DynamicLibrary.h>
+#include <Exception.h>
+#include <Files.h>
+#include <ModalRun.h>
+#include <ProviderConnection.h>
+#include <SqlConnection.h>
+#include <WindowMessages.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QWidget>
+
+namespace vrn::common {
+
+namespace {
+
+QString kindCaptionKey(int kind)
+{
+    switch (kind) {
+    case mkError:
+        return QStringLiteral("Error");
+    case mkQuestion:
+        return QStringLiteral("Question");
+    case mkInformation:
+        return QStringLiteral("Information");
+    default:
+        return QStringLiteral("Notice");
+    }
+}
+
+[[noreturn]] void notAvailable(const char *operation)
+{
+    throw Exception(QStringLiteral("%1 is not available yet").arg(QLatin1String(operation)));
+}
+
+} // namespace
+
+CommonServices::CommonServices(NameValueList *sysParamList, ProviderConnection *dspConn,
+                               Translations translations)
+    : m_sysParams(sysParamList)
+    , m_dspConn(dspConn)
+    , m_translations(std::make_unique<Translations>(std::move(translations)))
+{
+    if (!m_sysParams)
+        throw Exception(QStringLiteral("The common services need the system parameter list"));
+}
+
+CommonServices::~CommonServices() = default;
+
+QString CommonServices::GetText(const QString &key)
+{
+    return m_translations->text(key, Translations::languageOf(GetSysParam(QStringLiteral("LANGCD"))));
+}
+
+QString CommonServices::GetSysParam(const QString &name)
+{
+    return m_sysParams->value(name);
+}
+
+void CommonServices::SetSysParam(const QString &name, const QString &value)
+{
+    m_sysParams->setValue(name, value);
+}
+
+QString CommonServices::GetInitialLayout(const QString &, const QString &)
+{
+    notAvailable("GetInitialLayout");
+}
+
+void CommonServices::RegisterModuleForm(const QString &formKey)
+{
+    m_moduleForms.insert(formKey);
+}
+
+void CommonServices::ReleaseModuleForm(const QString &formKey)
+{
+    m_moduleForms.remove(formKey);
+}
+
+QVariant CommonServices::ShowLookup(QWidget *, const QString &, const QString &, const QString &, int,
+                                    const QString &, int, int, int, int)
+{
+    notAvailable("ShowLookup");
+}
+
+int CommonServices::ShowMsg(const QString &text, int kind, const QString &detail)
+{
+    const MessageDialog::Texts texts{GetText(kindCaptionKey(kind)), GetText(QStringLiteral("OK")),
+                                     GetText(QStringLiteral("Yes")), GetText(QStringLiteral("No")),
+                                     GetText(QStringLiteral("Detail"))};
+    MessageDialog dialog(text, kind, detail, texts, QApplication::activeWindow());
+    const int result = runModal(&dialog);
+    // Closed by the window system rather than by a button.
+    return result == QDialog::Rejected ? dialog.escapeResult() : result;
+}
+
+std::unique_ptr<IWaitGuard> CommonServices::BeginWait()
+{
+    return std::make_unique<WaitGuard>();
+}
+
+QString CommonServices::DataSetToText(DataSet *dataSet, int, const QString &fields, bool withHeader)
+{
+    if (!dataSet)
+        throw Exception(QStringLiteral("DataSetToText needs a dataset"));
+    return dataSetToText(*dataSet, fields, withHeader);
+}
+
+void CommonServices::withServer(const std::function<void(TServerMethodsClient &client)> &call)
+{
+    SqlConnection *connection = m_dspConn ? m_dspConn->sqlConnection() : nullptr;
+    if (!connection)
+        throw Exception(QStringLiteral("There is no connection to the server"));
+    const bool openedHere = !connection->connected();
+    if (openedHere)
+        connection->open();
+    const auto closeAgain = qScopeGuard([&] {
+        if (openedHere)
+            connection->close();
+    });
+    TServerMethodsClient client(connection);
+    call(client);
+}
+
+QString CommonServices::OpenProcToDataSet(ClientDataSet *dataSet, const QString &procName,
+                                          const QString &paramValue)
+{
+    if (!dataSet)
+        throw Exception(QStringLiteral("OpenProcToDataSet needs a dataset"));
+    QString output = paramValue;
+    withServer([&](TServerMethodsClient &client) {
+        const DataSet *rows = client.OpenData(GetSysParam(QStringLiteral("COMPCD")), GetSysParam(QStringLiteral("LANGCD")),
+                                              GetSysParam(QStringLiteral("USERID")), procName, output);
+        dataSet->loadFrom(rows ? *rows : DataSet());
+    });
+    return output;
+}
+
+QString CommonServices::RunProc(const QString &procName, const QString &paramValue)
+{
+    QString output = paramValue;
+    withServer([&](TServerMethodsClient &client) {
+        client.OpenProc(GetSysParam(QStringLiteral("COMPCD")), GetSysParam(QStringLiteral("LANGCD")),
+                        GetSysParam(QStringLiteral("USERID")), procName, output);
+    });
+    return output;
+}
+
+void CommonServices::RunProcEx(int, const QString &procName, const QString &paramValue, QString &outValue, int)
+{
+    outValue = RunProc(procName, paramValue);
+}
+
+void CommonServices::sendProgress(int percent) const
+{
+    if (const WindowHandle main = mainWindowHandle())
+        sendMessage(main, ShellMessage::Working, WorkingRequest::DownloadProgress, percent);
+}
+
+QString CommonServices::FetchFile(const QString &url, const QString &localPath, int)
+{
+    sendProgress(0);
+    const auto done = qScopeGuard([this] { sendProgress(100); });
+    try {
+        if (localPath.isEmpty())
+            throw Exception(QStringLiteral("No local path for %1").arg(url));
+        QByteArray bytes;
+        withServer([&](TServerMethodsClient &client) {
+            const QVariant answer = client.DownloadFile(GetSysParam(QStringLiteral("COMPCD")),
+                                                        GetSysParam(QStringLiteral("USERID")), url, false);
+            if (answer.typeId() != QMetaType::QByteArray)
+                throw Exception(QStringLiteral("The server sent no file for %1").arg(url));
+            bytes = answer.toByteArray();
+        });
+        const QString folder = QFileInfo(localPath).absolutePath();
+        if (!makePath(folder))
+            throw Exception(QStringLiteral("Cannot create the folder %1").arg(folder));
+        writeFileAtomically(localPath, bytes);
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+void CommonServices::PrepareControls(QWidget *control, bool moduleForm, bool recursive)
+{
+    ControlTranslator([this](const QString &key) { return GetText(key); }).prepare(control, moduleForm, recursive);
+}
+
+void CommonServices::PassModuleParam(void *libraryHandle, qint32 paramInt, const QString &paramStr, bool autoOpen)
+{
+    auto *library = static_cast<DynamicLibrary *>(libraryHandle);
+    if (!library || !library->isLoaded())
+        return;
+    const auto execute = reinterpret_cast<TExecuteParam>(library->resolve(kExecuteParamExport));
+    if (!execute)
+        return;
+    QVariant result;
+    execute(&result, paramInt, &paramStr, autoOpen);
+}
+
+void CommonServices::ExportGridToExcel(DataGrid *, int, int)
+{
+    notAvailable("ExportGridToExcel");
+}
+
+void CommonServices::ExportPivotToExcel(PivotGrid *)
+{
+    notAvailable("ExportPivotToExcel");
+}
+
+void CommonServices::ColumnHeaderClick(GridColumn *)
+{
+    notAvailable("ColumnHeaderClick");
+}
+
+QWidget *CommonServices::GetSearchControl(QWidget *)
+{
+    notAvailable("GetSearchControl");
+}
+
+void CommonServices::BeforeCommand()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return;
+    // Editors take their value when they lose the focus; an editor inside a
+    // view hands it to the view's model and closes, so the focus then goes
+    // to the view.
+    QAbstractItemView *view = nullptr;
+    for (QWidget *w = focused->parentWidget(); w && !view; w = w->parentWidget())
+        view = qobject_cast<QAbstractItemView *>(w);
+    const QPointer<QWidget> editor(focused);
+    focused->clearFocus();
+    if (view)
+        view->setFocus(Qt::OtherFocusReason);
+    else if (editor)
+        editor->setFocus(Qt::OtherFocusReason);
+}
+
+NameValueList *CommonServices::Params()
+{
+    return &m_params;
+}
+
+void CommonServices::LoadGlyph(QPixmap *picture, int index)
+{
+    if (!picture)
+        throw Exception(QStringLiteral("LoadGlyph needs a picture"));
+    loadGlyph(*picture, index);
+}
+
+QString CommonServices::StreamToText(QIODevice *stream)
+{
+    if (!stream)
+        throw Exception(QStringLiteral("StreamToText needs a stream"));
+    return streamToText(*stream);
+}
+
+void CommonServices::TextToStream(const QString &text, QIODevice *stream)
+{
+    if (!stream)
+        throw Exception(QStringLiteral("TextToStream needs a stream"));
+    textToStream(text, *stream);
+}
+
+void CommonServices::PrintControl(QWidget *, const QString &, int)
+{
+    notAvailable("PrintControl");
+}
+
+} // namespace vrn::common
