@@ -1,6 +1,7 @@
 #include "DateEdit.h"
 
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
@@ -90,17 +91,72 @@ QDate DateEdit::dateFromText(const QString &text) const
     return QDate::fromString(text, this->displayFormat());
 }
 
-// Text the hook understands is accepted as typed, without being forced into
-// the sections of the display format, so that short forms can be finished;
-// the editor shows the date in its format once editing ends.
+// With a hook the text is free: short forms are no dates of the display
+// format yet, so no keystroke is refused and the date stays as it was until
+// editing ends.
 QValidator::State DateEdit::validate(QString &input, int &pos) const
 {
-    if (const SmartTextToDateFunc hook = hookCopy()) {
-        QDate date;
-        if (hook(input, date) && date.isValid() && date >= minimumDate() && date <= maximumDate())
-            return QValidator::Acceptable;
+    if (!hookCopy())
+        return QDateEdit::validate(input, pos);
+    QString formatted = input;
+    int formattedPos = pos;
+    if (QDateEdit::validate(formatted, formattedPos) != QValidator::Acceptable)
+        return QValidator::Intermediate;
+    input = formatted;
+    pos = formattedPos;
+    return QValidator::Acceptable;
+}
+
+// When editing ends, text the hook understands is put into the display
+// format, which the editor then reads as usual; text that neither the hook
+// nor the format reads brings the previous date back.
+void DateEdit::applySmartText()
+{
+    const QString typed = lineEdit()->text();
+    QString copy = typed;
+    int pos = int(copy.size());
+    if (QDateEdit::validate(copy, pos) == QValidator::Acceptable)
+        return;
+    const SmartTextToDateFunc hook = hookCopy();
+    QDate date;
+    if (!hook || !hook(typed, date) || !date.isValid())
+        return;
+    lineEdit()->setText(date.toString(displayFormat()));
+}
+
+// The sections of the display format would route a typed character into
+// the day or month it stands on; free text goes to the line as typed.
+void DateEdit::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        applySmartText();
+        QDateEdit::keyPressEvent(event);
+        return;
     }
-    return QDateEdit::validate(input, pos);
+    const QString typed = event->text();
+    const bool plainCharacter = !typed.isEmpty() && typed.at(0).isPrint()
+        && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    if (plainCharacter && hookCopy()) {
+        QAbstractSpinBox::keyPressEvent(event);
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+// A short form replaces the whole date, so entering the editor selects all
+// of it rather than its first section.
+void DateEdit::focusInEvent(QFocusEvent *event)
+{
+    QDateEdit::focusInEvent(event);
+    if (hookCopy())
+        lineEdit()->selectAll();
+}
+
+void DateEdit::focusOutEvent(QFocusEvent *event)
+{
+    applySmartText();
+    QDateEdit::focusOutEvent(event);
 }
 
 QDateTime DateEdit::dateTimeFromText(const QString &text) const

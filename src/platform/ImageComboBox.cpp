@@ -3,6 +3,7 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStylePainter>
 
 namespace vrn {
@@ -89,12 +90,18 @@ void ImageComboBox::paintEvent(QPaintEvent *event)
         QComboBox::paintEvent(event);
         return;
     }
+    // Without its button the box looks like a text field. Styles cache the
+    // complex control without regard to its sub-controls, so the field is
+    // drawn as a line edit panel rather than as a combo box without arrow.
     QStylePainter painter(this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    option.subControls &= ~QStyle::SC_ComboBoxArrow;
-    option.activeSubControls &= ~QStyle::SC_ComboBoxArrow;
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    QStyleOptionFrame frame;
+    frame.QStyleOption::operator=(option);
+    frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, this);
+    frame.midLineWidth = 0;
+    frame.state |= QStyle::State_Sunken;
+    painter.drawPrimitive(QStyle::PE_PanelLineEdit, frame);
     if (!isEditable())
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }

@@ -50,9 +50,10 @@ void TextEdit::setCharCase(CharCase value)
         return;
     m_caseValidator = new CaseValidator(value, this);
     setValidator(m_caseValidator);
-    // The text already there follows the new case too.
+    // The text already there follows the new case too; QLineEdit validates
+    // only text that changes.
     const int cursor = cursorPosition();
-    setText(text());
+    setText(value == CharCase::Upper ? text().toUpper() : text().toLower());
     setCursorPosition(cursor);
 }
 
