@@ -124,33 +124,65 @@ void DateEdit::applySmartText()
     lineEdit()->setText(date.toString(displayFormat()));
 }
 
-// The sections of the display format would route a typed character into
-// the day or month it stands on; free text goes to the line as typed.
+// With a hook the keys edit the text as in a line edit: the sections of the
+// display format would route a character into the day or month it stands
+// on, and arrows and Tab would jump between sections. Stepping and the
+// calendar keys keep their meaning, on the date the text stands for.
 void DateEdit::keyPressEvent(QKeyEvent *event)
 {
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        applySmartText();
+    if (!hookCopy()) {
         QDateEdit::keyPressEvent(event);
         return;
     }
-    const QString typed = event->text();
-    const bool plainCharacter = !typed.isEmpty() && typed.at(0).isPrint()
-        && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-    if (plainCharacter && hookCopy()) {
+    useFreeText();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        applySmartText();
+        QDateEdit::keyPressEvent(event);
+        return;
+    default:
         QAbstractSpinBox::keyPressEvent(event);
         return;
     }
-    QDateEdit::keyPressEvent(event);
+}
+
+bool DateEdit::focusNextPrevChild(bool next)
+{
+    if (hookCopy())
+        return QAbstractSpinBox::focusNextPrevChild(next);
+    return QDateEdit::focusNextPrevChild(next);
 }
 
 // A short form replaces the whole date, so entering the editor selects all
 // of it rather than its first section.
 void DateEdit::focusInEvent(QFocusEvent *event)
 {
+    const bool hook = bool(hookCopy());
+    if (hook)
+        useFreeText();
     QDateEdit::focusInEvent(event);
-    if (hookCopy())
+    if (hook)
         lineEdit()->selectAll();
+}
+
+// The date editor follows every cursor move of its line to find the section
+// the cursor is in, and reads the text back into the date when the section
+// changes; text that is no date of the format yet would snap back to the old
+// date at the first arrow key or click. With a hook that tracking is dropped
+// for good, only the input method keeps hearing of the cursor.
+void DateEdit::useFreeText()
+{
+    if (m_freeText)
+        return;
+    m_freeText = true;
+    QLineEdit *line = lineEdit();
+    disconnect(line, &QLineEdit::cursorPositionChanged, this, nullptr);
+    connect(line, &QLineEdit::cursorPositionChanged, this, [this] { updateMicroFocus(); });
 }
 
 void DateEdit::focusOutEvent(QFocusEvent *event)

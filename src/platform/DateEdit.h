@@ -42,9 +42,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void applySmartText();
+    void useFreeText();
+
+    bool m_freeText = false;
 };
 
 } // namespace vrn

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace vrn;
 
@@ -256,6 +257,41 @@ private slots:
         QTest::keyClick(&edit, Qt::Key_Return);
         QCOMPARE(edit.date(), date);
         QCOMPARE(edit.text(), date.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+
+    // Arrow keys, Backspace and Delete edit the typed text as in a line
+    // edit, and leaving the editor with Tab reads it.
+    void dateEditEditsFreeTextWithTheHook()
+    {
+        DateEdit::setSmartTextToDateFunc(marchDay);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *first = new DateEdit;
+        auto *second = new DateEdit;
+        layout->addWidget(first);
+        layout->addWidget(second);
+        first->setDate(QDate(2020, 1, 1));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus();
+        QLineEdit *line = editorOf(first);
+
+        QTest::keyClicks(first, QStringLiteral("21"));
+        QTest::keyClick(first, Qt::Key_Backspace);
+        QTest::keyClicks(first, QStringLiteral("5"));
+        QCOMPARE(line->text(), QStringLiteral("25"));
+        QTest::keyClick(first, Qt::Key_Left);
+        QTest::keyClick(first, Qt::Key_Delete);
+        QCOMPARE(line->text(), QStringLiteral("2"));
+        QTest::keyClick(first, Qt::Key_Home);
+        QTest::keyClicks(first, QStringLiteral("1"));
+        QCOMPARE(line->text(), QStringLiteral("12"));
+        QCOMPARE(first->date(), QDate(2020, 1, 1));
+
+        QTest::keyClick(first, Qt::Key_Tab);
+        QVERIFY(second->hasFocus());
+        QCOMPARE(first->date(), QDate(2024, 3, 12));
+        QCOMPARE(first->text(), QStringLiteral("2024-03-12"));
     }
 
     void dateEditHookIsProcessWide()
