@@ -11,10 +11,15 @@
 #include <memory>
 
 class ICommon;
+class QAction;
 class QMdiArea;
 class QMenu;
+class QStandardItemModel;
+class QTimer;
 class TChkMsgThread;
 class TFWorking;
+class TMainFrame;
+class TMainWorking;
 class TLiteButton;
 class TLiteLabel;
 class TLitePanel;
@@ -47,8 +52,12 @@ public:
     // runs the POS task control, builds the menu, opens the start program
     // and starts the background work. Raises the error of a failed server
     // call; a missing Common.dll is reported here and ends Init silently
-    // (vrn::Abort).
+    // (vrn::Abort). A Common set beforehand is used as it is.
     void Init();
+
+    // The one way to open a program (by its program id).
+    void LoadLib(const QString &DLLName, int ParamInt, const QString &ParamStr, bool CalledByUser,
+                 bool Modal, bool ToolbarVisible);
 
     void SetHeaderColor(TLitePanel *APanel, const QString &AColorMapsName);
     void SetPopupMenuCaption(QMenu *AMenu);
@@ -65,6 +74,7 @@ public:
     vrn::WindowHandle Handle() const { return FHandle; }
     const TAppPaths &Paths() const { return FPaths; }
     TFWorking *WorkingWindow() const;
+    TMainFrame *Frame() const { return FFrame; }
 
     vrn::LResult handleWindowMessage(quint32 message, vrn::WParam wParam,
                                      vrn::LParam lParam) override;
@@ -80,6 +90,8 @@ public:
     QMenu *FBookmarkItem = nullptr;
     QStringList FTaskPgmList;
     QStringList FTaskPgmListEx;
+    // Owned by the window from Init, or from being set before it, until the
+    // teardown deletes it ahead of unloading its library.
     ICommon *Common = nullptr;
     int FAppNameIdx = -1;
     bool FDownloadYN = true;
@@ -117,13 +129,77 @@ public:
     TLiteButton *BtnClose = nullptr;
     QMdiArea *MDIManager = nullptr;
     QMenu *MainPopup = nullptr;
+    QAction *MenuClose = nullptr;
+    QAction *MenuCloseAllExceptThis = nullptr;
+    QAction *MenuCloseAll = nullptr;
     vrn::ClientDataSet *CDSList = nullptr;
     vrn::ClientDataSet *CDSMenu = nullptr;
     vrn::ClientDataSet *CDSBook = nullptr;
     vrn::SqlConnection *SQLConn = nullptr;
     vrn::ProviderConnection *DSPConn = nullptr;
+    // Rows "VRNErp" and "VRNPos".
+    QStandardItemModel *MainImageCollection = nullptr;
+    QTimer *TimerMenu = nullptr;
+    QTimer *TimerLogout = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    void FormCreate();
+    void CreateHeader();
+    void CreateMenuPanel();
+    void CreateStatusBar();
+    void CreateTabbedArea();
+    void CreateData();
+    void PlaceCloseAll();
+
+    void BindCommon();
+    void InstallApplicationHooks();
+    void RemoveApplicationHooks();
+    void SaveConnectionLog();
+    void TranslateControls();
+    void PrepareCompanyPanel();
+    void SetCommandButtonFonts();
+    void CheckSaleTime();
+    void AppModalBegin();
+    void AppModalEnd();
+    void SetClientHook();
+    // Idempotent, so that a window destroyed without being closed (a refused
+    // sign-in) leaves no hook behind either.
+    void Teardown();
+
+    // Installs ParseSmartDate as every date editor's smart-text conversion.
+    void InstallSmartDateHook();
+    // Writes the RFID reader's settings file into the application folder
+    // when it is missing.
+    void CreateRfidSettingsFile();
+    // Builds the menu bar with the bookmark and recent submenus.
+    void CreateMainMenu();
+    // Adds the POS quick buttons to the status bar.
+    void AddQuickButtons();
+    // Starts the message check thread on SERVERHOST and SERVERPORT.
+    void StartChkMsgThread();
+    // Ends the message check thread, ignoring its errors.
+    void EndChkMsgThread();
+    // Stops the RFID reader and ends its service program, ignoring errors.
+    void StopRfidReader();
+    // Ends the program when the permitted sale time has run out.
+    void TimerLogoutTimer();
+    // Refreshes the task control and the menu.
+    void TimerMenuTimer();
+    // Empties the status texts and shows PnlCloseAll while child windows exist.
+    void ActiveFormChange();
+    // Lets the user choose another company.
+    void EdtCompCDPropertiesButtonClick();
+
     const TAppPaths &FPaths;
+    const QString FApplicationTitle;
     vrn::WindowHandle FHandle = 0;
+    bool FHooksInstalled = false;
+    std::unique_ptr<TMainWorking> FWorking;
+    TMainFrame *FFrame = nullptr;
 };

@@ -2,6 +2,20 @@
 
 #include "Paths.h"
 
+#include <QFileInfo>
+
+QString AppNameOfExecutable(const QString &executable)
+{
+    QString name = QFileInfo(executable).fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    // The name becomes a folder under drive C; one that would name another
+    // folder there is not taken.
+    if (name.isEmpty() || name == u'.' || name == QLatin1String("..") || name.contains(u'\\'))
+        return QString::fromLatin1(kAppName);
+    return name;
+}
+
 TAppPaths TAppPaths::ForApplication(const QString &appName)
 {
     TAppPaths paths;

@@ -4,9 +4,14 @@
 
 #include <QString>
 
-// The application name of this program; also its title, which makes it run
-// as the POS variant.
+// The application name of this program as delivered; also its title, which
+// makes it run as the POS variant.
 inline constexpr char kAppName[] = "VRN_POS";
+
+// The application name of an installed copy: its executable's file name
+// without ".exe" ("VRN_ERP.exe" runs as VRN_ERP); kAppName when the
+// executable is not known or its name would not name one folder.
+VRNSTARTUP_EXPORT QString AppNameOfExecutable(const QString &executable);
 
 // The install locations derived from the application name. They lie on
 // drive C whatever folder the program was started from; folders end with "/".

@@ -1,7 +1,9 @@
 #include "ProgramEntry.h"
 
+#include "Application.h"
 #include "Exception.h"
 #include "Files.h"
+#include "FontSubstitutions.h"
 #include "MessageBox.h"
 #include "Process.h"
 #include "StartupWindows.h"
@@ -81,6 +83,8 @@ TProgramEntry::~TProgramEntry()
 
 int TProgramEntry::Run(int &argc, char **argv)
 {
+    FPaths = TAppPaths::ForApplication(
+        AppNameOfExecutable(argc > 0 && argv[0] ? QString::fromLocal8Bit(argv[0]) : QString()));
     const QStringList arguments = argumentsOf(argc, argv);
     if (arguments.size() == 1) {
         // A failure is ignored: the copy is handed over again after the next
@@ -124,8 +128,11 @@ bool TProgramEntry::ReplaceExecutable(const QStringList &arguments)
 
 int TProgramEntry::NormalStart(int &argc, char **argv)
 {
+    // The shell's own application object catches what escapes an event and
+    // tells the main window when modal windows open and close.
     if (!QCoreApplication::instance())
-        FApplication = std::make_unique<QApplication>(argc, argv);
+        FApplication = std::make_unique<vrn::Application>(argc, argv);
+    vrn::installFontSubstitutions();
     QCoreApplication::setApplicationName(FPaths.AppName);
     QGuiApplication::setApplicationDisplayName(FPaths.AppName);
     // The login window closes before the main window is shown; only the
@@ -172,11 +179,8 @@ int TProgramEntry::SignIn()
     FGridAliasWindow = FWindows.CreateGridAliasWindow(FMainWindow);
     FGridInfoWindow = FWindows.CreateGridInfoWindow(FMainWindow);
 
-    if (!login) {
-        vrn::showMessageBox(QStringLiteral("The sign-in window is not part of this build yet."),
-                            FPaths.AppName, vrn::MsgIcon::Information);
+    if (!login)
         return QDialog::Rejected;
-    }
     return login->exec();
 }
 

@@ -41,8 +41,10 @@ public:
     TProgramEntry &operator=(const TProgramEntry &) = delete;
 
     // argc and argv as main() received them; they must outlive the entry.
+    // The executable's name in argv[0] is the application name and title.
     int Run(int &argc, char **argv);
 
+    // Those of kAppName until Run takes the executable's name.
     const TAppPaths &Paths() const { return FPaths; }
     // The main window as long as it exists.
     QWidget *MainWindow() const { return FMainWindow; }

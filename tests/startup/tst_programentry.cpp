@@ -145,9 +145,9 @@ public:
 class Argv
 {
 public:
-    explicit Argv(const QStringList &arguments)
+    explicit Argv(const QStringList &arguments, const QByteArray &program = QByteArrayLiteral("VRN_POS.exe"))
     {
-        m_storage.append(QByteArrayLiteral("VRN_POS.exe"));
+        m_storage.append(program);
         for (const QString &a : arguments)
             m_storage.append(a.toLocal8Bit());
         for (QByteArray &s : m_storage)
@@ -389,9 +389,8 @@ private slots:
             << Login::AcceptAndRelease << false << false << 0
             << created + QStringList{"login shown", "login destroyed", "main shown", "main closed"} << false
             << QString();
-        QTest::newRow("no login window in this build")
-            << Login::Absent << true << false << 0 << created << false
-            << QStringLiteral("VRN_POS|The sign-in window is not part of this build yet.");
+        QTest::newRow("no login window: refused without a word")
+            << Login::Absent << true << false << 0 << created << false << QString();
         QTest::newRow("error from the login window")
             << Login::Throw << false << false << 1 << QStringList{"main", "login"} << false
             << QStringLiteral("Application Error|Cannot open the login window");
@@ -440,10 +439,44 @@ private slots:
         } else {
             QCOMPARE(m_boxes.size(), 1);
             QCOMPARE(m_boxes.at(0).caption + u'|' + m_boxes.at(0).text, message);
-            QCOMPARE(m_boxes.at(0).icon, login == Login::Throw ? vrn::MsgIcon::Error : vrn::MsgIcon::Information);
+            QCOMPARE(m_boxes.at(0).icon, vrn::MsgIcon::Error);
         }
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("VRN_POS"));
         QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("VRN_POS"));
+    }
+
+    // The executable's name is the application name and title, so an
+    // installed VRN_ERP.exe lives under <drive C>/VRN_ERP/.
+    void applicationNameFromTheExecutable_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QString>("appName");
+        QTest::newRow("delivered") << QByteArray("VRN_POS.exe") << "VRN_POS";
+        QTest::newRow("installed as ERP, started by path") << QByteArray("/opt/shop/VRN_ERP.exe") << "VRN_ERP";
+        QTest::newRow("upper-case suffix") << QByteArray("VRN_ERP.EXE") << "VRN_ERP";
+        QTest::newRow("no suffix") << QByteArray("./VRN_LOCAL") << "VRN_LOCAL";
+        QTest::newRow("unknown") << QByteArray() << "VRN_POS";
+        QTest::newRow("suffix only") << QByteArray(".exe") << "VRN_POS";
+        QTest::newRow("parent folder") << QByteArray("..") << "VRN_POS";
+        QTest::newRow("Windows separators") << QByteArray("VRN\\..\\Other.exe") << "VRN_POS";
+    }
+
+    void applicationNameFromTheExecutable()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QString, appName);
+        TestWindows windows;
+        TProgramEntry entry(windows, hooks());
+        Argv argv({}, program);
+        QCOMPARE(entry.Run(argv.argc, argv.argv()), 0);
+
+        const QString c = m_drive->path();
+        QCOMPARE(entry.Paths().AppName, appName);
+        QCOMPARE(entry.Paths().AppPath, c + u'/' + appName + u'/');
+        QCOMPARE(entry.Paths().StagedExe, c + u'/' + appName + QStringLiteral("/Lib/") + appName + QStringLiteral(".exe"));
+        QCOMPARE(windows.mainAppPath, entry.Paths().AppPath);
+        QCOMPARE(QCoreApplication::applicationName(), appName);
+        QCOMPARE(QGuiApplication::applicationDisplayName(), appName);
     }
 
     void refusedCloseKeepsTheLoopRunning()

@@ -1,0 +1,29 @@
+#include "UAppVariant.h"
+
+#include <QtGlobal>
+
+int AppNameIdxOf(const QString &title)
+{
+    const QStringView head = QStringView(title).left(7);
+    if (head.compare(u"VRN_ERP", Qt::CaseInsensitive) == 0)
+        return kAppVariantERP;
+    if (head.compare(u"VRN_POS", Qt::CaseInsensitive) == 0)
+        return kAppVariantPOS;
+    return kAppVariantLocal;
+}
+
+QString DefaultServerHost(int appNameIdx)
+{
+    const auto setting = [](const char *name, const char *fallback) {
+        const QString value = qEnvironmentVariable(name).trimmed();
+        return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+    };
+    switch (appNameIdx) {
+    case kAppVariantERP:
+        return setting("VRN_ERP_HOST", "erp.vrn.local");
+    case kAppVariantPOS:
+        return setting("VRN_POS_HOST", "pos.vrn.local");
+    default:
+        return QStringLiteral("127.0.0.1");
+    }
+}

@@ -1,0 +1,92 @@
+#include "UMDIManager.h"
+
+#include <QMdiSubWindow>
+#include <QProxyStyle>
+#include <QStyleOptionTab>
+#include <QTabBar>
+
+namespace {
+
+// Fixes the tab height and leaves every tab without its image.
+class TTabStyle : public QProxyStyle
+{
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_TabBarTab)
+            result.setHeight(TMDIManager::TabHeight);
+        return result;
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_TabBarTabLabel) {
+            if (const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option)) {
+                QStyleOptionTab plain(*tab);
+                plain.icon = QIcon();
+                QProxyStyle::drawControl(element, &plain, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+} // namespace
+
+TMDIManager::TMDIManager(QWidget *parent)
+    : QMdiArea(parent)
+{
+    setViewMode(QMdiArea::TabbedView);
+    setTabsMovable(true);
+    setTabsClosable(true);
+    setDocumentMode(true);
+    FTabBar = findChild<QTabBar *>();
+    if (FTabBar) {
+        auto *style = new TTabStyle;
+        style->setParent(this);
+        FTabBar->setStyle(style);
+        FTabBar->setIconSize(QSize(0, 0));
+        FTabBar->setElideMode(Qt::ElideNone);
+        connect(FTabBar, &QTabBar::currentChanged, this, &TMDIManager::UpdateTabs);
+        connect(FTabBar, &QTabBar::tabMoved, this, &TMDIManager::UpdateTabs);
+    }
+    connect(this, &QMdiArea::subWindowActivated, this, &TMDIManager::UpdateTabs);
+}
+
+TMDIManager::~TMDIManager() = default;
+
+void TMDIManager::SetMainFormCaption(const QString &caption)
+{
+    FMainFormCaption = caption;
+    UpdateTabs();
+}
+
+QString TMDIManager::WindowCaption(const QString &mainFormCaption, const QString &childFormCaption)
+{
+    if (childFormCaption.isEmpty())
+        return mainFormCaption;
+    return QStringLiteral("[MainFormCaption] - [ChildFormCaption]")
+        .replace(QStringLiteral("[MainFormCaption]"), mainFormCaption)
+        .replace(QStringLiteral("[ChildFormCaption]"), childFormCaption);
+}
+
+void TMDIManager::UpdateTabs()
+{
+    if (FTabBar) {
+        const int current = FTabBar->currentIndex();
+        for (int i = 0; i < FTabBar->count(); ++i) {
+            for (const QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide}) {
+                if (QWidget *button = FTabBar->tabButton(i, side))
+                    button->setVisible(i == current);
+            }
+        }
+    }
+    // The current child, not the active one: a dialog taking the focus leaves
+    // the caption as it is.
+    const QMdiSubWindow *child = currentSubWindow();
+    window()->setWindowTitle(WindowCaption(FMainFormCaption, child ? child->windowTitle() : QString()));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QMdiArea>
+#include <QString>
+
+class QTabBar;
+
+// The tabbed area of the main window: every child window is a tab; tabs can
+// be dragged, the active tab has a close button, tabs are 26 pixels high and
+// show no image. While a child window is active the main window's caption
+// follows the mask "[MainFormCaption] - [ChildFormCaption]".
+class TMDIManager : public QMdiArea
+{
+    Q_OBJECT
+public:
+    static constexpr int TabHeight = 26;
+
+    explicit TMDIManager(QWidget *parent);
+    ~TMDIManager() override;
+
+    QTabBar *TabBar() const { return FTabBar; }
+
+    // The caption of the main window without a child window.
+    const QString &MainFormCaption() const { return FMainFormCaption; }
+    void SetMainFormCaption(const QString &caption);
+
+    // The mask filled in; the main caption alone when there is no child.
+    static QString WindowCaption(const QString &mainFormCaption, const QString &childFormCaption);
+
+private:
+    void UpdateTabs();
+
+    QTabBar *FTabBar = nullptr;
+    QString FMainFormCaption;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "UWorkingState.h"
+#include "WindowMessages.h"
+
+#include <QPointer>
+
+class QWidget;
+class TFWorking;
+
+// The main window's side of the working window: it keeps the state that the
+// requests of message 0x418 drive and makes the single working window, owned
+// by the main window, follow it.
+class TMainWorking
+{
+public:
+    explicit TMainWorking(QWidget *owner);
+    ~TMainWorking();
+    TMainWorking(const TMainWorking &) = delete;
+    TMainWorking &operator=(const TMainWorking &) = delete;
+
+    // One request of message 0x418 (wParam, progress in lParam).
+    vrn::LResult Request(vrn::WParam wParam, vrn::LParam lParam);
+
+    TFWorking *Window() const;
+    const TWorkingState &State() const { return FState; }
+
+private:
+    QWidget *FOwner;
+    TWorkingState FState;
+    QPointer<TFWorking> FWindow;
+};
