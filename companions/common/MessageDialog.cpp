@@ -105,6 +105,9 @@ MessageDialog::MessageDialog(const QString &text, int kind, const QString &detai
     const QString detailText = withLineFeeds(detail);
     if (!detailText.trimmed().isEmpty() && detailText.trimmed() != m_text.trimmed()) {
         m_detailButton = addButton(QStringLiteral("BtnDetail"), texts.detail, 0);
+        // A toggle: it stays down while the detail is unfolded.
+        m_detailButton->SetGroupIndex(1);
+        m_detailButton->SetAllowAllUp(true);
         connect(m_detailButton, &TLiteButton::OnClick, this, [this] { setDetailShown(!m_detailShown); });
         m_detail = new QPlainTextEdit(this);
         m_detail->setObjectName(QStringLiteral("MemDetail"));

@@ -67,7 +67,10 @@ Translations Translations::parse(const QByteArray &tsv)
         for (int i = 0; i < LanguageCount; ++i)
             row[i] = unescapeCell(cells.at(i + 1));
         result.m_rows.insert(key, row);
-        result.m_folded.insert(key.toLower(), key);
+        // Keys that differ only in case: the first one answers other spellings.
+        const QString folded = key.toLower();
+        if (!result.m_folded.contains(folded))
+            result.m_folded.insert(folded, key);
         result.m_order.append(key);
     }
     return result;

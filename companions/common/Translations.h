@@ -35,8 +35,9 @@ public:
     static Language languageOf(const QString &langCd);
 
     // The key's text; an empty cell falls back to English. A key that is not
-    // in the catalogue exactly is looked up without regard to case, and an
-    // unknown key comes back unchanged.
+    // in the catalogue exactly is looked up without regard to case (the first
+    // of the keys that differ only in case), and an unknown key comes back
+    // unchanged.
     QString text(const QString &key, Language language) const;
     bool contains(const QString &key) const { return m_rows.contains(key); }
     // The cell as written, empty for an unknown key.

@@ -1,0 +1,749 @@
+#include "CommonLibrary.h"
+
+#include <LiteButton.h>
+#include <LiteLabel.h>
+#include <LitePanel.h>
+
+#include <UICommon.h>
+
+#include <ClientDataSet.h>
+#include <DataSet.h>
+#include <DynamicLibrary.h>
+#include <Exception.h>
+#include <ModalRun.h>
+#include <NameValueList.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QBuffer>
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+#ifndef VRN_TESTMODULE
+#error "VRN_TESTMODULE must name the test module"
+#endif
+
+namespace {
+
+QString errorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const vrn::Exception &e) {
+        return e.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+QStringList buttonNames(const QDialog *dialog)
+{
+    QStringList names;
+    for (const TLiteButton *b : dialog->findChildren<TLiteButton *>())
+        names.append(b->objectName());
+    names.sort();
+    return names;
+}
+
+QByteArray randomBytes(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(count, Qt::Uninitialized);
+    for (char &c : bytes)
+        c = char(random.bounded(256));
+    return bytes;
+}
+
+// What a glyph holds: the share of pixels drawn, and the average colour of
+// them.
+struct Ink
+{
+    int pixels = 0;
+    QColor average;
+};
+
+Ink inkOf(const QPixmap &picture)
+{
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    Ink ink;
+    qint64 r = 0, g = 0, b = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) < 128)
+                continue;
+            ++ink.pixels;
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+        }
+    }
+    if (ink.pixels)
+        ink.average = QColor(int(r / ink.pixels), int(g / ink.pixels), int(b / ink.pixels));
+    return ink;
+}
+
+} // namespace
+
+// The common services of the real Common.dll, without a server.
+class TestCommon : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void getText_data();
+    void getText();
+    void sysParamsAreTheGivenList();
+    void paramsSameList();
+
+    void showMsg_data();
+    void showMsg();
+    void showMsgDetail_data();
+    void showMsgDetail();
+    void showMsgSizeAndPlace();
+
+    void beginWaitNests();
+
+    void prepareControls_data();
+    void prepareControls();
+    void prepareControlsFollowsChangedText();
+    void prepareControlsNotRecursive();
+
+    void streamText_data();
+    void streamText();
+    void streamTextRefused();
+
+    void dataSetToText_data();
+    void dataSetToText();
+
+    void serverCallsWithoutConnection();
+    void passModuleParam();
+    void loadGlyph();
+    void notAvailableYet_data();
+    void notAvailableYet();
+    void beforeCommandCommitsEdits();
+
+private:
+    // Shows the dialog of the next modal run to `look`, which answers it.
+    void answerNextDialog(std::function<void(QDialog *)> look);
+
+    vrn::test::CommonLibrary m_library;
+    vrn::NameValueList m_sysParams;
+    ICommon *m_common = nullptr;
+};
+
+void TestCommon::initTestCase()
+{
+    m_common = m_library.create(&m_sysParams, nullptr);
+    QVERIFY(m_common);
+}
+
+void TestCommon::init()
+{
+    m_sysParams.clear();
+    m_sysParams.setValue(QStringLiteral("LANGCD"), QStringLiteral("1"));
+}
+
+void TestCommon::cleanup()
+{
+    vrn::setModalRunHook({});
+}
+
+void TestCommon::answerNextDialog(std::function<void(QDialog *)> look)
+{
+    vrn::setModalRunHook([look](QDialog *dialog) {
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog))
+            return -1;
+        look(dialog);
+        return dialog->result();
+    });
+}
+
+void TestCommon::getText_data()
+{
+    QTest::addColumn<QString>("langCd");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+
+    const struct
+    {
+        const char *key;
+        const char *texts[4];
+    } rows[] = {
+        {"BtnOpen", {"조회", "Open", "查询", "照会"}},
+        {"MSG_D02", {"삭제하시겠습니까?", "Do you want to delete it?", "确定要删除吗？", "削除しますか？"}},
+        {"CloseAll", {"모두 닫기", "Close All", "全部关闭", "すべて閉じる"}},
+        {"MSG_C05", {"%s을(를) 불러올 수 없습니다.", "%s could not be loaded.", "无法加载%s。", "%sを読み込めません。"}},
+    };
+    const char *languages[] = {"1", "2", "3", "4"};
+    for (const auto &row : rows) {
+        for (int i = 0; i < 4; ++i) {
+            QTest::addRow("%s LANGCD %s", row.key, languages[i])
+                << languages[i] << row.key << QString::fromUtf8(row.texts[i]);
+        }
+    }
+    QTest::newRow("no LANGCD: Korean") << "" << "BtnSave" << "저장";
+    QTest::newRow("unknown LANGCD: Korean") << "7" << "BtnSave" << "저장";
+    QTest::newRow("unknown key, Korean") << "1" << "MSG_NOTHERE" << "MSG_NOTHERE";
+    QTest::newRow("unknown key, Japanese") << "4" << "Some text 한글" << "Some text 한글";
+    QTest::newRow("empty key") << "2" << "" << "";
+}
+
+void TestCommon::getText()
+{
+    QFETCH(QString, langCd);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    m_sysParams.setValue(QStringLiteral("LANGCD"), langCd);
+    QCOMPARE(m_common->GetText(key), text);
+}
+
+void TestCommon::sysParamsAreTheGivenList()
+{
+    m_common->SetSysParam(QStringLiteral("COMPCD"), QStringLiteral("11"));
+    QCOMPARE(m_sysParams.value(QStringLiteral("COMPCD")), QStringLiteral("11"));
+
+    m_sysParams.setValue(QStringLiteral("SHOPCD"), QStringLiteral("S001"));
+    QCOMPARE(m_common->GetSysParam(QStringLiteral("shopcd")), QStringLiteral("S001"));
+
+    m_common->SetSysParam(QStringLiteral("compcd"), QStringLiteral("10"));
+    QCOMPARE(m_sysParams.value(QStringLiteral("COMPCD")), QStringLiteral("10"));
+    QCOMPARE(m_sysParams.entries().count(), 3);
+
+    m_common->SetSysParam(QStringLiteral("COMPCD"), QString());
+    QVERIFY(!m_sysParams.contains(QStringLiteral("COMPCD")));
+    QCOMPARE(m_common->GetSysParam(QStringLiteral("COMPCD")), QString());
+
+    // A language chosen through the list reaches the translations at once.
+    m_common->SetSysParam(QStringLiteral("LANGCD"), QStringLiteral("2"));
+    QCOMPARE(m_common->GetText(QStringLiteral("BtnDelete")), QStringLiteral("Delete"));
+}
+
+void TestCommon::paramsSameList()
+{
+    vrn::NameValueList *params = m_common->Params();
+    QVERIFY(params);
+    QVERIFY(params != &m_sysParams);
+    params->clear();
+    params->setValue(QStringLiteral("P_COMPCD"), QStringLiteral("10"));
+    QCOMPARE(m_common->Params(), params);
+    QCOMPARE(m_common->Params()->commaText(), QStringLiteral("P_COMPCD=10"));
+    params->clear();
+}
+
+void TestCommon::showMsg_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("result");
+
+    const QStringList ok{"BtnOK"};
+    const QStringList yesNo{"BtnNo", "BtnYes"};
+    QTest::newRow("notice: OK") << 0 << "알림" << ok << "BtnOK" << 1;
+    QTest::newRow("error: OK") << 1 << "오류" << ok << "BtnOK" << 1;
+    QTest::newRow("information: OK") << 3 << "정보" << ok << "BtnOK" << 1;
+    QTest::newRow("question: yes") << 2 << "확인" << yesNo << "BtnYes" << 6;
+    QTest::newRow("question: no") << 2 << "확인" << yesNo << "BtnNo" << 7;
+    QTest::newRow("question: Enter answers yes") << 2 << "확인" << yesNo << "Enter" << 6;
+    QTest::newRow("question: Esc answers no") << 2 << "확인" << yesNo << "Escape" << 7;
+    QTest::newRow("error: Esc closes with OK") << 1 << "오류" << ok << "Escape" << 1;
+    QTest::newRow("information: Enter") << 3 << "정보" << ok << "Enter" << 1;
+    QTest::newRow("unknown kind as notice") << 5 << "알림" << ok << "BtnOK" << 1;
+}
+
+void TestCommon::showMsg()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, action);
+    QFETCH(int, result);
+
+    const QString text = QStringLiteral("(주)V&R 저장되었습니다.");
+    QStringList seenButtons;
+    QString seenCaption;
+    QString seenText;
+    answerNextDialog([&](QDialog *dialog) {
+        seenButtons = buttonNames(dialog);
+        if (auto *header = dialog->findChild<TLitePanel *>(QStringLiteral("PnlHeader")))
+            seenCaption = header->Caption().trimmed();
+        if (auto *label = dialog->findChild<TLiteLabel *>(QStringLiteral("LblText")))
+            seenText = label->Caption();
+        if (action == u"Enter")
+            QTest::keyClick(dialog, Qt::Key_Return);
+        else if (action == u"Escape")
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else if (auto *button = dialog->findChild<TLiteButton *>(action))
+            QTest::mouseClick(button, Qt::LeftButton);
+    });
+    QCOMPARE(m_common->ShowMsg(text, kind, QString()), result);
+    QCOMPARE(seenButtons, buttons);
+    QCOMPARE(seenCaption, caption);
+    // The caption's mnemonic mark is escaped: the "&" of the text shows.
+    QCOMPARE(seenText, QStringLiteral("(주)V&&R 저장되었습니다."));
+}
+
+void TestCommon::showMsgDetail_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<bool>("toggle");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("server error with its stack")
+        << "등록되지 않은 프로시저입니다.\rPKG_X.PROC_Y"
+        << "ORA-20001: [등록되지 않은 프로시저입니다.] PKG_X.PROC_Y\rORA-06512: at \"PKG_X\", line 1" << true
+        << "ORA-20001: [등록되지 않은 프로시저입니다.] PKG_X.PROC_Y\nORA-06512: at \"PKG_X\", line 1";
+    QTest::newRow("no detail") << "저장되었습니다." << "" << false << "";
+    QTest::newRow("detail the same as the text") << "Socket error" << "Socket error" << false << "";
+    QTest::newRow("detail of blanks") << "Saved" << "   " << false << "";
+}
+
+void TestCommon::showMsgDetail()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, detail);
+    QFETCH(bool, toggle);
+    QFETCH(QString, shown);
+
+    bool hadToggle = false;
+    bool hiddenAtFirst = false;
+    bool visibleAfterClick = false;
+    bool hiddenAfterSecondClick = false;
+    QString detailText;
+    int grownBy = 0;
+    answerNextDialog([&](QDialog *dialog) {
+        auto *button = dialog->findChild<TLiteButton *>(QStringLiteral("BtnDetail"));
+        auto *memo = dialog->findChild<QPlainTextEdit *>(QStringLiteral("MemDetail"));
+        hadToggle = button && memo;
+        if (hadToggle) {
+            hiddenAtFirst = !memo->isVisible();
+            const int before = dialog->height();
+            QTest::mouseClick(button, Qt::LeftButton);
+            visibleAfterClick = memo->isVisible() && memo->isReadOnly();
+            detailText = memo->toPlainText();
+            grownBy = dialog->height() - before;
+            QTest::mouseClick(button, Qt::LeftButton);
+            hiddenAfterSecondClick = !memo->isVisible() && dialog->height() == before;
+            QVERIFY(dialog->isVisible());
+        }
+        QTest::mouseClick(dialog->findChild<TLiteButton *>(QStringLiteral("BtnOK")), Qt::LeftButton);
+    });
+    QCOMPARE(m_common->ShowMsg(text, 1, detail), 1);
+    QCOMPARE(hadToggle, toggle);
+    if (!toggle)
+        return;
+    QVERIFY(hiddenAtFirst);
+    QVERIFY(visibleAfterClick);
+    QCOMPARE(detailText, shown);
+    QVERIFY(grownBy > 100);
+    QVERIFY(hiddenAfterSecondClick);
+}
+
+void TestCommon::showMsgSizeAndPlace()
+{
+    QWidget owner;
+    owner.setGeometry(100, 80, 900, 700);
+    owner.show();
+
+    const QString shortText = QStringLiteral("저장되었습니다.");
+    QString longText;
+    for (int i = 0; i < 40; ++i)
+        longText += QStringLiteral("서버에 접속할 수 없습니다. 인터넷 접속상태를 확인해 주십시오. ");
+
+    for (const QString &text : {shortText, longText}) {
+        // The offscreen platform gives the activation back to nobody when a
+        // dialog closes.
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        QSize size;
+        QPoint centre;
+        QWidget *parent = nullptr;
+        int labelHeight = 0;
+        answerNextDialog([&](QDialog *dialog) {
+            size = dialog->size();
+            centre = dialog->frameGeometry().center();
+            parent = dialog->parentWidget();
+            labelHeight = dialog->findChild<TLiteLabel *>(QStringLiteral("LblText"))->height();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QCOMPARE(m_common->ShowMsg(text, 3, QString()), 1);
+        QCOMPARE(parent, &owner);
+        QVERIFY2((centre - owner.frameGeometry().center()).manhattanLength() <= 2, "centred on the active window");
+        QVERIFY(size.width() >= 360 && size.width() <= 720);
+        QVERIFY(size.height() >= 170);
+        if (text == longText) {
+            QVERIFY2(size.width() > 680, "a long text takes nearly the greatest width");
+            QVERIFY2(labelHeight > 5 * QFontMetrics(QFont()).height(), "the long text wraps over many lines");
+        } else {
+            QCOMPARE(size, QSize(360, 170));
+        }
+    }
+}
+
+void TestCommon::beginWaitNests()
+{
+    QVERIFY(!QGuiApplication::overrideCursor());
+    std::unique_ptr<IWaitGuard> outer = m_common->BeginWait();
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    {
+        std::unique_ptr<IWaitGuard> inner = m_common->BeginWait();
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    QVERIFY2(QGuiApplication::overrideCursor(), "the outer guard still holds the wait cursor");
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    outer.reset();
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestCommon::prepareControls_data()
+{
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<QStringList>("texts");
+
+    // window title, header caption, button caption, button hint, nested label,
+    // plain label, push button, group box, menu item, submenu, submenu item,
+    // popup menu item, unknown text, module form hint
+    QTest::newRow("Korean") << QStringList{"1"}
+                            << QStringList{"설정", "로그인", "저장", "저장(F5)", "회사", "언어", "취소", "알림",
+                                           "항목 복사", "엑셀", "인쇄", "모두 닫기", "ABC 123", "SY01010.TFSY0101"};
+    QTest::newRow("Korean twice") << QStringList{"1", "1"}
+                                  << QStringList{"설정", "로그인", "저장", "저장(F5)", "회사", "언어", "취소",
+                                                 "알림", "항목 복사", "엑셀", "인쇄", "모두 닫기", "ABC 123",
+                                                 "SY01010.TFSY0101"};
+    QTest::newRow("Korean, then Japanese")
+        << QStringList{"1", "4"}
+        << QStringList{"設定", "ログイン", "保存", "保存(F5)", "会社", "言語", "キャンセル", "通知", "セルのコピー",
+                       "Excel", "印刷", "すべて閉じる", "ABC 123", "SY01010.TFSY0101"};
+    QTest::newRow("English") << QStringList{"2"}
+                             << QStringList{"Settings", "Login", "Save", "Save(F5)", "Company", "Language", "Cancel",
+                                            "Notice", "Copy Cell", "Excel", "Print", "Close All", "ABC 123",
+                                            "SY01010.TFSY0101"};
+}
+
+void TestCommon::prepareControls()
+{
+    QFETCH(QStringList, languages);
+    QFETCH(QStringList, texts);
+
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("Setting"));
+    form.setToolTip(QStringLiteral("SY01010.TFSY0101"));
+    auto *header = new TLitePanel(&form);
+    header->SetCaption(QStringLiteral("Login"));
+    auto *save = new TLiteButton(header);
+    save->SetCaption(QStringLiteral("BtnSave"));
+    save->SetHint(QStringLiteral("Save(F5)"));
+    auto *inner = new TLitePanel(header);
+    auto *company = new TLiteLabel(inner);
+    company->SetCaption(QStringLiteral("Company"));
+    auto *language = new QLabel(QStringLiteral("Language"), &form);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), &form);
+    QMenu buttonMenu;
+    QAction *copy = buttonMenu.addAction(QStringLiteral("CopyItem"));
+    QAction *separator = buttonMenu.addSeparator();
+    QMenu *sub = buttonMenu.addMenu(QStringLiteral("Excel"));
+    QAction *print = sub->addAction(QStringLiteral("Print"));
+    cancel->setMenu(&buttonMenu);
+    auto *box = new QGroupBox(QStringLiteral("Notice"), &form);
+    auto *popup = new QMenu(&form);
+    QAction *closeAll = popup->addAction(QStringLiteral("CloseAll"));
+    auto *unknown = new QLabel(QStringLiteral("ABC 123"), box);
+
+    for (const QString &lang : languages) {
+        m_sysParams.setValue(QStringLiteral("LANGCD"), lang);
+        m_common->PrepareControls(&form, true, true);
+    }
+
+    const QStringList seen{form.windowTitle(),  header->Caption(), save->Caption(),  save->Hint(),
+                           company->Caption(),  language->text(),  cancel->text(),   box->title(),
+                           copy->text(),        sub->title(),      print->text(),    closeAll->text(),
+                           unknown->text(),     form.toolTip()};
+    QCOMPARE(seen, texts);
+    QVERIFY(separator->isSeparator());
+    QVERIFY(separator->text().isEmpty());
+    QCOMPARE(save->toolTip(), save->Hint());
+}
+
+void TestCommon::prepareControlsFollowsChangedText()
+{
+    QWidget form;
+    auto *label = new TLiteLabel(&form);
+    label->SetCaption(QStringLiteral("Company"));
+    m_common->PrepareControls(&form, false, true);
+    QCOMPARE(label->Caption(), QStringLiteral("회사"));
+
+    // A text that the program sets afterwards is what the next pass translates.
+    label->SetCaption(QStringLiteral("Language"));
+    m_sysParams.setValue(QStringLiteral("LANGCD"), QStringLiteral("2"));
+    m_common->PrepareControls(&form, false, true);
+    QCOMPARE(label->Caption(), QStringLiteral("Language"));
+    m_sysParams.setValue(QStringLiteral("LANGCD"), QStringLiteral("1"));
+    m_common->PrepareControls(&form, false, true);
+    QCOMPARE(label->Caption(), QStringLiteral("언어"));
+
+    // Blanks around a caption are kept around its translation.
+    auto *button = new TLiteButton(&form);
+    button->SetCaption(QStringLiteral(" BtnOpen  "));
+    m_common->PrepareControls(&form, false, true);
+    QCOMPARE(button->Caption(), QStringLiteral(" 조회  "));
+}
+
+void TestCommon::prepareControlsNotRecursive()
+{
+    QWidget form;
+    form.setToolTip(QStringLiteral("Close"));
+    auto *panel = new TLitePanel(&form);
+    panel->SetCaption(QStringLiteral("Login"));
+    auto *nested = new TLiteLabel(panel);
+    nested->SetCaption(QStringLiteral("Company"));
+    m_common->PrepareControls(&form, false, false);
+    QCOMPARE(panel->Caption(), QStringLiteral("로그인"));
+    QCOMPARE(nested->Caption(), QStringLiteral("Company"));
+    // Not a module form: its own hint is a key like any other.
+    QCOMPARE(form.toolTip(), QStringLiteral("닫기"));
+}
+
+void TestCommon::streamText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("start");
+
+    QByteArray every;
+    for (int i = 0; i < 256; ++i)
+        every.append(char(i));
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("one byte") << QByteArray("\0", 1) << 0;
+    QTest::newRow("every byte value") << every << 0;
+    QTest::newRow("random, 1 KiB") << randomBytes(1024, 7) << 0;
+    QTest::newRow("random, 1 MiB + 1") << randomBytes(1024 * 1024 + 1, 11) << 0;
+    QTest::newRow("from the stream's position") << randomBytes(999, 3) << 500;
+    QTest::newRow("text with commas and quotes") << QByteArray("A=1,\"B\" 2\r\n") << 0;
+}
+
+void TestCommon::streamText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, start);
+
+    QBuffer source(&bytes);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QVERIFY(source.seek(start));
+    const QString text = m_common->StreamToText(&source);
+    const QByteArray expected = bytes.mid(start);
+
+    for (const QChar c : text)
+        QVERIFY2(c > u' ' && c != u',' && c != u'"', "nothing that a parameter string must quote");
+
+    // Carried as a value of a parameter string and read back.
+    vrn::NameValueList sent;
+    sent.setValue(QStringLiteral("P_COMPCD"), QStringLiteral("10"));
+    sent.setValue(QStringLiteral("P_LAYOUT"), text);
+    sent.setValue(QStringLiteral("P_USERID"), QStringLiteral("CASHIER1"));
+    const QString commaText = sent.commaText();
+    QVERIFY(!commaText.contains(u'"'));
+    vrn::NameValueList received;
+    received.setCommaText(commaText);
+    QCOMPARE(received.value(QStringLiteral("P_LAYOUT")), text);
+
+    QByteArray restored;
+    QBuffer target(&restored);
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    m_common->TextToStream(received.value(QStringLiteral("P_LAYOUT")), &target);
+    QCOMPARE(restored.size(), expected.size());
+    QVERIFY(restored == expected);
+}
+
+void TestCommon::streamTextRefused()
+{
+    QByteArray bytes;
+    QBuffer target(&bytes);
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    const QString error = errorOf([&] { m_common->TextToStream(QStringLiteral("not base64 at all!"), &target); });
+    QVERIFY2(error.contains(QStringLiteral("not a stream's text")), qPrintable(error));
+    QVERIFY(bytes.isEmpty());
+    QVERIFY(errorOf([&] { m_common->StreamToText(nullptr); }) != QStringLiteral("(no error)"));
+}
+
+void TestCommon::dataSetToText_data()
+{
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<bool>("withHeader");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("all fields with header")
+        << "" << true
+        << "CHOICE\tPGMID\tSEQNO\tSAVEDT\r\n"
+           "Y\tSY01010\t1\t2024-05-01T09:30:00.000\r\n"
+           "N\t탭\\t줄\\n끝\\\\\t\t\r\n";
+    QTest::newRow("chosen fields in their order, no header")
+        << "SEQNO, CHOICE" << false << "1\tY\r\n\tN\r\n";
+    QTest::newRow("names in another case") << "pgmid" << true << "PGMID\r\nSY01010\r\n탭\\t줄\\n끝\\\\\r\n";
+    QTest::newRow("unknown field") << "CHOICE,GRIDNM" << false << "Field 'GRIDNM' not found";
+}
+
+void TestCommon::dataSetToText()
+{
+    QFETCH(QString, fields);
+    QFETCH(bool, withHeader);
+    QFETCH(QString, text);
+
+    using vrn::FieldType;
+    vrn::DataSet data({{"CHOICE", FieldType::String},
+                       {"PGMID", FieldType::String},
+                       {"SEQNO", FieldType::Integer},
+                       {"SAVEDT", FieldType::DateTime}},
+                      {{"Y", "SY01010", 1, QDateTime(QDate(2024, 5, 1), QTime(9, 30))},
+                       {"N", QStringLiteral("탭\t줄\n끝\\"), QVariant(), QVariant()}});
+    data.open();
+    data.next();
+    QString result;
+    const QString error = errorOf([&] { result = m_common->DataSetToText(&data, 0, fields, withHeader); });
+    QCOMPARE(error == QStringLiteral("(no error)") ? result : error, text);
+    QCOMPARE(data.recNo(), 1);
+}
+
+// This object was made without a provider connection.
+void TestCommon::serverCallsWithoutConnection()
+{
+    const QString none = QStringLiteral("There is no connection to the server");
+    QCOMPARE(errorOf([&] { m_common->RunProc(QStringLiteral("PKG_FMAIN.PROC_SAVE_CONLOG"), QString()); }), none);
+    vrn::ClientDataSet data;
+    QCOMPARE(errorOf([&] { m_common->OpenProcToDataSet(&data, QStringLiteral("PROC_HELP_COMMINFO"), QString()); }),
+             none);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("SY01010.dll"));
+    QCOMPARE(m_common->FetchFile(QStringLiteral("pos/SY01010.dll"), target, 0), none);
+    QVERIFY(!QFile::exists(target));
+}
+
+void TestCommon::passModuleParam()
+{
+    vrn::DynamicLibrary module;
+    module.load(QStringLiteral(VRN_TESTMODULE));
+    using LastCall = const QString *(*)();
+    const auto lastCall = reinterpret_cast<LastCall>(module.resolve("LastExecuteParam"));
+    QVERIFY(lastCall);
+
+    m_common->PassModuleParam(&module, 1, QStringLiteral("2024-05-01"), true);
+    QCOMPARE(*lastCall(), QStringLiteral("1|2024-05-01|auto|result"));
+    m_common->PassModuleParam(&module, 0, QStringLiteral("Init"), false);
+    QCOMPARE(*lastCall(), QStringLiteral("0|Init|manual|result"));
+
+    // A library without the export, none loaded, or no handle: nothing.
+    vrn::DynamicLibrary withoutExport;
+    withoutExport.load(vrn::test::CommonLibrary::path());
+    m_common->PassModuleParam(&withoutExport, 5, QStringLiteral("x"), true);
+    vrn::DynamicLibrary notLoaded;
+    m_common->PassModuleParam(&notLoaded, 5, QStringLiteral("x"), true);
+    m_common->PassModuleParam(nullptr, 5, QStringLiteral("x"), true);
+    QCOMPARE(*lastCall(), QStringLiteral("0|Init|manual|result"));
+}
+
+void TestCommon::loadGlyph()
+{
+    QPixmap glyphs[3];
+    for (int i = 0; i < 3; ++i) {
+        m_common->LoadGlyph(&glyphs[i], i);
+        QCOMPARE(glyphs[i].size(), QSize(16, 16));
+        const Ink ink = inkOf(glyphs[i]);
+        QVERIFY2(ink.pixels > 10 && ink.pixels < 16 * 16 / 2, qPrintable(QString::number(ink.pixels)));
+    }
+    QVERIFY(glyphs[0].toImage() != glyphs[1].toImage());
+    // Maximize and restore are dark on the light header, the popup symbol
+    // white on the blue one.
+    QVERIFY(inkOf(glyphs[0]).average.lightness() < 128);
+    QVERIFY(inkOf(glyphs[1]).average.lightness() < 128);
+    QVERIFY(inkOf(glyphs[2]).average.lightness() > 200);
+
+    QPixmap untouched(8, 8);
+    untouched.fill(Qt::red);
+    QVERIFY(errorOf([&] { m_common->LoadGlyph(&untouched, 3); }).contains(QStringLiteral("no glyph 3")));
+    QCOMPARE(untouched.size(), QSize(8, 8));
+}
+
+void TestCommon::notAvailableYet_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *name : {"GetInitialLayout", "ShowLookup", "ExportGridToExcel", "ExportPivotToExcel",
+                             "ColumnHeaderClick", "GetSearchControl", "PrintControl"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestCommon::notAvailableYet()
+{
+    QFETCH(QString, operation);
+    QWidget widget;
+    const std::map<QString, std::function<void()>> calls{
+        {"GetInitialLayout", [&] { m_common->GetInitialLayout("SY01010.TFSY0101", "GridView1"); }},
+        {"ShowLookup", [&] { m_common->ShowLookup(&widget, "", "PROC_HELP_COMMINFO", "", 0, "", 2, 0, 0, 0); }},
+        {"ExportGridToExcel", [&] { m_common->ExportGridToExcel(nullptr, 0, 0); }},
+        {"ExportPivotToExcel", [&] { m_common->ExportPivotToExcel(nullptr); }},
+        {"ColumnHeaderClick", [&] { m_common->ColumnHeaderClick(nullptr); }},
+        {"GetSearchControl", [&] { m_common->GetSearchControl(&widget); }},
+        {"PrintControl", [&] { m_common->PrintControl(&widget, "title", 1); }},
+    };
+    QCOMPARE(errorOf(calls.at(operation)), operation + QStringLiteral(" is not available yet"));
+}
+
+void TestCommon::beforeCommandCommitsEdits()
+{
+    QWidget window;
+    auto *edit = new QLineEdit(&window);
+    auto *table = new QTableWidget(2, 2, &window);
+    table->move(0, 40);
+    table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("old")));
+    window.resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // Without a focused widget there is nothing to do.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    m_common->BeforeCommand();
+
+    QSignalSpy finished(edit, &QLineEdit::editingFinished);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("P001"));
+    m_common->BeforeCommand();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(QApplication::focusWidget(), edit);
+
+    table->setFocus();
+    table->setCurrentCell(0, 0);
+    table->editItem(table->item(0, 0));
+    auto *cellEditor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(cellEditor);
+    cellEditor->setText(QStringLiteral("new"));
+    m_common->BeforeCommand();
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("new"));
+    QCOMPARE(QApplication::focusWidget(), table);
+}
+
+QTEST_MAIN(TestCommon)
+#include "tst_common.moc"
