@@ -89,10 +89,17 @@ MessageDialog::MessageDialog(const QString &text, int kind, const QString &detai
     m_textLabel = new TLiteLabel;
     m_textLabel->setObjectName(QStringLiteral("LblText"));
     m_textLabel->SetTransparent(true);
+    m_textLabel->SetBevelEdges({});
+    // No inset around the caption, so the label wraps where the dialog measured.
+    m_textLabel->SetBevelWidth(0);
+    m_textLabel->SetSpacing(0);
+    m_textLabel->SetVerticalAlignment(LiteUtils::taAlignTop);
     m_textLabel->SetWordWrap(true);
     m_textLabel->SetFontColor(LiteUtils::clBlack);
     m_textLabel->SetCaption(plainCaption(m_text));
     m_textArea->setWidget(m_textLabel);
+    // The scroll area paints its widget's background; the dialog's white shows.
+    m_textLabel->setAutoFillBackground(false);
 
     if (kind == mkQuestion) {
         m_buttons = {addButton(QStringLiteral("BtnYes"), texts.yes, mrYes),
