@@ -8,10 +8,13 @@
 #include <QWidget>
 #include <QtDebug>
 
+#include <cstdio>
+
 namespace vrn {
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
+    , m_reportFirstPaint(!qEnvironmentVariableIsEmpty("VRN_REPORT_FIRST_PAINT"))
 {
 }
 
@@ -27,6 +30,30 @@ Application *Application::instance()
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
+{
+    if (m_reportFirstPaint)
+        return notifyReportingFirstPaint(receiver, event);
+    return deliver(receiver, event);
+}
+
+// A window's paint events all arrive inside the one outer event that
+// exposes or updates it, so the window is painted when that outer event
+// returns.
+bool Application::notifyReportingFirstPaint(QObject *receiver, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && receiver->isWidgetType())
+        m_paintSeen = true;
+    ++m_notifyDepth;
+    const bool result = deliver(receiver, event);
+    if (--m_notifyDepth == 0 && m_paintSeen) {
+        m_reportFirstPaint = false;
+        std::fputs("painted\n", stdout);
+        std::fflush(stdout);
+    }
+    return result;
+}
+
+bool Application::deliver(QObject *receiver, QEvent *event)
 {
     try {
         trackModal(receiver, event);

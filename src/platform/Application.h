@@ -46,6 +46,8 @@ public:
     void handleException(QObject *sender, const std::exception &error);
 
 private:
+    bool deliver(QObject *receiver, QEvent *event);
+    bool notifyReportingFirstPaint(QObject *receiver, QEvent *event);
     void trackModal(QObject *receiver, QEvent *event);
     void untrackModal(const QObject *window);
 
@@ -57,6 +59,11 @@ private:
     // window is uncounted exactly once however it goes.
     QHash<const QObject *, QMetaObject::Connection> m_modalWindows;
     bool m_handlingException = false;
+    // VRN_REPORT_FIRST_PAINT: the start-up benchmark's mark, a line on
+    // standard output once the first window has been painted.
+    bool m_reportFirstPaint = false;
+    bool m_paintSeen = false;
+    int m_notifyDepth = 0;
 };
 
 } // namespace vrn
