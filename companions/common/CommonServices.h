@@ -73,8 +73,6 @@ public:
     void TextToStream(const QString &text, QIODevice *stream) override;
     void PrintControl(QWidget *control, const QString &title, int option) override;
 
-    bool isModuleFormRegistered(const QString &formKey) const { return m_moduleForms.contains(formKey); }
-
 private:
     // Runs the call on the connection, opened for it when it was closed and
     // then closed again.
@@ -85,6 +83,7 @@ private:
     vrn::ProviderConnection *m_dspConn;
     std::unique_ptr<Translations> m_translations;
     vrn::NameValueList m_params;
+    // Form keys of the open module forms, for the layouts of their grids.
     QSet<QString> m_moduleForms;
 };
 

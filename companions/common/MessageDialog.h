@@ -46,9 +46,6 @@ public:
 
     int defaultResult() const;
     int escapeResult() const;
-    bool hasDetail() const { return m_detail != nullptr; }
-    bool detailShown() const { return m_detailShown; }
-    void setDetailShown(bool shown);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -56,6 +53,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void setDetailShown(bool shown);
     TLiteButton *addButton(const QString &name, const QString &caption, int result);
     void applyLayout();
     void centre();
