@@ -182,12 +182,13 @@ void TLiteButton::SetGlyph(int index, const QImage &value)
 
 void TLiteButton::Click()
 {
-    // A zero result is handed over too: it keeps a modal dialog open.
+    // A zero result is handed over too: it keeps a modal dialog open. Only a
+    // modal run ends on a result; a dialog shown without one keeps showing.
     if (auto *dialog = qobject_cast<QDialog *>(window())) {
-        if (FModalResult != 0)
+        if (FModalResult != 0 && dialog->isModal())
             dialog->done(FModalResult);
         else
-            dialog->setResult(0);
+            dialog->setResult(FModalResult);
     }
     emit OnClick(this);
 }

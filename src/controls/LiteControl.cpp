@@ -103,6 +103,12 @@ void TLiteControl::SetMargins(const QMargins &value)
         RealignParent();
 }
 
+void TLiteControl::SetAnchors(TAnchors value)
+{
+    if (assign(FAnchors, value))
+        RealignParent();
+}
+
 void TLiteControl::RealignParent()
 {
     if (auto *panel = qobject_cast<TLitePanel *>(parentWidget()))

@@ -9,8 +9,8 @@
 
 // The settings that the panel, the button and the label share and that
 // change alike in all three: the appearance their passes read, the font
-// colour, the usage note and the alignment inside a panel. Settings that
-// resize or re-align a control stay with the control.
+// colour, the usage note and the alignment and anchors inside a panel.
+// Settings that resize or re-align a control stay with the control.
 class CALYX23_EXPORT TLiteControl : public QWidget
 {
     Q_OBJECT
@@ -28,6 +28,7 @@ class CALYX23_EXPORT TLiteControl : public QWidget
     Q_PROPERTY(LiteUtils::TAlign Align READ Align WRITE SetAlign)
     Q_PROPERTY(bool AlignWithMargins READ AlignWithMargins WRITE SetAlignWithMargins)
     Q_PROPERTY(QMargins Margins READ Margins WRITE SetMargins)
+    Q_PROPERTY(LiteUtils::TAnchors Anchors READ Anchors WRITE SetAnchors)
 
 public:
     ~TLiteControl() override;
@@ -62,6 +63,8 @@ public:
     void SetAlignWithMargins(bool value);
     QMargins Margins() const { return FMargins; }
     void SetMargins(const QMargins &value);
+    LiteUtils::TAnchors Anchors() const { return FAnchors; }
+    void SetAnchors(LiteUtils::TAnchors value);
 
 protected:
     explicit TLiteControl(QWidget *owner);
@@ -77,4 +80,5 @@ private:
     LiteUtils::TAlign FAlign = LiteUtils::alNone;
     bool FAlignWithMargins = false;
     QMargins FMargins{3, 3, 3, 3};
+    LiteUtils::TAnchors FAnchors = LiteUtils::DefaultAnchors;
 };

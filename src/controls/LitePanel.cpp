@@ -27,6 +27,14 @@ TAlign childAlign(const QWidget *child)
     return value.isValid() ? TAlign(value.toInt()) : alNone;
 }
 
+TAnchors childAnchors(const QWidget *child)
+{
+    const QVariant value = child->property("Anchors");
+    bool ok = false;
+    const int bits = value.toInt(&ok);
+    return ok ? TAnchors::fromInt(bits) : DefaultAnchors;
+}
+
 QMargins childMargins(const QWidget *child)
 {
     if (!child->property("AlignWithMargins").toBool())
@@ -47,7 +55,42 @@ void placeOuter(QWidget *child, const QRect &outer)
 
 bool isLayoutProperty(const QByteArray &name)
 {
-    return name == "Align" || name == "AlignWithMargins" || name == "Margins";
+    return name == "Align" || name == "AlignWithMargins" || name == "Margins" || name == "Anchors";
+}
+
+// The order in which children of one side take their place: nearest to the
+// side first.
+bool nearerToSide(TAlign side, const QRect &a, const QRect &b)
+{
+    switch (side) {
+    case alTop:
+        return a.top() < b.top();
+    case alBottom:
+        return a.bottom() > b.bottom();
+    case alLeft:
+        return a.left() < b.left();
+    case alRight:
+        return a.right() > b.right();
+    default:
+        return false;
+    }
+}
+
+// One axis of an anchored child: its start and length from the rule taken
+// when it was placed, in a client extent that was anchorClient then and is
+// client now.
+void anchorAxis(bool nearEdge, bool farEdge, int anchorStart, int anchorLength, int anchorClient, int client,
+                int &start, int &length)
+{
+    if (farEdge) {
+        if (nearEdge)
+            length = std::max(0, client - (anchorClient - anchorLength));
+        else
+            start = client - (anchorClient - anchorStart);
+    } else if (!nearEdge) {
+        const int middle = anchorStart + anchorLength / 2;
+        start = int(qint64(middle) * client / anchorClient) - length / 2;
+    }
 }
 
 struct Guard
@@ -63,6 +106,7 @@ struct Guard
 TLitePanel::TLitePanel(QWidget *owner) : TLiteControl(owner)
 {
     FExplicitSize = size();
+    FLastLayoutSize = size();
 }
 
 TLitePanel::~TLitePanel() = default;
@@ -142,6 +186,122 @@ QList<QPoint> TLitePanel::FlowLayout(const TRect &l, TFlowStyle style, bool auto
     return positions;
 }
 
+QList<QRect> TLitePanel::AlignLayout(const TRect &layoutRect, QSize clientSize, const QList<TAlignItem> &items)
+{
+    QList<QRect> bounds;
+    for (const TAlignItem &item : items)
+        bounds.append(item.Bounds);
+
+    TRect l = layoutRect;
+    for (const TAlign side : {alTop, alBottom, alLeft, alRight, alClient}) {
+        QList<qsizetype> order;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items[i].Visible && items[i].Align == side)
+                order.append(i);
+        }
+        std::stable_sort(order.begin(), order.end(), [&items, side](qsizetype a, qsizetype b) {
+            if (items[a].Positioned != items[b].Positioned)
+                return items[a].Positioned;
+            return items[a].Positioned && nearerToSide(side, items[a].Bounds, items[b].Bounds);
+        });
+        for (const qsizetype i : order) {
+            const QRect own = items[i].Bounds.marginsAdded(items[i].Margins);
+            // A layout rectangle used up by earlier children leaves a child its own extent.
+            const int w = (l.Width() < 0 || side == alLeft || side == alRight) ? own.width() : l.Width();
+            const int h = (l.Height() < 0 || side == alTop || side == alBottom) ? own.height() : l.Height();
+            QRect outer;
+            switch (side) {
+            case alTop:
+                outer = QRect(l.Left, l.Top, w, h);
+                l.Top += h;
+                break;
+            case alBottom:
+                l.Bottom -= h;
+                outer = QRect(l.Left, l.Bottom, w, h);
+                break;
+            case alLeft:
+                outer = QRect(l.Left, l.Top, w, h);
+                l.Left += w;
+                break;
+            case alRight:
+                l.Right -= w;
+                outer = QRect(l.Right, l.Top, w, h);
+                break;
+            default:
+                outer = QRect(l.Left, l.Top, w, h);
+                break;
+            }
+            bounds[i] = outer.marginsRemoved(items[i].Margins);
+        }
+    }
+
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const TAlignItem &item = items[i];
+        if (item.Align != alNone || item.AnchorClient.width() <= 0 || item.AnchorClient.height() <= 0)
+            continue;
+        int x = item.Bounds.x();
+        int y = item.Bounds.y();
+        int w = item.Bounds.width();
+        int h = item.Bounds.height();
+        const QRect &a = item.AnchorBounds;
+        anchorAxis(item.Anchors.testFlag(akLeft), item.Anchors.testFlag(akRight), a.x(), a.width(),
+                   item.AnchorClient.width(), clientSize.width(), x, w);
+        anchorAxis(item.Anchors.testFlag(akTop), item.Anchors.testFlag(akBottom), a.y(), a.height(),
+                   item.AnchorClient.height(), clientSize.height(), y, h);
+        bounds[i] = QRect(x, y, w, h);
+    }
+    return bounds;
+}
+
+QSize TLitePanel::AlignFitSize(const TRect &layoutRect, const QList<TAlignItem> &items)
+{
+    int stacked = 0;
+    int bandWidth = 0;
+    int clientWidth = 0;
+    int bandHeight = 0;
+    int looseWidth = 0;
+    int looseHeight = 0;
+    bool widthDecided = false;
+    bool heightDecided = false;
+    for (const TAlignItem &item : items) {
+        if (!item.Visible)
+            continue;
+        const QRect r = item.Bounds.marginsAdded(item.Margins);
+        switch (item.Align) {
+        case alTop:
+        case alBottom:
+            stacked += r.height();
+            heightDecided = true;
+            break;
+        case alLeft:
+        case alRight:
+            bandWidth += r.width();
+            bandHeight = std::max(bandHeight, r.height());
+            widthDecided = heightDecided = true;
+            break;
+        case alClient:
+            clientWidth = std::max(clientWidth, r.width());
+            bandHeight = std::max(bandHeight, r.height());
+            widthDecided = heightDecided = true;
+            break;
+        case alNone:
+            // A child that follows the far edge or the centre moves with the
+            // panel's size, so it cannot decide it.
+            if ((item.Anchors & (akLeft | akRight)) == akLeft) {
+                looseWidth = std::max(looseWidth, r.x() + r.width() - layoutRect.Left);
+                widthDecided = true;
+            }
+            if ((item.Anchors & (akTop | akBottom)) == akTop) {
+                looseHeight = std::max(looseHeight, r.y() + r.height() - layoutRect.Top);
+                heightDecided = true;
+            }
+            break;
+        }
+    }
+    return {widthDecided ? std::max(bandWidth + clientWidth, looseWidth) : -1,
+            heightDecided ? std::max(stacked + bandHeight, looseHeight) : -1};
+}
+
 int TLitePanel::GetControlIndex(const QWidget *control) const
 {
     return int(FControlList.indexOf(const_cast<QWidget *>(control)));
@@ -180,47 +340,73 @@ void TLitePanel::AlignControls()
     if (FAligning)
         return;
     const Guard guard(FAligning);
-    const TRect l = AdjustedClientRect();
-    if (!FFlowPanelStyle) {
-        AlignByAlign(l);
+    if (FFlowPanelStyle) {
+        if (!FControlList.isEmpty())
+            FlowControls(AdjustedClientRect());
+        AdjustSize();
         return;
     }
-    if (!FControlList.isEmpty())
-        FlowControls(l);
-    AdjustSize();
+    AlignByAlign(AdjustedClientRect());
+    if (AdjustSize())
+        AlignByAlign(AdjustedClientRect());
+}
+
+void TLitePanel::RecordAnchors(QSize clientSize)
+{
+    for (const QWidget *child : std::as_const(FControlList)) {
+        const QRect bounds = child->geometry();
+        const TAnchors anchors = childAnchors(child);
+        const TAlign align = childAlign(child);
+        const auto found = FAnchorRecords.constFind(child);
+        if (found != FAnchorRecords.cend() && found->Placed == bounds && found->Anchors == anchors
+            && found->Align == align)
+            continue;
+        const bool aligned = found != FAnchorRecords.cend() && found->Aligned;
+        FAnchorRecords.insert(child, TAnchorRecord{bounds, bounds, clientSize, anchors, align, aligned});
+    }
+}
+
+QList<TLitePanel::TAlignItem> TLitePanel::AlignItems() const
+{
+    QList<TAlignItem> items;
+    for (const QWidget *child : FControlList) {
+        TAlignItem item;
+        item.Bounds = child->geometry();
+        item.Margins = childMargins(child);
+        item.Align = childAlign(child);
+        item.Anchors = childAnchors(child);
+        item.Visible = !child->isHidden();
+        const TAnchorRecord record = FAnchorRecords.value(child);
+        item.Positioned = child->testAttribute(Qt::WA_Moved) || record.Aligned;
+        item.AnchorBounds = record.Bounds;
+        item.AnchorClient = record.Client;
+        items.append(item);
+    }
+    return items;
 }
 
 void TLitePanel::AlignByAlign(const TRect &layoutRect)
 {
-    TRect l = layoutRect;
-    for (const TAlign kind : {alTop, alBottom, alLeft, alRight, alClient}) {
-        for (QWidget *child : FControlList) {
-            if (child->isHidden() || childAlign(child) != kind)
-                continue;
-            const QRect outer = outerBox(child);
-            switch (kind) {
-            case alTop:
-                placeOuter(child, QRect(l.Left, l.Top, l.Width(), outer.height()));
-                l.Top += outer.height();
-                break;
-            case alBottom:
-                placeOuter(child, QRect(l.Left, l.Bottom - outer.height(), l.Width(), outer.height()));
-                l.Bottom -= outer.height();
-                break;
-            case alLeft:
-                placeOuter(child, QRect(l.Left, l.Top, outer.width(), l.Height()));
-                l.Left += outer.width();
-                break;
-            case alRight:
-                placeOuter(child, QRect(l.Right - outer.width(), l.Top, outer.width(), l.Height()));
-                l.Right -= outer.width();
-                break;
-            default:
-                placeOuter(child, l.toQRect());
-                break;
-            }
+    RecordAnchors(size());
+    // A child that does not take the size asked for (size limits, its own
+    // automatic size) is stacked by the size it took in a second pass.
+    for (int pass = 0; pass < 2; ++pass) {
+        const QList<QWidget *> children = FControlList;
+        const QList<QRect> bounds = AlignLayout(layoutRect, size(), AlignItems());
+        bool settled = true;
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            QWidget *child = children[i];
+            if (child->geometry() != bounds[i])
+                child->setGeometry(bounds[i]);
+            settled = settled && child->geometry() == bounds[i];
+            TAnchorRecord &record = FAnchorRecords[child];
+            record.Placed = child->geometry();
+            record.Aligned = record.Aligned || (!child->isHidden() && childAlign(child) != alNone);
         }
+        if (settled)
+            break;
     }
+    FLastLayoutSize = size();
 }
 
 void TLitePanel::FlowControls(TRect l)
@@ -245,36 +431,58 @@ void TLitePanel::FlowControls(TRect l)
         placeOuter(placed[i], QRect(positions[i], sizes[i]));
 }
 
-void TLitePanel::AdjustSize()
+bool TLitePanel::AdjustSize()
 {
     if (!FAutoSize || !isVisible())
-        return;
-    int right = -1;
-    int bottom = -1;
-    for (const QWidget *child : FControlList) {
-        if (child->isHidden())
-            continue;
-        const QRect outer = outerBox(child);
-        right = std::max(right, outer.x() + outer.width());
-        bottom = std::max(bottom, outer.y() + outer.height());
-    }
-    if (right < 0)
-        return;
+        return false;
     const TRect l = AdjustedClientRect();
+    QList<TAlignItem> items = AlignItems();
+    if (FFlowPanelStyle) {
+        // The flow has placed every child; each reaches out from the corner.
+        for (TAlignItem &item : items) {
+            item.Align = alNone;
+            item.Anchors = DefaultAnchors;
+        }
+    }
+    QSize fit = AlignFitSize(l, items);
+    switch (Align()) {
+    case alTop:
+    case alBottom:
+        fit.setWidth(-1);
+        break;
+    case alLeft:
+    case alRight:
+        fit.setHeight(-1);
+        break;
+    case alClient:
+        fit = QSize(-1, -1);
+        break;
+    case alNone:
+        break;
+    }
+    const QSize target(fit.width() < 0 ? width() : fit.width() + width() - l.Width(),
+                       fit.height() < 0 ? height() : fit.height() + height() - l.Height());
+    if (target == size())
+        return false;
     const Guard guard(FAutoSizing);
-    resize(right + width() - l.Right, bottom + height() - l.Bottom);
+    resize(target);
+    return true;
+}
+
+bool TLitePanel::IsControl(const QObject *object) const
+{
+    return object->isWidgetType() && object->parent() == this && !static_cast<const QWidget *>(object)->isWindow();
 }
 
 void TLitePanel::ControlListChanging(QObject *control, bool inserting)
 {
-    if (inserting && control->isWidgetType() && control->parent() == this) {
+    if (inserting && IsControl(control)) {
         auto *widget = static_cast<QWidget *>(control);
-        if (!FControlList.contains(widget)) {
+        if (!FControlList.contains(widget))
             FControlList.append(widget);
-            widget->installEventFilter(this);
-        }
     } else {
         FControlList.removeIf([control](QWidget *w) { return static_cast<QObject *>(w) == control; });
+        FAnchorRecords.remove(control);
     }
     Realign();
 }
@@ -283,9 +491,15 @@ bool TLitePanel::event(QEvent *e)
 {
     const bool result = QWidget::event(e);
     switch (e->type()) {
-    case QEvent::ChildAdded:
-        ControlListChanging(static_cast<QChildEvent *>(e)->child(), true);
+    case QEvent::ChildAdded: {
+        QObject *child = static_cast<QChildEvent *>(e)->child();
+        // Windows are watched too: new window flags can turn one into a
+        // control and back.
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+        ControlListChanging(child, true);
         break;
+    }
     case QEvent::ChildRemoved:
         ControlListChanging(static_cast<QChildEvent *>(e)->child(), false);
         break;
@@ -303,13 +517,23 @@ bool TLitePanel::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched->parent() == this) {
         switch (e->type()) {
-        case QEvent::Resize:
+        case QEvent::ParentChange:
         case QEvent::Show:
         case QEvent::Hide:
-            Realign();
+        case QEvent::Resize:
+        case QEvent::Move: {
+            // Window flags change without a notice to the parent, so a
+            // child's membership is checked whenever it changes in view.
+            const bool listed = FControlList.contains(static_cast<QWidget *>(watched));
+            if (IsControl(watched) != listed)
+                ControlListChanging(watched, !listed);
+            else if (listed && e->type() != QEvent::ParentChange)
+                Realign();
             break;
+        }
         case QEvent::DynamicPropertyChange:
-            if (isLayoutProperty(static_cast<QDynamicPropertyChangeEvent *>(e)->propertyName()))
+            if (IsControl(watched)
+                && isLayoutProperty(static_cast<QDynamicPropertyChangeEvent *>(e)->propertyName()))
                 Realign();
             break;
         default:
@@ -323,6 +547,9 @@ void TLitePanel::resizeEvent(QResizeEvent *e)
 {
     if (!FAutoSizing)
         FExplicitSize = size();
+    // Children placed from outside since the last alignment were placed in
+    // the old size; a hidden panel learns of its resizes only now.
+    RecordAnchors(FLastLayoutSize);
     // A resize from outside wraps the flow within the new size, then the
     // panel fits itself around the result; its own fitting does not recurse.
     if (FAutoSize && FAutoWrap && !FAligning && !FAutoSizing) {

@@ -4,8 +4,10 @@
 #include "LiteUtils.h"
 #include "calyx23_export.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QString>
 #include <QWidget>
 
@@ -59,6 +61,41 @@ public:
     // sizes flowed through the layout rectangle, in order.
     static QList<QPoint> FlowLayout(const LiteUtils::TRect &layoutRect, TFlowStyle style, bool autoWrap,
                                     const QList<QSize> &outerSizes);
+
+    // One child as the alignment by Align sees it: its bounds, the margins
+    // it keeps when it aligns with them, its Align and Anchors, and its
+    // bounds and the panel's client size from when it was last placed from
+    // outside, which its anchors keep distances to.
+    struct TAlignItem
+    {
+        QRect Bounds;
+        QMargins Margins;
+        LiteUtils::TAlign Align = LiteUtils::alNone;
+        LiteUtils::TAnchors Anchors = LiteUtils::DefaultAnchors;
+        bool Visible = true;
+        // False for a child never given a position, from outside or by the
+        // panel: it has no place among its side yet and stacks after the rest.
+        bool Positioned = true;
+        QRect AnchorBounds;
+        // An empty size leaves the child where it is.
+        QSize AnchorClient;
+    };
+
+    // Bounds of the children aligned within the layout rectangle of a panel
+    // whose client area now has clientSize: alTop, alBottom, alLeft, alRight
+    // and alClient take space with their margins in that order, children of
+    // one side stacked by their current position (ties and children without
+    // a position in list order);
+    // hidden aligned children keep their bounds and take no space; then
+    // children with alNone, hidden ones too, follow their anchors.
+    static QList<QRect> AlignLayout(const LiteUtils::TRect &layoutRect, QSize clientSize,
+                                    const QList<TAlignItem> &items);
+    // The size of layout rectangle that fits the visible children with their
+    // margins: the stacked sides add up, the middle band takes its widest and
+    // tallest children, children with alNone reach out from the rectangle's
+    // top-left corner unless anchored to the far edge they follow. -1 on an
+    // axis no child decides.
+    static QSize AlignFitSize(const LiteUtils::TRect &layoutRect, const QList<TAlignItem> &items);
 
     // Position of a child in the panel's order, -1 for a control that is not
     // a child.
@@ -118,9 +155,18 @@ private:
     LiteUtils::TRect AdjustedClientRect() const;
     void AlignControls();
     void AlignByAlign(const LiteUtils::TRect &layoutRect);
+    // Takes the anchor distances of children placed from outside since the
+    // panel last placed them, as they stood in a client area of clientSize.
+    void RecordAnchors(QSize clientSize);
+    QList<TAlignItem> AlignItems() const;
     void FlowControls(LiteUtils::TRect layoutRect);
-    void AdjustSize();
+    // Fits the panel around its children when AutoSize is set and it shows;
+    // true when its size changed.
+    bool AdjustSize();
     void ControlListChanging(QObject *control, bool inserting);
+    // Windows parented to the panel (menus, dialogs) are no child controls:
+    // they keep their own geometry.
+    bool IsControl(const QObject *object) const;
 
     // The initialisers are the published defaults.
     LiteUtils::TColor FColorEnd = LiteUtils::clBtnFace;
@@ -145,6 +191,21 @@ private:
     // The size last set from outside, which the flow wraps within while the
     // panel sizes itself to its children.
     QSize FExplicitSize;
+    struct TAnchorRecord
+    {
+        // The bounds the panel last gave the child or found it in.
+        QRect Placed;
+        QRect Bounds;
+        QSize Client;
+        LiteUtils::TAnchors Anchors = LiteUtils::DefaultAnchors;
+        LiteUtils::TAlign Align = LiteUtils::alNone;
+        // The panel has given the child a place on a side.
+        bool Aligned = false;
+    };
+    QHash<const QObject *, TAnchorRecord> FAnchorRecords;
+    // The client size of the last alignment, the one a child placed from
+    // outside before a resize was placed in.
+    QSize FLastLayoutSize;
     bool FAligning = false;
     bool FAutoSizing = false;
 };

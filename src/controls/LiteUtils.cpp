@@ -201,14 +201,17 @@ void paintDropDownMark(QPainter &canvas, const TRect &cr, TColor color)
     canvas.restore();
 }
 
+TColor fromQColor(const QColor &c)
+{
+    return TColor(c.red()) | TColor(c.green()) << 8 | TColor(c.blue()) << 16;
+}
+
 } // namespace
 
 TColor ColorToRGB(TColor color)
 {
-    if ((color & clSystemColor) == clSystemColor) {
-        const QColor c = systemColor(color & 0xFF);
-        return TColor(c.red()) | TColor(c.green()) << 8 | TColor(c.blue()) << 16;
-    }
+    if ((color & clSystemColor) == clSystemColor)
+        return fromQColor(systemColor(color & 0xFF));
     return color & 0x00FFFFFF;
 }
 
@@ -257,11 +260,15 @@ std::optional<TColor> StringToColor(const QString &text)
 
 TColor ParentColorOf(const QWidget *control)
 {
-    const QWidget *parent = control ? control->parentWidget() : nullptr;
-    if (parent) {
+    for (const QWidget *parent = control ? control->parentWidget() : nullptr; parent;
+         parent = parent->parentWidget()) {
         const QVariant value = parent->property("Color");
         if (value.isValid() && value.canConvert<TColor>())
             return value.value<TColor>();
+        // A widget that neither fills its background nor is a window shows
+        // whatever lies behind it, so the colour comes from further up.
+        if (parent->autoFillBackground() || parent->isWindow())
+            return fromQColor(parent->palette().color(parent->backgroundRole()));
     }
     return clBtnFace;
 }

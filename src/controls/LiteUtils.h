@@ -107,8 +107,10 @@ CALYX23_EXPORT quint32 ColorToARGB(TColor color, quint8 alpha);
 CALYX23_EXPORT QString ColorToString(TColor color);
 // Reads a name, "$" hex or decimal text; nothing for any other text.
 CALYX23_EXPORT std::optional<TColor> StringToColor(const QString &text);
-// The colour a control with ParentColor takes: its parent's `Color` property,
-// or clBtnFace for a parent without one (a plain window).
+// The colour a control with ParentColor takes, so that it looks like what lies
+// behind it: the nearest ancestor's `Color` property, or the background-role
+// colour of the nearest ancestor without one that fills its background or is a
+// window; clBtnFace without a parent.
 CALYX23_EXPORT TColor ParentColorOf(const QWidget *control);
 
 enum TLiteGradientMode : quint8 { gmHorizontal, gmModeVertical, gmForwardDiagonal, gmBackwardDiagonal };
@@ -139,6 +141,15 @@ Q_ENUM_NS(TVerticalAlignment)
 // grown by its `Margins` when `AlignWithMargins` is set.
 enum TAlign : quint8 { alNone, alTop, alBottom, alLeft, alRight, alClient };
 Q_ENUM_NS(TAlign)
+
+// The edges of a panel to which a child with Align alNone keeps its distance
+// when the panel is resized; read from the child's `Anchors` property.
+// Left and right together stretch the child, neither keeps its centre in
+// proportion; likewise top and bottom.
+enum TAnchorKind : quint8 { akLeft = 0x1, akTop = 0x2, akRight = 0x4, akBottom = 0x8 };
+Q_DECLARE_FLAGS(TAnchors, TAnchorKind)
+Q_FLAG_NS(TAnchors)
+inline constexpr TAnchors DefaultAnchors{akLeft | akTop};
 
 enum TBevelEdge : quint8 { beLeft = 0x1, beTop = 0x2, beRight = 0x4, beBottom = 0x8 };
 Q_DECLARE_FLAGS(TBevelEdges, TBevelEdge)
@@ -366,3 +377,4 @@ CALYX23_EXPORT void PaintControl(QPainter &canvas, QWidget &control, const TLite
 } // namespace LiteUtils
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(LiteUtils::TBevelEdges)
+Q_DECLARE_OPERATORS_FOR_FLAGS(LiteUtils::TAnchors)

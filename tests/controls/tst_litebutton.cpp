@@ -792,16 +792,21 @@ void TestLiteButton::mnemonicClicks()
 void TestLiteButton::modalResult_data()
 {
     QTest::addColumn<int>("modalResult");
+    QTest::addColumn<bool>("modal");
     QTest::addColumn<bool>("staysOpen");
 
-    QTest::newRow("0 leaves the dialog open") << 0 << true;
-    QTest::newRow("1 closes with 1") << 1 << false;
-    QTest::newRow("2 closes with 2") << 2 << false;
+    QTest::newRow("0 leaves the dialog open") << 0 << true << true;
+    QTest::newRow("1 closes with 1") << 1 << true << false;
+    QTest::newRow("2 closes with 2") << 2 << true << false;
+    QTest::newRow("modeless, 0 stays open") << 0 << false << true;
+    QTest::newRow("modeless, 1 stays open with 1") << 1 << false << true;
+    QTest::newRow("modeless, 2 stays open with 2") << 2 << false << true;
 }
 
 void TestLiteButton::modalResult()
 {
     QFETCH(int, modalResult);
+    QFETCH(bool, modal);
     QFETCH(bool, staysOpen);
 
     QDialog dialog;
@@ -810,7 +815,10 @@ void TestLiteButton::modalResult()
     button->SetModalResult(modalResult);
     int resultWhenClicked = -1;
     connect(button, &TLiteButton::OnClick, &dialog, [&] { resultWhenClicked = dialog.result(); });
-    dialog.open();
+    if (modal)
+        dialog.open();
+    else
+        dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.setResult(7);
 

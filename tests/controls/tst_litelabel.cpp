@@ -38,6 +38,8 @@ private slots:
     void defaults();
     void setters();
     void parentColour();
+    void parentColourWithoutColorProperty_data();
+    void parentColourWithoutColorProperty();
 
     void transparentDialogLine();
     void disabledCaptionIsEmbossed();
@@ -224,10 +226,67 @@ void tst_LiteLabel::parentColour()
 
     QWidget plain;
     TLiteLabel onPlain(&plain);
-    QCOMPARE(onPlain.Color(), clBtnFace);
+    const QColor window = plain.palette().color(QPalette::Window);
+    QCOMPARE(onPlain.Color(), TColor(window.red() | window.green() << 8 | window.blue() << 16));
     onPlain.SetColor(clGreen);
     QVERIFY(!onPlain.ParentColor());
     QCOMPARE(onPlain.Color(), clGreen);
+}
+
+void tst_LiteLabel::parentColourWithoutColorProperty_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("fillsBackground");
+    QTest::addColumn<bool>("overPanel");
+    QTest::addColumn<QRgb>("expected");
+
+    // The window is light blue, a filled background role light yellow, the
+    // panel at the bottom of the chain red.
+    QTest::newRow("on the window") << 0 << false << false << qRgb(0xC0, 0xD0, 0xF0);
+    QTest::newRow("on a filled child") << 1 << true << false << qRgb(0xF0, 0xF0, 0xC0);
+    QTest::newRow("on an unfilled child, from the window") << 1 << false << false << qRgb(0xC0, 0xD0, 0xF0);
+    QTest::newRow("two unfilled children, from the window") << 2 << false << false << qRgb(0xC0, 0xD0, 0xF0);
+    QTest::newRow("on an unfilled child, from the panel under it") << 1 << false << true << qRgb(255, 0, 0);
+}
+
+// A label that follows a parent without a Color property looks like that
+// parent, not like a button face.
+void tst_LiteLabel::parentColourWithoutColorProperty()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, fillsBackground);
+    QFETCH(bool, overPanel);
+    QFETCH(QRgb, expected);
+
+    QWidget window;
+    window.resize(160, 60);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(0xC0, 0xD0, 0xF0));
+    palette.setColor(QPalette::Base, QColor(0xF0, 0xF0, 0xC0));
+    window.setPalette(palette);
+    QWidget *parent = &window;
+    if (overPanel) {
+        auto *panel = new TLitePanel(parent);
+        panel->setGeometry(0, 0, 160, 60);
+        panel->SetColor(clRed);
+        panel->SetColorEnd(clRed);
+        parent = panel;
+    }
+    for (int i = 0; i < depth; ++i) {
+        auto *child = new QWidget(parent);
+        child->setGeometry(0, 0, 160, 60);
+        child->setBackgroundRole(QPalette::Base);
+        child->setAutoFillBackground(fillsBackground);
+        parent = child;
+    }
+    auto *label = new TLiteLabel(parent);
+    label->setGeometry(10, 10, 100, 20);
+    label->SetBevelEdges({});
+    QVERIFY(label->ParentColor());
+
+    const QImage image = window.grab().toImage();
+    const QRect inner(10, 10, 100, 20);
+    QCOMPARE(countPixels(image, inner, expected), inner.width() * inner.height());
 }
 
 void tst_LiteLabel::transparentDialogLine()

@@ -212,6 +212,72 @@ void addFlowStyles(GallerySheet &sheet)
     sheet.addSpace(40);
 }
 
+TLiteLabel *strip(QWidget *parent, const QString &caption, TAlign align, const QRect &bounds, TColor colour)
+{
+    auto *l = new TLiteLabel(parent);
+    l->SetCaption(caption);
+    l->SetAlignment(taCenter);
+    l->SetColor(colour);
+    l->SetColorFrame(0x804000);
+    l->setGeometry(bounds);
+    l->SetAlign(align);
+    return l;
+}
+
+void addAlignment(GallerySheet &sheet)
+{
+    sheet.beginRow(QStringLiteral("Align: sides stacked by position, a corner anchored top right before the panel "
+                                  "widened; AutoSize around top strips and around loose fields"));
+    auto *form = new TLitePanel(sheet.canvas());
+    form->resize(150, 110);
+    form->SetShowCaption(false);
+    form->SetColor(clWhite);
+    form->SetColorEnd(clWhite);
+    TLitePanel *header = panel(sheet, QStringLiteral("alTop"));
+    header->setParent(form);
+    header->resize(10, 26);
+    header->SetAlignment(taLeftJustify);
+    header->SetColor(0xF0D0A0);
+    header->SetColorEnd(0x804000);
+    header->SetAlign(alTop);
+    auto *corner = new TLitePanel(header);
+    corner->setGeometry(header->width() - 22, 4, 18, 18);
+    corner->SetColor(0x3030C0);
+    corner->SetColorEnd(0x3030C0);
+    corner->SetAnchors(akTop | akRight);
+    // Created first, placed lower: it takes the bottom edge.
+    strip(form, QStringLiteral("alBottom 1"), alBottom, QRect(0, 200, 10, 18), 0xC0E0C0);
+    strip(form, QStringLiteral("alBottom 2"), alBottom, QRect(0, 0, 10, 18), 0xF0D8C0);
+    strip(form, QStringLiteral("alLeft"), alLeft, QRect(0, 0, 50, 10), 0xE0E0E0);
+    strip(form, QStringLiteral("alClient"), alClient, QRect(), clWhite);
+    form->resize(230, 110);
+    sheet.add(form);
+
+    auto *strips = new TLitePanel(sheet.canvas());
+    strips->resize(120, 110);
+    strips->SetShowCaption(false);
+    strips->SetBevelOuter(TLitePanel::bvRaised);
+    strips->SetBevelWidth(2);
+    strips->SetAutoSize(true);
+    for (int i = 1; i <= 3; ++i)
+        strip(strips, QStringLiteral("alTop %1").arg(i), alTop, QRect(0, 20 * i, 10, 20), 0xF0D8C0);
+    sheet.add(strips);
+
+    auto *fields = new TLitePanel(sheet.canvas());
+    fields->resize(40, 40);
+    fields->SetShowCaption(false);
+    fields->SetColor(clWhite);
+    fields->SetColorEnd(clWhite);
+    fields->SetAutoSize(true);
+    for (const int top : {8, 34}) {
+        TLiteLabel *field = strip(fields, QStringLiteral("alNone at 8, %1").arg(top), alNone, QRect(8, top, 110, 20),
+                                  0xE0F0FF);
+        field->SetMargins(QMargins(0, 0, 8, 8));
+        field->SetAlignWithMargins(true);
+    }
+    sheet.add(fields);
+}
+
 } // namespace
 
 void addPanelSection(GallerySheet &sheet)
@@ -224,6 +290,7 @@ void addPanelSection(GallerySheet &sheet)
     addGlyphAlignments(sheet);
     addStretch(sheet);
     addFlowStyles(sheet);
+    addAlignment(sheet);
 }
 
 } // namespace vrn
