@@ -19,6 +19,10 @@ if [ ! -f "$config" ]; then
   mkdir -p "$(dirname "$config")"
   printf '[Connect]\nHost=127.0.0.1\nPort=%s\n' "$port" > "$config"
 fi
+# The common services library goes into the library folder as an installer
+# puts it there.
+mkdir -p "$drive_c/VRN_POS/Lib"
+install -m 0755 "$build/bin/Common.dll" "$drive_c/VRN_POS/Lib/Common.dll"
 
 "$build/bin/vrn-appserver" --port "$port" --data "$data" &
 server=$!

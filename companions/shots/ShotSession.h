@@ -1,0 +1,61 @@
+#pragma once
+
+#include "AppPaths.h"
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QDialog;
+class QWidget;
+class TFLogin;
+class TFMain;
+
+namespace vrn::test {
+class AppServerProcess;
+}
+
+// Renders the windows of the shell to PNG files from their real code paths:
+// a drive C of its own, the reference server with its demo data, the real
+// Common.dll. Every dialog that would run modally is shown, painted, saved
+// under the name given beforehand and answered without blocking.
+class TShotSession
+{
+public:
+    TShotSession(const QString &outDir, vrn::test::AppServerProcess &server);
+    ~TShotSession();
+    TShotSession(const TShotSession &) = delete;
+    TShotSession &operator=(const TShotSession &) = delete;
+
+    // Everything, for the three variants; returns the files written.
+    QStringList RenderAll();
+
+private:
+    // A new installation of the variant: folders, Config.ini, Common.dll.
+    TAppPaths Install(const QString &title, bool serverOverride);
+    void OpenLogin(const TAppPaths &paths, const QString &title);
+    void CloseLogin();
+    void SignIn(const QString &userID, const QString &password);
+
+    void RenderVariant(const QString &title, const QString &userID, const QString &password);
+    void RenderLoginBoxes();
+    void RenderPasswordChange();
+    void RenderWorking();
+    void RenderMessageKinds();
+
+    // The next modal dialog is saved under this name and answered so.
+    void ExpectModal(const QString &name, int result);
+    int AnswerModal(QDialog *dialog);
+    void Save(QWidget *window, const QString &name);
+
+    QDir FOut;
+    vrn::test::AppServerProcess &FServer;
+    QString FDriveC;
+    QStringList FWritten;
+    QStringList FExpectedNames;
+    QList<int> FExpectedResults;
+    std::unique_ptr<TFMain> FMain;
+    TFLogin *FLogin = nullptr;
+};
