@@ -1,0 +1,132 @@
+#include "LiteLabel.h"
+#include "LitePanel.h"
+#include "ProgressBar.h"
+#include "UMainWorking.h"
+#include "UShellMessages.h"
+#include "UWorking.h"
+
+#include <QPointer>
+#include <QTest>
+
+// The main window's handling of the working window requests (0x418) on the
+// real window: which window exists, whether it shows, and its strip.
+class TestMainWorking : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void apply(TMainWorking &working, const QString &requests)
+    {
+        for (const QString &request : requests.split(u',', Qt::SkipEmptyParts)) {
+            const QStringList parts = request.split(u':');
+            QCOMPARE(working.Request(parts.at(0).toULongLong(), parts.size() > 1 ? parts.at(1).toLongLong() : 0), 0);
+        }
+    }
+
+private slots:
+    void requests_data()
+    {
+        QTest::addColumn<QString>("requests");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("stripShown");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("position");
+
+        QTest::newRow("1 shows") << "1" << true << true << false << "" << 0;
+        QTest::newRow("2 hides") << "1,2" << true << false << false << "" << 0;
+        QTest::newRow("3 shows again") << "1,2,3" << true << true << false << "" << 0;
+        QTest::newRow("8 download") << "1,8:60" << true << true << true << "Download File" << 60;
+        QTest::newRow("9 upload") << "1,9:20" << true << true << true << "Upload File" << 20;
+        QTest::newRow("100 hides the strip, not the window") << "1,8:60,8:100" << true << true << false
+                                                             << "Download File" << 100;
+        QTest::newRow("progress before 1") << "8:50,9:50" << false << false << false << "" << 0;
+        QTest::newRow("2 and 3 without a window") << "2,3" << false << false << false << "" << 0;
+        QTest::newRow("0 destroys") << "1,9:20,0" << false << false << false << "" << 0;
+        QTest::newRow("0 after a hide, then 3") << "1,2,0,3" << false << false << false << "" << 0;
+        QTest::newRow("another value destroys") << "1,5" << false << false << false << "" << 0;
+    }
+
+    void requests()
+    {
+        QFETCH(QString, requests);
+        QFETCH(bool, exists);
+        QFETCH(bool, shown);
+        QFETCH(bool, stripShown);
+        QFETCH(QString, caption);
+        QFETCH(int, position);
+
+        QWidget owner;
+        owner.resize(1280, 680);
+        TMainWorking working(&owner);
+        apply(working, requests);
+        TFWorking *window = working.Window();
+        QCOMPARE(window != nullptr, exists);
+        // A destroyed window goes once the loop is back; none is left over.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(owner.findChildren<TFWorking *>().size(), exists ? 1 : 0);
+        if (!window)
+            return;
+        QCOMPARE(window->parentWidget(), &owner);
+        QCOMPARE(window->isVisible(), shown);
+        QCOMPARE(!window->PnlProgress->isHidden(), stripShown);
+        QCOMPARE(window->LblUpDownFile->Caption(), caption);
+        QCOMPARE(window->ProgressBar->value(), position);
+    }
+
+    void oneWindowAcrossRequests()
+    {
+        QWidget owner;
+        TMainWorking working(&owner);
+        working.Request(WorkingRequest::Show, 0);
+        const QPointer<TFWorking> first = working.Window();
+        working.Request(WorkingRequest::Hide, 0);
+        working.Request(WorkingRequest::Show, 0);
+        working.Request(WorkingRequest::DownloadProgress, 10);
+        QCOMPARE(working.Window(), first.data());
+
+        working.Request(WorkingRequest::Destroy, 0);
+        QVERIFY(!working.Window());
+        QVERIFY(first);
+        QVERIFY(first->isHidden());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+
+        working.Request(WorkingRequest::Show, 0);
+        QVERIFY(working.Window());
+        QVERIFY(working.Window()->PnlProgress->isHidden());
+    }
+
+    // A request that shows the window lets waiting events run, so the window
+    // paints while its sender keeps working.
+    void showingProcessesPendingEvents_data()
+    {
+        QTest::addColumn<QString>("requests");
+        QTest::addColumn<bool>("processed");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("3") << "1,2,3" << true;
+        QTest::newRow("8") << "1,8:10" << true;
+        QTest::newRow("9") << "1,9:10" << true;
+        QTest::newRow("2") << "1,2" << false;
+        QTest::newRow("0") << "1,0" << false;
+        QTest::newRow("3 without a window") << "3" << false;
+    }
+
+    void showingProcessesPendingEvents()
+    {
+        QFETCH(QString, requests);
+        QFETCH(bool, processed);
+        QWidget owner;
+        TMainWorking working(&owner);
+        const QStringList all = requests.split(u',');
+        apply(working, all.mid(0, all.size() - 1).join(u','));
+        bool ran = false;
+        QMetaObject::invokeMethod(&owner, [&ran] { ran = true; }, Qt::QueuedConnection);
+        apply(working, all.last());
+        QCOMPARE(ran, processed);
+        QCoreApplication::processEvents();
+    }
+};
+
+QTEST_MAIN(TestMainWorking)
+#include "tst_mainworking.moc"
