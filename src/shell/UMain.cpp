@@ -171,6 +171,7 @@ TLiteLabel *NewLabel(QWidget *parent, const char *name)
     auto *label = new TLiteLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->SetTransparent(true);
+    label->SetBevelEdges({});
     return label;
 }
 
@@ -356,6 +357,9 @@ void TFMain::CreateHeader()
     companyLeft.Place(EdtCompCD, QSize(56, 22), 2, 0, 4);
     LblCompNm->setGeometry(124, 0, company.width() - 124, company.height());
     LblCompNm->SetAlign(alClient);
+    // No variant offers the company change here; the login window is where
+    // a company is chosen.
+    PnlCompCD->hide();
 }
 
 void TFMain::CreateMenuPanel()
@@ -414,6 +418,7 @@ void TFMain::CreateTabbedArea()
 {
     auto *manager = new TMDIManager(this);
     manager->setObjectName(QStringLiteral("MDIManager"));
+    manager->setBackground(QColor(0xF3, 0xF3, 0xF3));
     MDIManager = manager;
 
     PnlCloseAll = NewPanel(this, "PnlCloseAll");
@@ -643,8 +648,6 @@ void TFMain::PrepareCompanyPanel()
     EdtCompCD->setFrame(false);
     EdtCompCD->setText(SysParamList->value(QStringLiteral("COMPCD")));
     LblCompNm->SetCaption(SysParamList->value(QStringLiteral("COMPNM")));
-    // No variant offers the company change here; the login window is where
-    // a company is chosen.
     PnlCompCD->hide();
 }
 

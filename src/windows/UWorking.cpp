@@ -53,7 +53,7 @@ TFWorking::TFWorking(QWidget *owner)
     PnlWorking->SetShowCaption(false);
     PnlWorking->SetGlyphAlign(blGlyphCenter);
     PnlWorking->SetGlyphStretch(true);
-    PnlWorking->SetGlyph(WorkingPicture(size() - QSize(2, 2)));
+    PnlWorking->SetGlyph(WorkingPicture(size()));
 
     PnlProgress = new TLitePanel(PnlWorking);
     PnlProgress->setObjectName(QStringLiteral("PnlProgress"));
@@ -70,6 +70,7 @@ TFWorking::TFWorking(QWidget *owner)
     LblUpDownFile->setObjectName(QStringLiteral("LblUpDownFile"));
     LblUpDownFile->setGeometry(left, 0, kLabelWidth, kProgressHeight);
     LblUpDownFile->SetTransparent(true);
+    LblUpDownFile->SetBevelEdges({});
     LblUpDownFile->SetAlignment(taRightJustify);
     LblUpDownFile->SetVerticalAlignment(taVerticalCenter);
     LblUpDownFile->SetFontColor(rgb(0x5B, 0x58, 0x59));
@@ -124,14 +125,17 @@ QRegion TFWorking::RoundRectRegion(const QRect &rect, int ellipseWidth, int elli
 QImage TFWorking::WorkingPicture(QSize size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 
+    // The outermost ring of pixels stays clear, so the panel's frame shows
+    // through the picture that covers it.
     QLinearGradient paper(0, 0, 0, size.height());
     paper.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
     paper.setColorAt(1, QColor(0xF6, 0xF1, 0xF1));
-    p.fillRect(image.rect(), paper);
+    p.fillRect(image.rect().adjusted(1, 1, -1, -1), paper);
 
     // A spinner: a faint ring with a bright arc that fades at its tail. The
     // lower strip stays clear for the transfer progress.

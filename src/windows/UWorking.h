@@ -30,7 +30,8 @@ public:
     // The rectangle with its corners rounded by quarter ellipses of the
     // given size, pixel by pixel.
     static QRegion RoundRectRegion(const QRect &rect, int ellipseWidth, int ellipseHeight);
-    // The picture the window shows, drawn for an area of the given size.
+    // The picture the window shows, drawn for an area of the given size with
+    // its outermost pixels left clear for a frame.
     static QImage WorkingPicture(QSize size);
 
     TLitePanel *PnlWorking = nullptr;
