@@ -154,6 +154,10 @@ QImage LoginPicture(int appNameIdx)
     PaintHatching(p, all);
     PaintGlow(p, {430, 40}, 150, look.Accent);
     PaintGlow(p, {40, 250}, 170, Navy);
+    QLinearGradient foot(0, PictureHeight - 50, 0, PictureHeight);
+    foot.setColorAt(0, QColor(0xE8, 0xE8, 0xE8, 0));
+    foot.setColorAt(1, QColor(0xE8, 0xE8, 0xE8));
+    p.fillRect(QRectF(0, PictureHeight - 50, PictureWidth, 50), foot);
 
     // The word mark in the band above the entry fields.
     QFont bold(QStringLiteral("Arial"));
@@ -265,6 +269,14 @@ QImage CloseGlyph(int size, const QColor &color)
     p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(m, m), QPointF(size - m, size - m));
     p.drawLine(QPointF(size - m, m), QPointF(m, size - m));
+    return image;
+}
+
+QImage SectionMark()
+{
+    QImage image = Canvas({8, 14});
+    QPainter p(&image);
+    p.fillRect(QRect(4, 1, 3, 12), Navy);
     return image;
 }
 

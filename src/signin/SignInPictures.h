@@ -16,6 +16,8 @@ QImage HeaderIcon();
 // Header button glyphs, square, in the given colour.
 QImage GearGlyph(int size, const QColor &color);
 QImage CloseGlyph(int size, const QColor &color);
+// The accent before a section caption, 8 by 14.
+QImage SectionMark();
 // The remember button: an empty or a ticked box, 18 by 18.
 QImage CheckBoxGlyph(bool checked, bool enabled);
 

@@ -60,6 +60,8 @@ TLitePanel *NewSection(QWidget *parent, const QRect &bounds, const QString &capt
     section->SetBevelEdges(beBottom);
     section->SetCaption(caption);
     section->SetAlignment(taLeftJustify);
+    section->SetGlyph(SignInPictures::SectionMark());
+    section->SetSpacing(6);
     section->SetFontColor(HeaderBlue);
     QFont bold;
     bold.setBold(true);
@@ -74,6 +76,7 @@ TLiteLabel *NewCaption(QWidget *parent, const QRect &bounds, const QString &capt
     label->SetCaption(caption);
     label->SetAlignment(taLeftJustify);
     label->SetFontColor(LabelText);
+    label->SetBevelEdges(TBevelEdges());
     return label;
 }
 
@@ -86,6 +89,7 @@ TLiteLabel *NewValue(QWidget *parent, const QRect &bounds)
     label->SetColorEnd(ValueBack);
     label->SetAlignment(taCenter);
     label->SetFontColor(ValueText);
+    label->SetBevelEdges(TBevelEdges());
     return label;
 }
 
@@ -108,6 +112,7 @@ TFChgPass::TFChgPass(TFMain *mainWindow, QWidget *owner)
     PnlHeader->SetColorEnd(HeaderBlue);
     PnlHeader->SetCaption(windowTitle());
     PnlHeader->SetFontColor(clWhite);
+    PnlHeader->SetBevelEdges(TBevelEdges());
     QFont headerFont;
     headerFont.setBold(true);
     PnlHeader->setFont(headerFont);
@@ -135,6 +140,7 @@ TFChgPass::TFChgPass(TFMain *mainWindow, QWidget *owner)
     PnlBody->SetColor(clWhite);
     PnlBody->SetColorEnd(clWhite);
     PnlBody->SetShowCaption(false);
+    PnlBody->SetBevelEdges(TBevelEdges());
 
     PnlTitle = new TLitePanel(PnlBody);
     PnlTitle->setGeometry(0, 0, ContentWidth, 44);

@@ -48,6 +48,8 @@ TFEnvSetting::TFEnvSetting(QWidget *owner)
     PnlHeader->SetColorEnd(HeaderBlue);
     PnlHeader->SetCaption(windowTitle());
     PnlHeader->SetFontColor(clBtnFace);
+    PnlHeader->SetBevelEdges(beBottom);
+    PnlHeader->SetColorFrame(0xD0D0D0);
     QFont headerFont;
     headerFont.setBold(true);
     PnlHeader->setFont(headerFont);
@@ -76,6 +78,7 @@ TFEnvSetting::TFEnvSetting(QWidget *owner)
     PnlBody->SetColor(BodyColor);
     PnlBody->SetColorEnd(BodyColor);
     PnlBody->SetShowCaption(false);
+    PnlBody->SetBevelEdges(TBevelEdges());
 
     const int labelWidth = 92;
     const int boxWidth = 160;
@@ -85,6 +88,7 @@ TFEnvSetting::TFEnvSetting(QWidget *owner)
         label->setGeometry(left, top, labelWidth, 24);
         label->SetCaption(caption);
         label->SetAlignment(taRightJustify);
+        label->SetBevelEdges(TBevelEdges());
         label->SetFontColor(0x595B5B);
         box = new vrn::ImageComboBox(PnlBody);
         box->setGeometry(left + labelWidth + 8, top, boxWidth, 24);

@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScopeGuard>
 
 #include <memory>
@@ -118,6 +119,8 @@ void TFLogin::CreateControls()
     PnlHeader->setObjectName(QStringLiteral("PnlHeader"));
     PnlHeader->setGeometry(BorderWidth, BorderWidth, ContentWidth, HeaderHeight);
     PnlHeader->SetCaption(CaptionLogin);
+    PnlHeader->SetBevelEdges(beBottom);
+    PnlHeader->SetColorFrame(0xD0D0D0);
     QFont headerFont;
     headerFont.setBold(true);
     PnlHeader->setFont(headerFont);
@@ -156,6 +159,7 @@ void TFLogin::CreateControls()
     PnlLogin->SetColor(WindowColor);
     PnlLogin->SetColorEnd(WindowColor);
     PnlLogin->SetShowCaption(false);
+    PnlLogin->SetBevelEdges(TBevelEdges());
 
     // The controls below sit on PnlLogin; their positions are PnlLogin's.
     LoginImage = new TImageBox(PnlLogin);
@@ -164,6 +168,7 @@ void TFLogin::CreateControls()
     LblTestPgm = new TLiteLabel(PnlLogin);
     LblTestPgm->setGeometry(0, 4, ContentWidth, 22);
     LblTestPgm->SetTransparent(true);
+    LblTestPgm->SetBevelEdges(TBevelEdges());
     LblTestPgm->SetAlignment(taCenter);
     LblTestPgm->SetFontColor(clRed);
     QFont testFont(QStringLiteral("Tahoma"));
@@ -225,6 +230,10 @@ void TFLogin::CreateControls()
     LblSaveID->setGeometry(160, 219, 120, 28);
     LblSaveID->SetCaption(QStringLiteral("Save ID"));
     LblSaveID->SetTransparent(true);
+    LblSaveID->SetBevelEdges(TBevelEdges());
+    QFont saveFont(QStringLiteral("Arial"));
+    saveFont.setPixelSize(12);
+    LblSaveID->setFont(saveFont);
     LblSaveID->SetAlignment(taLeftJustify);
     LblSaveID->SetFontColor(0x66554A);
     LblSaveID->installEventFilter(this);
@@ -235,10 +244,13 @@ void TFLogin::CreateControls()
     PnlStatusBar->SetColor(WindowColor);
     PnlStatusBar->SetColorEnd(WindowColor);
     PnlStatusBar->SetShowCaption(false);
+    PnlStatusBar->SetBevelEdges(beTop);
+    PnlStatusBar->SetColorFrame(0xD0D0D0);
     LblDownloadFile = new TLiteLabel(PnlStatusBar);
     LblDownloadFile->setGeometry(8, 0, 110, StatusBarHeight);
     LblDownloadFile->SetCaption(QStringLiteral("Download File"));
     LblDownloadFile->SetAlignment(taLeftJustify);
+    LblDownloadFile->SetBevelEdges(TBevelEdges());
     ProgressBar = new vrn::ProgressBar(PnlStatusBar);
     ProgressBar->setGeometry(120, 6, ContentWidth - 128, 15);
     ProgressBar->setTextVisible(false);
@@ -350,13 +362,18 @@ void TFLogin::BtnLoginClick()
         return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Disabling the panel takes the focus from its edit; it goes back there
+    // unless the attempt put it elsewhere.
+    const QPointer<QWidget> focused = focusWidget();
     PnlLogin->setEnabled(false);
     vrn::NameValueList params;
-    const auto cleanUp = qScopeGuard([this] {
+    const auto cleanUp = qScopeGuard([this, focused] {
         // Clicks made while the attempt ran are dropped while the panel is
         // still disabled, so none of them starts another attempt.
         vrn::discardPendingMouseInput();
         PnlLogin->setEnabled(true);
+        if (focused && !PnlLogin->isAncestorOf(focusWidget()))
+            focused->setFocus();
         vrn::sendMessage(FMain->Handle(), ShellMessage::Working, WorkingRequest::Destroy, 0);
         QApplication::restoreOverrideCursor();
         FMain->SQLConn->close();

@@ -620,6 +620,7 @@ void TestLogin::serverDownAtSignIn()
     QCOMPARE(server.stop(), 0);
 
     bench.TypeUserID("CASHIER1");
+    QTest::mouseClick(login->EdtPassword, Qt::LeftButton);
     bench.TypePassword("1234");
     bench.ClickLogin();
 
@@ -632,6 +633,7 @@ void TestLogin::serverDownAtSignIn()
     QVERIFY(login->isVisible());
     QCOMPARE(login->result(), int(QDialog::Rejected));
     QVERIFY(login->PnlLogin->isEnabled());
+    QCOMPARE(login->focusWidget(), login->EdtPassword);
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(!main->SQLConn->connected());
     QVERIFY(main->WorkingWindow() == nullptr);
