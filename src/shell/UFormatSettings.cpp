@@ -18,11 +18,6 @@ TFormatSettings TFormatSettings::ShellFormats()
     return {QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")};
 }
 
-const TFormatSettings &TFormatSettings::Current()
-{
-    return current();
-}
-
 void TFormatSettings::SetCurrent(const TFormatSettings &settings)
 {
     current() = settings;

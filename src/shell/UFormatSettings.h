@@ -16,7 +16,6 @@ struct TFormatSettings
     QString LongTimeFormat;
 
     static TFormatSettings ShellFormats();
-    static const TFormatSettings &Current();
     static void SetCurrent(const TFormatSettings &settings);
 };
 

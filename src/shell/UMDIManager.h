@@ -21,7 +21,6 @@ public:
     QTabBar *TabBar() const { return FTabBar; }
 
     // The caption of the main window without a child window.
-    const QString &MainFormCaption() const { return FMainFormCaption; }
     void SetMainFormCaption(const QString &caption);
 
     // The mask filled in; the main caption alone when there is no child.

@@ -23,7 +23,6 @@ public:
     vrn::LResult Request(vrn::WParam wParam, vrn::LParam lParam);
 
     TFWorking *Window() const;
-    const TWorkingState &State() const { return FState; }
 
 private:
     QWidget *FOwner;
