@@ -20,6 +20,7 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -80,6 +81,8 @@ private slots:
     void serverDownAtSignIn();
     void libraryFolderCannotBeCreated();
     void closeButton();
+    void headerDrag_data();
+    void headerDrag();
 
 private:
     AppServerProcess m_server;
@@ -680,6 +683,43 @@ void TestLogin::closeButton()
     QCOMPARE(login->result(), int(QDialog::Rejected));
     QVERIFY(bench.Boxes.isEmpty());
     QVERIFY(!QFile::exists(bench.ConfigFile()) || bench.ReadConfig("UserInfo", "Save").isEmpty());
+}
+
+void TestLogin::headerDrag_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<bool>("moves");
+
+    QTest::newRow("header") << "PnlHeader" << true;
+    QTest::newRow("header icon") << "ImgHeaderIcon" << true;
+    QTest::newRow("picture") << "LoginImage" << false;
+}
+
+void TestLogin::headerDrag()
+{
+    QFETCH(QString, part);
+    QFETCH(bool, moves);
+
+    TSignInBench bench;
+    bench.PointAt(m_server);
+    TFLogin *login = bench.Open();
+    QWidget *pressed = part == u"PnlHeader"       ? static_cast<QWidget *>(login->PnlHeader)
+                       : part == u"ImgHeaderIcon" ? static_cast<QWidget *>(login->ImgHeaderIcon)
+                                                  : static_cast<QWidget *>(login->LoginImage);
+    const QPoint start = login->pos();
+    // Through the window, as the window system delivers the mouse.
+    const QPoint grip = pressed->mapTo(login, QPoint(12, 12));
+    QCursor::setPos(login->mapToGlobal(grip));
+    QTest::mousePress(login->windowHandle(), Qt::LeftButton, {}, grip);
+    QTest::mouseMove(login->windowHandle(), grip + QPoint(40, 25));
+    QCOMPARE(login->pos(), moves ? start + QPoint(40, 25) : start);
+    // The cursor is where the window took it.
+    const QPoint end = login->mapFromGlobal(QCursor::pos());
+    QTest::mouseRelease(login->windowHandle(), Qt::LeftButton, {}, end);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QPoint dropped = login->pos();
+    QTest::mouseMove(login->windowHandle(), end + QPoint(-30, -30));
+    QCOMPARE(login->pos(), dropped);
 }
 
 int main(int argc, char **argv)
