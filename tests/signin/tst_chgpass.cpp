@@ -38,6 +38,9 @@ struct TSeen
     QString compCD;
     QString userID;
     QString userNm;
+    // The sign-in that opened the window is still running.
+    bool loginPanelEnabled = true;
+    bool workingWindowShown = false;
     bool openAfterSave = false;
     QStringList entriesAfterSave;
     int result = -1;
@@ -115,6 +118,8 @@ TSeen TestChgPass::ForcedChange(TSignInBench &bench, const QString &password,
         seen.compCD = change->FCompCD;
         seen.userID = change->LblUSERID->Caption();
         seen.userNm = change->LblUSERNM->Caption();
+        seen.loginPanelEnabled = login->PnlLogin->isEnabled();
+        seen.workingWindowShown = bench.Main()->WorkingWindow() != nullptr;
         use(change);
         seen.openAfterSave = change->isVisible();
         seen.entriesAfterSave = {change->EdtCURRPWD->text(), change->EdtNEWPWD->text(),
@@ -186,6 +191,8 @@ void TestChgPass::refusedChange()
     QCOMPARE(seen.userID, QStringLiteral("OLDPASS"));
     QCOMPARE(seen.userNm, QStringLiteral("이영희"));
     QCOMPARE(seen.compCD, QStringLiteral("10"));
+    QVERIFY(!seen.loginPanelEnabled);
+    QVERIFY(seen.workingWindowShown);
     QCOMPARE(bench.Boxes.size(), 2);
     QCOMPARE(BoxText(bench.Boxes.at(0)), OldPasswordBox);
     if (serverKey.isEmpty()) {
