@@ -20,9 +20,9 @@ QString DefaultServerHost(int appNameIdx)
     };
     switch (appNameIdx) {
     case kAppVariantERP:
-        return setting("VRN_ERP_HOST", "erp.vrn.local");
+        return setting("VRN_ERP_HOST", VRN_ERP_HOST_DEFAULT);
     case kAppVariantPOS:
-        return setting("VRN_POS_HOST", "pos.vrn.local");
+        return setting("VRN_POS_HOST", VRN_POS_HOST_DEFAULT);
     default:
         return QStringLiteral("127.0.0.1");
     }

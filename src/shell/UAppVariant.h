@@ -15,6 +15,6 @@ int AppNameIdxOf(const QString &title);
 
 // The server host a variant connects to unless Config.ini names another:
 // for ERP and POS the setting VRN_ERP_HOST or VRN_POS_HOST of the
-// environment, "erp.vrn.local" or "pos.vrn.local" when it is unset or empty;
-// "127.0.0.1" for the local variant.
+// environment, else the build's setting of the same name; "127.0.0.1" for
+// the local variant.
 QString DefaultServerHost(int appNameIdx);

@@ -182,16 +182,16 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("picture");
 
-        QTest::newRow("POS") << "VRN_POS" << QByteArray() << 1 << "pos.vrn.local" << 1;
+        QTest::newRow("POS") << "VRN_POS" << QByteArray() << 1 << QStringLiteral(VRN_POS_HOST_DEFAULT) << 1;
         QTest::newRow("POS in lower case with more characters") << "vrn_posXYZ" << QByteArray() << 1
-                                                                << "pos.vrn.local" << 1;
-        QTest::newRow("ERP") << "VRN_ERP" << QByteArray() << 0 << "erp.vrn.local" << 0;
+                                                                << QStringLiteral(VRN_POS_HOST_DEFAULT) << 1;
+        QTest::newRow("ERP") << "VRN_ERP" << QByteArray() << 0 << QStringLiteral(VRN_ERP_HOST_DEFAULT) << 0;
         QTest::newRow("ERP host from its setting") << "VRN_ERP" << QByteArray("VRN_ERP_HOST=erp.shop.example") << 0
                                                    << "erp.shop.example" << 0;
         QTest::newRow("POS host from its setting") << "Vrn_Pos" << QByteArray("VRN_POS_HOST= pos.shop.example ")
                                                    << 1 << "pos.shop.example" << 1;
         QTest::newRow("empty setting keeps the default") << "VRN_POS" << QByteArray("VRN_POS_HOST=") << 1
-                                                         << "pos.vrn.local" << 1;
+                                                         << QStringLiteral(VRN_POS_HOST_DEFAULT) << 1;
         QTest::newRow("six characters: local") << "VRN_PO" << QByteArray("VRN_POS_HOST=pos.shop.example") << 9
                                                << "127.0.0.1" << 1;
         QTest::newRow("other title: local") << "VRN_DEV" << QByteArray() << 9 << "127.0.0.1" << 1;
