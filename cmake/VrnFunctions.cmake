@@ -77,3 +77,25 @@ function(vrn_add_executable name)
   endif()
   vrn_set_warnings(${name})
 endfunction()
+
+# vrn_add_module(PGMID SOURCES ... [DEPENDS ...])
+# A business module: the shared library <PGMID>.dll in bin/modules/, as the
+# shell fetches and loads it, built against the shell's contract. Its run
+# path finds the shell's libraries from the library folder Lib/ (one level
+# below the application folder) and from the build's bin/modules/.
+function(vrn_add_module pgmid)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${pgmid} SHARED ${ARG_SOURCES})
+  generate_export_header(${pgmid} BASE_NAME MODULE EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/module_export.h)
+  target_include_directories(${pgmid} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+  target_link_libraries(${pgmid} PRIVATE vrnshellcontract vrnplatform Qt6::Widgets ${ARG_DEPENDS})
+  set_target_properties(${pgmid} PROPERTIES
+    PREFIX ""
+    SUFFIX ".dll"
+    LIBRARY_OUTPUT_DIRECTORY ${VRN_OUTPUT_DIR}/modules
+    # The file is served to shops as built: no folder of the build machine.
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "\$ORIGIN:\$ORIGIN/..:\$ORIGIN/../.."
+  )
+  vrn_set_warnings(${pgmid})
+endfunction()
