@@ -162,17 +162,22 @@ private:
     void CreateCommandBar();
     void CreatePopupMenu();
     TLiteButton *NewCommandButton(const char *name, const char *hint, int imageIndex, bool workingWindow);
+    // A disarmed button's clicks and function key do nothing.
     void Arm(TLiteButton *button);
     void Disarm(TLiteButton *button);
     bool IsArmed(const TLiteButton *button) const;
     // F3 to F8 and F12 click their buttons; the key goes on to the control.
     void FormKeyDown(QKeyEvent *event);
-    // The Enter rule; true when the key was taken.
+    // The Enter rule for the focused control; true when it took the key.
     bool FormKeyPress(QWidget *focused);
+    bool IsSearchField(QWidget *searchPanel, QWidget *editor) const;
+    bool TakesTabFocus(const QWidget *control) const;
     void FocusNextControl(QWidget *from);
-    // Releases the module form and unloads its library, once; errors are
-    // swallowed.
+    // Empties FCmdBtnArr; the first time also releases the module form,
+    // deletes it and unloads its library, swallowing errors.
     void FormCloseQuery();
+    // A tab closes with the subwindow that holds it.
+    void CloseHost();
     void FollowSubWindow();
 
     TFMain *FMainWindow;
