@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
@@ -56,12 +57,35 @@ DateEdit::DateEdit(QWidget *parent)
 {
     setDisplayFormat(defaultFormat);
     setCalendarPopup(true);
+}
+
+DateEdit::~DateEdit() = default;
+
+QCalendarWidget *DateEdit::calendarWidget()
+{
+    ensureCalendar();
+    return QDateEdit::calendarWidget();
+}
+
+// The calendar is the costliest part of the editor to build, with the
+// pictures of its month buttons; most editors never drop it down, so it is
+// made when the arrow is first pressed or the calendar asked for.
+void DateEdit::ensureCalendar()
+{
+    if (m_calendarMade)
+        return;
+    m_calendarMade = true;
     auto *calendar = new TodayCalendar(this);
     setCalendarWidget(calendar);
     connect(calendar, &QCalendarWidget::clicked, this, [this](QDate date) { setDate(date); });
 }
 
-DateEdit::~DateEdit() = default;
+void DateEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (calendarPopup())
+        ensureCalendar();
+    QDateEdit::mousePressEvent(event);
+}
 
 QString DateEdit::text() const
 {

@@ -25,6 +25,8 @@ public:
 
     // The shown text in the display format.
     QString text() const;
+    // The drop-down calendar with its today button, made on first use.
+    QCalendarWidget *calendarWidget();
 
     // Installs the hook for every date editor; returns the previous one. An
     // empty hook leaves typed text to the display format alone.
@@ -40,6 +42,7 @@ protected:
     QValidator::State validate(QString &input, int &pos) const override;
     QDateTime dateTimeFromText(const QString &text) const override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
@@ -47,8 +50,10 @@ protected:
 private:
     void applySmartText();
     void useFreeText();
+    void ensureCalendar();
 
     bool m_freeText = false;
+    bool m_calendarMade = false;
 };
 
 } // namespace vrn
