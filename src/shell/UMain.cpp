@@ -296,7 +296,7 @@ void TFMain::CreateHeader()
     userFont.setBold(true);
     LblUser->setFont(userFont);
     TSideCursor left(alLeft, header);
-    left.Place(ImgHeaderIcon, MainPictures::VariantLogo(kAppVariantPOS).size(), 7, 10, 4);
+    left.Place(ImgHeaderIcon, MainPictures::VariantLogoSize(), 7, 10, 4);
     left.Place(LblUser, QSize(120, 30), 7, 8, 8);
 
     BtnPgmClose = NewGlyphButton(PnlHeader, "BtnPgmClose", MainPictures::fgClose, face);

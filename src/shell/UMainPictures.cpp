@@ -56,7 +56,8 @@ QPainterPath starPath(const QPointF &centre, double outer, double inner)
 QImage VariantLogo(int variant)
 {
     const TLogoLook look = LogoLook(variant);
-    QImage image = blankImage(124, 30);
+    const QSize size = VariantLogoSize();
+    QImage image = blankImage(size.width(), size.height());
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -87,6 +88,11 @@ QImage VariantLogo(int variant)
     p.setPen(QColor(0x80, 0x7C, 0x7D));
     p.drawText(QRect(37, 17, 87, 13), Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(look.Line));
     return image;
+}
+
+QSize VariantLogoSize()
+{
+    return {124, 30};
 }
 
 QStandardItemModel *CreateImageCollection(QObject *owner)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QSize>
 
 class QStandardItemModel;
 class QObject;
@@ -22,8 +23,9 @@ enum TFrameGlyph {
     fgEllipsis
 };
 
-// The header logo of the ERP (0) or POS (1) variant.
+// The header logo of the ERP (0) or POS (1) variant, of VariantLogoSize().
 QImage VariantLogo(int variant);
+QSize VariantLogoSize();
 // The image collection of the header logos: rows "VRNErp" and "VRNPos" with
 // their pictures under Qt::DecorationRole.
 QStandardItemModel *CreateImageCollection(QObject *owner);
