@@ -238,6 +238,9 @@ TFMain::TFMain(const TAppPaths &paths, const QString &applicationTitle, QWidget 
     setObjectName(QLatin1String(kWindowName));
     // Closing frees the window (FormClose).
     setAttribute(Qt::WA_DeleteOnClose);
+    // The controls are made in the window's font, so that none is laid out
+    // in another one first.
+    setFont(QFont(QStringLiteral("GulimChe"), 9));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kBorderWidth, kBorderWidth, kBorderWidth, kBorderWidth);
@@ -486,7 +489,6 @@ void TFMain::FormCreate()
         ->setPixmap(QPixmap::fromImage(
             MainImageCollection->item(picture)->data(Qt::DecorationRole).value<QImage>()));
 
-    setFont(QFont(QStringLiteral("GulimChe"), 9));
     setWindowTitle(FApplicationTitle);
     static_cast<TMDIManager *>(MDIManager)->SetMainFormCaption(FApplicationTitle);
     resize(kDesignSize);
