@@ -23,6 +23,12 @@ fi
 # puts it there.
 mkdir -p "$drive_c/VRN_POS/Lib"
 install -m 0755 "$build/bin/Common.dll" "$drive_c/VRN_POS/Lib/Common.dll"
+# The business modules are fetched from the server's file store (DOWNURL
+# "pos/") into the library folder whenever a program opens.
+mkdir -p "$data/files/pos"
+for module in "$build"/bin/modules/*.dll; do
+  install -m 0755 "$module" "$data/files/pos/$(basename "$module")"
+done
 
 "$build/bin/vrn-appserver" --port "$port" --data "$data" &
 server=$!
