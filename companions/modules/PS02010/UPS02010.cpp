@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -60,6 +61,7 @@ TFPS02010::TFPS02010(ICommon *common, QWidget *parent)
 
     CDSMain = new TModuleDataSet(QStringLiteral("CDSMain"), this);
     GridMain = new TModuleGrid(QStringLiteral("GridMain"), CDSMain, common, this);
+    GridMain->setStretchField(QStringLiteral("GOODSNM"));
 
     PnlEdit = newPanel(QStringLiteral("PnlEdit"));
     EdtSaleDt = newDateEdit(QStringLiteral("EdtSaleDt"), PnlEdit);
@@ -70,6 +72,10 @@ TFPS02010::TFPS02010(ICommon *common, QWidget *parent)
     // The name comes with the goods code from the server; it is shown only.
     EdtGoodsNm = newTextEdit(QStringLiteral("EdtGoodsNm"), 100, PnlEdit);
     EdtGoodsNm->setReadOnly(true);
+    EdtGoodsNm->setFocusPolicy(Qt::ClickFocus);
+    QPalette shownOnly = EdtGoodsNm->palette();
+    shownOnly.setColor(QPalette::Base, shownOnly.color(QPalette::Window));
+    EdtGoodsNm->setPalette(shownOnly);
     EdtQty = newTextEdit(QStringLiteral("EdtQty"), 9, PnlEdit);
     EdtQty->setAlignment(Qt::AlignRight);
     EdtAmount = newTextEdit(QStringLiteral("EdtAmount"), 15, PnlEdit);

@@ -53,6 +53,7 @@ TFPS05190::TFPS05190(ICommon *common, QWidget *parent)
 
     CDSMain = new TModuleDataSet(QStringLiteral("CDSMain"), this);
     GridMain = new TModuleGrid(QStringLiteral("GridMain"), CDSMain, common, this);
+    GridMain->setStretchField(QStringLiteral("GOODSNM"));
 
     PnlEdit = newPanel(QStringLiteral("PnlEdit"));
     EdtGoodsCd = newTextEdit(QStringLiteral("EdtGoodsCd"), 20, PnlEdit);

@@ -67,8 +67,10 @@ TFSY01010::TFSY01010(ICommon *common, QWidget *parent)
     form->setRowStretch(2, 1);
     form->setRowStretch(4, 1);
 
-    for (TModuleGrid *grid : {GridMessage, GridAlarm, GridBoard})
+    for (TModuleGrid *grid : {GridMessage, GridAlarm, GridBoard}) {
         grid->hideField(QStringLiteral("NOTICENO"));
+        grid->setStretchField(QStringLiteral("TITLE"));
+    }
 }
 
 TFSY01010::~TFSY01010() = default;

@@ -37,6 +37,7 @@ TFSY01110::TFSY01110(ICommon *common, QWidget *parent)
     CDSMenu = new TModuleDataSet(QStringLiteral("CDSMenu"), this);
     CDSResult = new TModuleDataSet(QStringLiteral("CDSResult"), this);
     GridProgram = new TModuleGrid(QStringLiteral("GridProgram"), CDSResult, common, this);
+    GridProgram->setStretchField(QStringLiteral("PGMNM"));
     connect(GridProgram, &TModuleGrid::recordActivated, this, &TFSY01110::openProgram);
 
     auto *form = new QVBoxLayout(this);

@@ -6,6 +6,13 @@
 
 #include <QHeaderView>
 
+namespace {
+
+// Room for a short head and a few digits, however narrow the contents.
+constexpr int MinimumColumnWidth = 72;
+
+} // namespace
+
 TModuleGrid::TModuleGrid(const QString &name, TModuleDataSet *dataSet, ICommon *common, QWidget *parent)
     : QTableView(parent)
     , FDataSet(dataSet)
@@ -44,6 +51,12 @@ void TModuleGrid::hideField(const QString &fieldName)
         setColumnHidden(column, true);
 }
 
+void TModuleGrid::setStretchField(const QString &fieldName)
+{
+    FStretchField = fieldName;
+    followDataSet();
+}
+
 int TModuleGrid::currentRecord() const
 {
     const QModelIndexList rows = selectionModel()->selectedRows();
@@ -63,8 +76,17 @@ void TModuleGrid::followDataSet()
     for (const vrn::FieldDef &field : FDataSet->fields())
         FModel->setHeaderCaption(field.name, FCommon->GetText(field.name));
     FModel->setDataSet(FDataSet);
-    for (int column = 0; column < FDataSet->fieldCount(); ++column)
+    const int stretchColumn = FStretchField.isEmpty() ? -1 : FDataSet->fieldIndex(FStretchField);
+    horizontalHeader()->setStretchLastSection(stretchColumn < 0);
+    for (int column = 0; column < FDataSet->fieldCount(); ++column) {
         setColumnHidden(column, FHiddenFields.contains(FDataSet->fields().at(column).name, Qt::CaseInsensitive));
+        horizontalHeader()->setSectionResizeMode(column, column == stretchColumn ? QHeaderView::Stretch
+                                                                                : QHeaderView::Interactive);
+    }
     resizeColumnsToContents();
+    for (int column = 0; column < FDataSet->fieldCount(); ++column) {
+        if (column != stretchColumn && columnWidth(column) < MinimumColumnWidth)
+            setColumnWidth(column, MinimumColumnWidth);
+    }
     emit currentRecordChanged(-1);
 }

@@ -22,6 +22,9 @@ public:
 
     // Keeps the field's column out of sight, for this and later contents.
     void hideField(const QString &fieldName);
+    // The field's column takes the width left over; without one the last
+    // column does.
+    void setStretchField(const QString &fieldName);
 
     // Row of the dataset that is selected; -1 when none is.
     int currentRecord() const;
@@ -39,4 +42,5 @@ private:
     ICommon *FCommon;
     vrn::DataSetModel *FModel;
     QStringList FHiddenFields;
+    QString FStretchField;
 };
