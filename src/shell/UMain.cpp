@@ -293,7 +293,6 @@ void TFMain::CreateHeader()
     ImgHeaderIcon = icon;
     LblUser = NewLabel(PnlHeader, "LblUser");
     LblUser->SetAlignment(taLeftJustify);
-    LblUser->SetAutoSize(true);
     // Only the weight is the label's own; the rest follows the window.
     QFont userFont;
     userFont.setBold(true);
@@ -301,6 +300,8 @@ void TFMain::CreateHeader()
     TSideCursor left(alLeft, header);
     left.Place(ImgHeaderIcon, MainPictures::VariantLogoSize(), 7, 10, 4);
     left.Place(LblUser, QSize(120, 30), 7, 8, 8);
+    // Sized to its caption from its place.
+    LblUser->SetAutoSize(true);
 
     BtnPgmClose = NewGlyphButton(PnlHeader, "BtnPgmClose", MainPictures::fgClose, face);
     BtnPgmClose->SetOverColor(kCloseOver);
