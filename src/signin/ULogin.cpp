@@ -104,6 +104,9 @@ TFLogin::TFLogin(TFMain *mainWindow, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , FMain(mainWindow)
 {
+    // The controls are made in the main window's font, so that none is laid
+    // out in another one first.
+    setFont(FMain->font());
     CreateControls();
     FormCreate();
 }
@@ -260,7 +263,6 @@ void TFLogin::CreateControls()
 void TFLogin::FormCreate()
 {
     const int variant = FMain->FAppNameIdx;
-    setFont(FMain->font());
     // The hidden main window is itself centred on the screen.
     move(SignInRules::CentredOn(FMain->geometry(), size()));
 
