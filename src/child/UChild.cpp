@@ -198,6 +198,8 @@ TFChild::~TFChild()
     disconnect(FSubWindowActivation);
     // The module form's code lives in the library, so it goes first.
     FormCloseQuery();
+    if (auto *host = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        host->deleteLater();
 }
 
 void TFChild::FormCreate()
@@ -609,6 +611,14 @@ bool TFChild::event(QEvent *event)
 
 bool TFChild::eventFilter(QObject *watched, QEvent *event)
 {
+    // A command changes the application's filters while they are being
+    // walked (mouse input is dropped through a filter of its own), and the
+    // walk then hands the same key to this filter once more.
+    const bool again = event == FPreviewedKey && watched == FPreviewedReceiver;
+    FPreviewedKey = nullptr;
+    FPreviewedReceiver = nullptr;
+    if (again)
+        return false;
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *control = qobject_cast<QWidget *>(watched);
@@ -618,6 +628,8 @@ bool TFChild::eventFilter(QObject *watched, QEvent *event)
         if (IsEnterKey(key))
             return FormKeyPress(control);
         FormKeyDown(key);
+        FPreviewedKey = event;
+        FPreviewedReceiver = watched;
         return false;
     }
     case QEvent::MouseButtonPress:
@@ -658,5 +670,5 @@ void TFChild::showEvent(QShowEvent *event)
     if (!isWindow() || std::exchange(FPlaced, true))
         return;
     const QRect main = FMainWindow->frameGeometry();
-    move(main.center() - QPoint(width() / 2, height() / 2));
+    move(main.x() + (main.width() - width()) / 2, main.y() + (main.height() - height()) / 2);
 }

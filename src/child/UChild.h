@@ -185,6 +185,9 @@ private:
     QScrollArea *FFormArea = nullptr;
     QHash<const TLiteButton *, QMetaObject::Connection> FClickHandlers;
     QMetaObject::Connection FSubWindowActivation;
+    // The key last seen by the key preview and where it went.
+    const QEvent *FPreviewedKey = nullptr;
+    const QObject *FPreviewedReceiver = nullptr;
     bool FModuleReleased = false;
     bool FPlaced = false;
 };
