@@ -51,8 +51,11 @@ struct TChildInfo
 // It is a dialog so that the loader can run it modally as a popup (header
 // shown, vrn::runModal); as a tab it is the widget of a QMdiSubWindow and
 // runs non-modally. Its activation follows the subwindow it sits in, or its
-// own window as a popup. Once closed it frees itself (WA_DeleteOnClose), so
-// others hold it by QPointer.
+// own window as a popup. Closing it closes that subwindow. Once closed it
+// frees itself (WA_DeleteOnClose; a modal run has deleted it when it
+// returns), so others hold it by QPointer; deleted without closing, it still
+// releases its module first. Buttons and editors carry their Tag as the
+// dynamic property "Tag".
 class TFChild : public QDialog
 {
     Q_OBJECT
