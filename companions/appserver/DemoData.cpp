@@ -1,6 +1,8 @@
 #include "DemoData.h"
 
 #include "Database.h"
+#include "DemoMenus.h"
+#include "DemoShopData.h"
 #include "FileStore.h"
 #include "PasswordHash.h"
 
@@ -92,11 +94,111 @@ const char *const schema[] = {
     " SHOPCD VARCHAR(10) NOT NULL,"
     " CLOSETM VARCHAR(5) NOT NULL,"
     " PRIMARY KEY (COMPCD, SHOPCD))",
+    "CREATE TABLE IF NOT EXISTS VRN_SHOP ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " SHOPCD VARCHAR(10) NOT NULL,"
+    " ORGANNM VARCHAR(100) NOT NULL,"
+    " USEYN VARCHAR(1) NOT NULL DEFAULT 'Y',"
+    " PRIMARY KEY (COMPCD, SHOPCD))",
+    // The program catalogue; a program's enabled command buttons are its
+    // rows of VRN_PGMBTN (an empty CAPTION: the button's own caption key).
+    "CREATE TABLE IF NOT EXISTS VRN_PROGRAM ("
+    " PGMID VARCHAR(20) NOT NULL PRIMARY KEY,"
+    " PGMNM VARCHAR(100) NOT NULL,"
+    " PGMTYPE VARCHAR(10) NOT NULL DEFAULT '',"
+    " PGMKIND VARCHAR(10) NOT NULL DEFAULT '',"
+    " AUTOOPENYN VARCHAR(1) NOT NULL DEFAULT 'N',"
+    " REMARK VARCHAR(200) NOT NULL DEFAULT '',"
+    " USEYN VARCHAR(1) NOT NULL DEFAULT 'Y')",
+    "CREATE TABLE IF NOT EXISTS VRN_PGMBTN ("
+    " PGMID VARCHAR(20) NOT NULL,"
+    " BTNKEY VARCHAR(10) NOT NULL,"
+    " CAPTION VARCHAR(50) NOT NULL DEFAULT '',"
+    " PRIMARY KEY (PGMID, BTNKEY))",
+    // A menu tree per company and menu kind: a row with PGMID is a program
+    // (MENUNM, when set, renames it), one without a folder ("-" a separator).
+    "CREATE TABLE IF NOT EXISTS VRN_MENU ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " MENUGB VARCHAR(1) NOT NULL,"
+    " MENUID VARCHAR(20) NOT NULL,"
+    " PARENTID VARCHAR(20) NOT NULL DEFAULT '',"
+    " SORTNO INTEGER NOT NULL DEFAULT 0,"
+    " PGMID VARCHAR(20) NOT NULL DEFAULT '',"
+    " MENUNM VARCHAR(100) NOT NULL DEFAULT '',"
+    " USEYN VARCHAR(1) NOT NULL DEFAULT 'Y',"
+    " PRIMARY KEY (COMPCD, MENUGB, MENUID))",
+    // A grant covers the entry's subtree, for a user kind (AUTHGB "G",
+    // AUTHID the USERGB) or a user (AUTHGB "U", AUTHID the USERID).
+    "CREATE TABLE IF NOT EXISTS VRN_MENUAUTH ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " MENUGB VARCHAR(1) NOT NULL,"
+    " MENUID VARCHAR(20) NOT NULL,"
+    " AUTHGB VARCHAR(1) NOT NULL,"
+    " AUTHID VARCHAR(16) NOT NULL,"
+    " PRIMARY KEY (COMPCD, MENUGB, MENUID, AUTHGB, AUTHID))",
+    "CREATE TABLE IF NOT EXISTS VRN_RECENTPGM ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " USERID VARCHAR(16) NOT NULL,"
+    " PGMGB VARCHAR(1) NOT NULL DEFAULT '',"
+    " PGMID VARCHAR(20) NOT NULL,"
+    " SEQNO INTEGER NOT NULL,"
+    " USEDT VARCHAR(19) NOT NULL,"
+    " UPDATEID VARCHAR(16) NOT NULL DEFAULT '',"
+    " UPDATEIP VARCHAR(64) NOT NULL DEFAULT '',"
+    " PRIMARY KEY (COMPCD, USERID, PGMGB, PGMID))",
+    // NOTICEGB: M message and A alarm to RECVID, B announcement to SHOPCD
+    // (empty: every shop). A user's read marks are rows of VRN_NOTICEREAD.
+    "CREATE TABLE IF NOT EXISTS VRN_NOTICE ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " NOTICENO INTEGER NOT NULL,"
+    " NOTICEGB VARCHAR(1) NOT NULL,"
+    " RECVID VARCHAR(16) NOT NULL DEFAULT '',"
+    " SHOPCD VARCHAR(10) NOT NULL DEFAULT '',"
+    " TITLE VARCHAR(200) NOT NULL,"
+    " SENDNM VARCHAR(100) NOT NULL DEFAULT '',"
+    " SENDDT VARCHAR(19) NOT NULL,"
+    " UPDATEDT VARCHAR(19) NOT NULL,"
+    " PRIMARY KEY (COMPCD, NOTICENO))",
+    "CREATE TABLE IF NOT EXISTS VRN_NOTICEREAD ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " NOTICENO INTEGER NOT NULL,"
+    " USERID VARCHAR(16) NOT NULL,"
+    " READDT VARCHAR(19) NOT NULL,"
+    " PRIMARY KEY (COMPCD, NOTICENO, USERID))",
+    "CREATE TABLE IF NOT EXISTS VRN_STOCK ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " SHOPCD VARCHAR(10) NOT NULL,"
+    " GOODSCD VARCHAR(20) NOT NULL,"
+    " GOODSNM VARCHAR(100) NOT NULL,"
+    " STOCKQTY BIGINT NOT NULL DEFAULT 0,"
+    " SAFEQTY BIGINT NOT NULL DEFAULT 0,"
+    " PRICE BIGINT NOT NULL DEFAULT 0,"
+    " UPDATEID VARCHAR(16) NOT NULL DEFAULT '',"
+    " UPDATEIP VARCHAR(64) NOT NULL DEFAULT '',"
+    " UPDATEDT VARCHAR(19) NOT NULL DEFAULT '',"
+    " PRIMARY KEY (COMPCD, SHOPCD, GOODSCD))",
+    // One line a receipt; GOODSNM is the name the goods had when sold.
+    "CREATE TABLE IF NOT EXISTS VRN_SALE ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " SHOPCD VARCHAR(10) NOT NULL,"
+    " RECEIPTNO VARCHAR(20) NOT NULL,"
+    " SALEDT VARCHAR(10) NOT NULL,"
+    " GOODSCD VARCHAR(20) NOT NULL,"
+    " GOODSNM VARCHAR(100) NOT NULL DEFAULT '',"
+    " QTY BIGINT NOT NULL,"
+    " AMOUNT BIGINT NOT NULL,"
+    " UPDATEID VARCHAR(16) NOT NULL DEFAULT '',"
+    " UPDATEIP VARCHAR(64) NOT NULL DEFAULT '',"
+    " UPDATEDT VARCHAR(19) NOT NULL DEFAULT '',"
+    " PRIMARY KEY (COMPCD, SHOPCD, RECEIPTNO))",
+    "CREATE UNIQUE INDEX IF NOT EXISTS VRN_STOCK_NAME ON VRN_STOCK (COMPCD, SHOPCD, GOODSNM)",
     // In the order the procedures read them, so that no call sorts.
     "CREATE INDEX IF NOT EXISTS VRN_COMPENV_SORT ON VRN_COMPENV (COMPCD, SORTNO, CODENM, CONTENTS)",
     "CREATE INDEX IF NOT EXISTS VRN_COMMINFO_SORT ON VRN_COMMINFO (CODEGB, LANGCD, SORTNO, CODE)",
     "CREATE INDEX IF NOT EXISTS VRN_DOWNLOAD_SORT ON VRN_DOWNLOAD (COMPCD, SORTNO, PGMID)",
     "CREATE INDEX IF NOT EXISTS VRN_CONLOG_USER ON VRN_CONLOG (COMPCD, USERID, CONNDT)",
+    "CREATE INDEX IF NOT EXISTS VRN_SALE_DATE ON VRN_SALE (COMPCD, SHOPCD, SALEDT, RECEIPTNO)",
+    "CREATE INDEX IF NOT EXISTS VRN_NOTICE_RECV ON VRN_NOTICE (COMPCD, NOTICEGB, RECVID, SENDDT)",
 };
 
 struct DemoUser
@@ -119,6 +221,7 @@ const DemoUser demoUsers[] = {
     {"10", "CASHIER3", "최현우", "P", "S003", "선릉점", "N", "1234"},
     {"11", "CASHIER1", "박지훈", "P", "S101", "해운대점", "N", "1234"},
     {"11", "ADMIN", "관리자", "E", "", "물류 본부", "N", "admin"},
+    {"10", "TESTER", "테스터", "P", "S001", "테스트점", "N", "1234"},
 };
 
 struct Language
@@ -138,10 +241,20 @@ const char *const readmeText =
     "VRN_POS 데모 서버의 파일 저장소입니다.\n"
     "This file comes from the file store of the VRN_POS demo server.\n";
 
-bool isEmpty(QSqlDatabase &db)
+bool isEmpty(QSqlDatabase &db, const char *table)
 {
-    QSqlQuery q = Database::exec(db, QStringLiteral("SELECT COUNT(*) FROM VRN_COMPANY"));
+    QSqlQuery q = Database::exec(db, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
     return q.next() && q.value(0).toLongLong() == 0;
+}
+
+void insertUser(QSqlDatabase &db, const DemoUser &u)
+{
+    Database::exec(db, QStringLiteral(
+        "INSERT INTO VRN_USER (COMPCD, USERID, USERNM, USERGB, SHOPCD, ORGANNM, RFIDYN, CHGPASSYN, PWHASH)"
+        " VALUES (?, ?, ?, ?, ?, ?, 'N', ?, ?)"),
+        {QString::fromUtf8(u.compCd), QString::fromUtf8(u.userId), QString::fromUtf8(u.userNm),
+         QString::fromUtf8(u.userGb), QString::fromUtf8(u.shopCd), QString::fromUtf8(u.organNm),
+         QString::fromUtf8(u.chgPassYn), PasswordHash::create(QString::fromUtf8(u.password))});
 }
 
 void seed(QSqlDatabase &db)
@@ -150,14 +263,8 @@ void seed(QSqlDatabase &db)
     Database::exec(db, insertCompany, {QStringLiteral("10"), QStringLiteral("(주)V&R")});
     Database::exec(db, insertCompany, {QStringLiteral("11"), QStringLiteral("(주)한빛유통")});
 
-    for (const DemoUser &u : demoUsers) {
-        Database::exec(db, QStringLiteral(
-            "INSERT INTO VRN_USER (COMPCD, USERID, USERNM, USERGB, SHOPCD, ORGANNM, RFIDYN, CHGPASSYN, PWHASH)"
-            " VALUES (?, ?, ?, ?, ?, ?, 'N', ?, ?)"),
-            {QString::fromUtf8(u.compCd), QString::fromUtf8(u.userId), QString::fromUtf8(u.userNm),
-             QString::fromUtf8(u.userGb), QString::fromUtf8(u.shopCd), QString::fromUtf8(u.organNm),
-             QString::fromUtf8(u.chgPassYn), PasswordHash::create(QString::fromUtf8(u.password))});
-    }
+    for (const DemoUser &u : demoUsers)
+        insertUser(db, u);
 
     for (const char *compCd : {"10", "11"}) {
         int sortNo = 0;
@@ -205,6 +312,35 @@ void seed(QSqlDatabase &db)
     }
 }
 
+// The demo of the programs and shops, also for a database of an older server
+// that has the users but no programs: it gets the demo users it lacks.
+void seedPrograms(QSqlDatabase &db)
+{
+    for (const DemoUser &u : demoUsers) {
+        QSqlQuery q = Database::exec(db, QStringLiteral("SELECT 1 FROM VRN_USER WHERE COMPCD = ? AND USERID = ?"),
+                                     {QString::fromUtf8(u.compCd), QString::fromUtf8(u.userId)});
+        if (!q.next())
+            insertUser(db, u);
+    }
+    DemoMenus::seed(db);
+    DemoShopData::seed(db);
+}
+
+template<typename Seed>
+void inTransaction(QSqlDatabase &db, Seed seedData)
+{
+    if (!db.transaction())
+        throw Exception(QStringLiteral("Cannot start the demo data transaction"));
+    try {
+        seedData(db);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit())
+        throw Exception(QStringLiteral("Cannot commit the demo data"));
+}
+
 void writeDemoFile(const FileStore &store, const QString &name, const QByteArray &bytes)
 {
     if (!store.existingFile(name).isEmpty())
@@ -224,18 +360,10 @@ void DemoData::prepare(Database &database, const FileStore &store)
     QSqlDatabase db = database.connection();
     for (const char *statement : schema)
         Database::exec(db, QString::fromUtf8(statement));
-    if (isEmpty(db)) {
-        if (!db.transaction())
-            throw Exception(QStringLiteral("Cannot start the demo data transaction"));
-        try {
-            seed(db);
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
-        if (!db.commit())
-            throw Exception(QStringLiteral("Cannot commit the demo data"));
-    }
+    if (isEmpty(db, "VRN_COMPANY"))
+        inTransaction(db, seed);
+    if (isEmpty(db, "VRN_PROGRAM"))
+        inTransaction(db, seedPrograms);
     writeDemoFile(store, QStringLiteral("pos/readme.txt"), QByteArray(readmeText));
 }
 

@@ -9,9 +9,11 @@ class FileStore;
 class DemoData
 {
 public:
-    // Creates missing tables; when the company table is empty, fills every
-    // table with the demo company, users and settings in one transaction.
-    // Puts the demo files into the store when they are missing.
+    // Creates missing tables; when the company table is empty, fills it with
+    // the demo companies, users and settings, and when the program catalogue
+    // is empty, adds the demo programs, menus, shops, notices, stock and
+    // sales and the demo users still missing, each in one transaction. Puts
+    // the demo files into the store when they are missing.
     static void prepare(Database &database, const FileStore &store);
 };
 

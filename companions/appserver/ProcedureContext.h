@@ -35,6 +35,14 @@ struct ProcedureResult
     QString signedInCompCd;
 };
 
+// The signed-in user as the procedures see it.
+struct CallUser
+{
+    QString userGb;
+    // Empty for a user of the head office, who may work on every shop.
+    QString shopCd;
+};
+
 // A running procedure's view of its call and its database.
 class ProcedureContext
 {
@@ -50,6 +58,19 @@ public:
     QString requiredParam(const QString &name) const;
     // Raises the procedure's own refusal in the database's error form.
     [[noreturn]] void refuse(const QString &key, const QString &explanation) const;
+
+    // P_COMPCD, which must be the call's company (MSG_ACCESS otherwise).
+    QString callCompany() const;
+    // A required parameter naming a user, in upper case; it must be the
+    // call's user (MSG_ACCESS otherwise): the session vouches for no one else.
+    QString callUserParam(const QString &name) const;
+    // A required whole number of at most 15 digits, at least minimum
+    // (MSG_PARAM otherwise).
+    qint64 wholeNumberParam(const QString &name, qint64 minimum) const;
+    // A required text of at most maxLength characters (MSG_PARAM otherwise).
+    QString textParam(const QString &name, int maxLength) const;
+    // The record of the call's user, when that user exists and is in use.
+    std::optional<CallUser> callUser();
 
 private:
     const ProcedureCall &m_call;

@@ -2,11 +2,14 @@
 #include "Database.h"
 #include "DemoData.h"
 #include "FileStore.h"
+#include "MenuProcedures.h"
+#include "NoticeProcedures.h"
 #include "PasswordProcedures.h"
 #include "ProcedureRegistry.h"
 #include "ServerMethods.h"
 #include "ServerOptions.h"
 #include "SessionStore.h"
+#include "ShopProcedures.h"
 #include "SignInProcedures.h"
 #include "StartUpProcedures.h"
 
@@ -46,6 +49,9 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
     SignInProcedures::registerAll(procedures);
     PasswordProcedures::registerAll(procedures);
     StartUpProcedures::registerAll(procedures);
+    MenuProcedures::registerAll(procedures);
+    NoticeProcedures::registerAll(procedures);
+    ShopProcedures::registerAll(procedures);
     SessionStore sessions(sessionIdleLimit);
     ServerMethods methods(database, procedures, sessions, files, thumbnails);
 
