@@ -235,6 +235,7 @@ TFMain::TFMain(const TAppPaths &paths, const QString &applicationTitle, QWidget 
     , FApplicationTitle(applicationTitle)
     , FWorking(std::make_unique<TMainWorking>(this))
 {
+    MainPictures::PrepareImageCollection();
     setObjectName(QLatin1String(kWindowName));
     // Closing frees the window (FormClose).
     setAttribute(Qt::WA_DeleteOnClose);
