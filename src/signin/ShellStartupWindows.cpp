@@ -1,12 +1,15 @@
 #include "ShellStartupWindows.h"
 
+#include "SignInPictures.h"
 #include "ULogin.h"
 
 #include "AppPaths.h"
+#include "UAppVariant.h"
 #include "UMain.h"
 
 QWidget *TShellStartupWindows::CreateMainWindow(const TAppPaths &paths)
 {
+    SignInPictures::PrepareLoginPicture(AppNameIdxOf(paths.AppName));
     return new TFMain(paths, paths.AppName);
 }
 

@@ -10,6 +10,7 @@
 #include <QRadialGradient>
 
 #include <cmath>
+#include <future>
 
 namespace SignInPictures {
 
@@ -133,9 +134,7 @@ void PaintChart(QPainter &p, const QRectF &box, const QColor &accent)
     p.drawEllipse(trend.last(), 2.2, 2.2);
 }
 
-} // namespace
-
-QImage LoginPicture(int appNameIdx)
+QImage DrawLoginPicture(int appNameIdx)
 {
     const TVariantLook look = LookOf(appNameIdx);
     QImage image = Canvas({PictureWidth, PictureHeight});
@@ -206,6 +205,35 @@ QImage LoginPicture(int appNameIdx)
     for (int i = 0; i < 3; ++i)
         p.drawText(QRectF(0, rowTops[i], 122, 37), Qt::AlignRight | Qt::AlignVCenter, captions[i]);
     return image;
+}
+
+// Set and taken by the GUI thread only; the worker hands over through the
+// future.
+struct TPreparedPicture
+{
+    int AppNameIdx = -1;
+    std::future<QImage> Picture;
+};
+
+TPreparedPicture &Prepared()
+{
+    static TPreparedPicture prepared;
+    return prepared;
+}
+
+} // namespace
+
+QImage LoginPicture(int appNameIdx)
+{
+    TPreparedPicture &prepared = Prepared();
+    if (prepared.Picture.valid() && prepared.AppNameIdx == appNameIdx)
+        return prepared.Picture.get();
+    return DrawLoginPicture(appNameIdx);
+}
+
+void PrepareLoginPicture(int appNameIdx)
+{
+    Prepared() = {appNameIdx, std::async(std::launch::async, DrawLoginPicture, appNameIdx)};
 }
 
 QImage HeaderIcon()

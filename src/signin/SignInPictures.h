@@ -11,6 +11,10 @@ namespace SignInPictures {
 // POS variant, the ERP picture for ERP and for the local variant, which
 // signs in as ERP does.
 QImage LoginPicture(int appNameIdx);
+// Starts drawing the login picture of a variant on a worker thread, for the
+// next LoginPicture() of that variant to take: drawing its lettering takes
+// about as long as making the windows it is shown in, and needs none of them.
+void PrepareLoginPicture(int appNameIdx);
 // The emblem at the left of a window header, 32 by 28.
 QImage HeaderIcon();
 // Header button glyphs, square, in the given colour.
