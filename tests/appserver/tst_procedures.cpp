@@ -413,9 +413,9 @@ void TestProcedures::passwordsAreHashed()
         QVERIFY(!hash.contains(QStringLiteral("1234")) && !hash.contains(QStringLiteral("admin")));
         hashes.append(hash);
     }
-    QCOMPARE(hashes.size(), 7);
+    QCOMPARE(hashes.size(), 8);
     hashes.removeDuplicates();
-    QCOMPARE(hashes.size(), 7);
+    QCOMPARE(hashes.size(), 8);
 }
 
 void TestProcedures::connectionLog()

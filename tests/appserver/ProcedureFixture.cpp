@@ -1,0 +1,89 @@
+#include "ProcedureFixture.h"
+
+#include "DemoData.h"
+#include "MenuProcedures.h"
+#include "NoticeProcedures.h"
+#include "PasswordProcedures.h"
+#include "ShopProcedures.h"
+#include "SignInProcedures.h"
+#include "StartUpProcedures.h"
+
+#include <Exception.h>
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using namespace vrn::appserver;
+
+namespace {
+
+// The demo database is made once per test program and copied for each
+// fixture: its password hashes take most of a second to compute.
+QString templateDatabase()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("template.db"));
+        Database database(DatabaseSettings::sqliteFile(file));
+        DemoData::prepare(database, FileStore(dir.filePath(QStringLiteral("files"))));
+        return file;
+    }();
+    return path;
+}
+
+} // namespace
+
+ProcedureFixture::ProcedureFixture()
+{
+    if (!m_dir.isValid())
+        throw vrn::Exception(QStringLiteral("No temporary folder for the test database"));
+    const QString file = m_dir.filePath(QStringLiteral("a.db"));
+    if (!QFile::copy(templateDatabase(), file))
+        throw vrn::Exception(QStringLiteral("Cannot copy the demo database"));
+    m_files = std::make_unique<FileStore>(m_dir.filePath(QStringLiteral("files")));
+    m_database = std::make_unique<Database>(DatabaseSettings::sqliteFile(file));
+    DemoData::prepare(*m_database, *m_files);
+    SignInProcedures::registerAll(m_registry);
+    PasswordProcedures::registerAll(m_registry);
+    StartUpProcedures::registerAll(m_registry);
+    MenuProcedures::registerAll(m_registry);
+    NoticeProcedures::registerAll(m_registry);
+    ShopProcedures::registerAll(m_registry);
+}
+
+ProcedureResult ProcedureFixture::run(const QString &proc, const QString &params, const QString &userId,
+                                      const QString &compCd)
+{
+    ProcedureCall call;
+    call.compCd = compCd;
+    call.langCd = QStringLiteral("1");
+    call.userId = userId;
+    call.procName = proc;
+    call.params.setCommaText(params);
+    return m_registry.run(call, *m_database);
+}
+
+QString ProcedureFixture::errorOf(const QString &proc, const QString &params, const QString &userId,
+                                  const QString &compCd)
+{
+    try {
+        run(proc, params, userId, compCd);
+    } catch (const vrn::Exception &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+void ProcedureFixture::exec(const QString &sql)
+{
+    QSqlDatabase db = m_database->connection();
+    Database::exec(db, sql);
+}
+
+QString ProcedureFixture::scalar(const QString &sql)
+{
+    QSqlDatabase db = m_database->connection();
+    QSqlQuery q = Database::exec(db, sql);
+    return q.next() ? q.value(0).toString() : QString();
+}
