@@ -93,6 +93,7 @@ private slots:
     void sessionOverTheWire();
     void mainWindowStartUp_data();
     void mainWindowStartUp();
+    void programsOverTheWire();
     void answersAreNotCompressed_data();
     void answersAreNotCompressed();
     void downloadIsRawBytes_data();
@@ -312,6 +313,58 @@ void TestAppServerWire::mainWindowStartUp()
         QVERIFY2(seconds >= 1 && seconds <= 22 * 3600, qPrintable(QString::number(seconds)));
     else
         QCOMPARE(seconds, qint64(0));
+}
+
+void TestAppServerWire::programsOverTheWire()
+{
+    auto c = client();
+    const auto signIn = post(*c, "OpenData", body(posSignIn(QStringLiteral("TESTER"), QStringLiteral("1234"))));
+    const QString token = QString::fromStdString(signIn->get_header_value("X-VRN-Session"));
+    QVERIFY(!token.isEmpty());
+    const QString menuParams = QStringLiteral("P_COMPCD=10,P_LANGCD=1,P_PGMGB=P,P_MENUGB=P,P_USERID=TESTER");
+    const auto rowsOf = [](const httplib::Result &r) {
+        return json(r).value(QStringLiteral("result")).toArray().at(1).toObject().value(QStringLiteral("rows")).toArray();
+    };
+
+    QCOMPARE(post(*c, "OpenData", body({"10", "1", "TESTER", "PKG_FMAIN.PROC_OPEN_MENULIST", menuParams}))->status, 401);
+    const auto menu = post(*c, "OpenData", body({"10", "1", "TESTER", "PKG_FMAIN.PROC_OPEN_MENULIST", menuParams}), token);
+    QCOMPARE(menu->status, 200);
+    const QJsonObject menuTable = json(menu).value(QStringLiteral("result")).toArray().at(1).toObject();
+    QCOMPARE(menuTable.value(QStringLiteral("columns")).toArray().size(), 9 + 2 * 15);
+    QCOMPARE(menuTable.value(QStringLiteral("columns")).toArray().at(2).toObject().value(QStringLiteral("type")).toString(),
+             QStringLiteral("integer"));
+    QStringList ids;
+    for (const QJsonValue &row : menuTable.value(QStringLiteral("rows")).toArray())
+        ids.append(row.toArray().at(0).toString());
+    QVERIFY2(ids.mid(ids.indexOf(QStringLiteral("P900"))) == (QStringList{"P900", "ZZ00001", "ZZ00002", "ZZ00003"}),
+             qPrintable(ids.join(u' ')));
+
+    // The recent list as the module loader records it, with the name built from "FMain".
+    const auto saved = post(*c, "ExecProc",
+                            body({"10", "1", "TESTER", "PKG_FMain.PROC_SAVE_RECENTPGM",
+                                  "P_COMPCD=10,P_USERID=TESTER,P_PGMGB=P,P_PGMID=ZZ00001,P_UPDATEID=TESTER,P_UPDATEIP=127.0.0.1"}),
+                            token);
+    QCOMPARE(saved->status, 200);
+    QCOMPARE(json(saved).value(QStringLiteral("result")).toArray(), QJsonArray{1});
+    const auto recent = post(*c, "OpenData", body({"10", "1", "TESTER", "PKG_FMAIN.PROC_OPEN_RECENTPGM", menuParams}), token);
+    QCOMPARE(rowsOf(recent).at(0).toArray(), (QJsonArray{"ZZ00001", "테스트 모듈"}));
+
+    const QString goods = QStringLiteral("P_COMPCD=10,P_SHOPCD=S001,P_GOODSCD=W0001,P_UPDATEID=TESTER,P_UPDATEIP=127.0.0.1");
+    const auto stockSaved = post(*c, "ExecProc",
+                                 body({"10", "1", "TESTER", "PKG_FPS05190.PROC_SAVE",
+                                       goods + ",\"P_GOODSNM=전선 테스트\",P_STOCKQTY=3,P_SAFEQTY=1,P_PRICE=1000"}),
+                                 token);
+    QCOMPARE(stockSaved->status, 200);
+    const auto found = post(*c, "OpenData",
+                            body({"10", "1", "TESTER", "PKG_FPS05190.PROC_OPEN", "P_COMPCD=10,P_SHOPCD=S001,P_GOODSNM=전선"}),
+                            token);
+    QCOMPARE(rowsOf(found).size(), 1);
+    QCOMPARE(rowsOf(found).at(0).toArray().at(2).toInt(-1), 3);
+    QCOMPARE(post(*c, "ExecProc", body({"10", "1", "TESTER", "PKG_FPS05190.PROC_DELETE", goods}), token)->status, 200);
+    const auto again = post(*c, "ExecProc", body({"10", "1", "TESTER", "PKG_FPS05190.PROC_DELETE", goods}), token);
+    QCOMPARE(again->status, 500);
+    QVERIFY2(json(again).value(QStringLiteral("error")).toString().startsWith(QStringLiteral("ORA-20001: [MSG_NODATA] ")),
+             again->body.c_str());
 }
 
 void TestAppServerWire::answersAreNotCompressed_data()
