@@ -75,6 +75,11 @@ QString ProcedureFixture::errorOf(const QString &proc, const QString &params, co
     return QStringLiteral("<no error>");
 }
 
+void ProcedureFixture::prepareAgain()
+{
+    DemoData::prepare(*m_database, *m_files);
+}
+
 void ProcedureFixture::exec(const QString &sql)
 {
     QSqlDatabase db = m_database->connection();

@@ -25,6 +25,8 @@ public:
     // The error text of the call, "<no error>" when it succeeds.
     QString errorOf(const QString &proc, const QString &params, const QString &userId,
                     const QString &compCd = QStringLiteral("10"));
+    // Prepares the database again, as a later start of the server does.
+    void prepareAgain();
     // Runs a statement of the test's own on the database.
     void exec(const QString &sql);
     // The first column of the first row of a query, as text.

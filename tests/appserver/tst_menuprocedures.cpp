@@ -94,6 +94,7 @@ private slots:
     void recentSaveRecordsTheTime();
     void recentSaveRefused_data();
     void recentSaveRefused();
+    void olderDatabaseGetsTheMenus();
 
 private:
     std::unique_ptr<ProcedureFixture> m_fixture;
@@ -430,6 +431,28 @@ void TestMenuProcedures::recentSaveRefused()
     const QString error = m_fixture->errorOf(saveRecent, params, "CASHIER1");
     QVERIFY2(error.startsWith(QStringLiteral("ORA-20001: [%1] ").arg(key)), qPrintable(error));
     QCOMPARE(m_fixture->scalar("SELECT COUNT(*) FROM VRN_RECENTPGM"), QStringLiteral("2"));
+}
+
+void TestMenuProcedures::olderDatabaseGetsTheMenus()
+{
+    // A database of a server from before the menus: its users but none of the new rows.
+    for (const char *table : {"VRN_SHOP", "VRN_PROGRAM", "VRN_PGMBTN", "VRN_MENU", "VRN_MENUAUTH", "VRN_RECENTPGM",
+                              "VRN_NOTICE", "VRN_NOTICEREAD", "VRN_STOCK", "VRN_SALE"})
+        m_fixture->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    m_fixture->exec(QStringLiteral("DELETE FROM VRN_USER WHERE USERID = 'TESTER'"));
+    m_fixture->exec(QStringLiteral("UPDATE VRN_USER SET USERNM = 'kept' WHERE USERID = 'CASHIER2'"));
+    m_fixture->prepareAgain();
+
+    QCOMPARE(m_fixture->scalar("SELECT COUNT(*) FROM VRN_USER"), QStringLiteral("8"));
+    QCOMPARE(m_fixture->scalar("SELECT USERNM FROM VRN_USER WHERE USERID = 'CASHIER2'"), QStringLiteral("kept"));
+    const ProcedureResult menu = m_fixture->run(menuList, menuParams("10", "P", "TESTER"), "TESTER");
+    QCOMPARE(rowsOf(*menu.table), posMenu + developmentFolder);
+    const ProcedureResult recent = m_fixture->run(recentList, menuParams("10", "P", "CASHIER1"), "CASHIER1");
+    QCOMPARE(recentIds(*recent.table), (QStringList{"PS02010", "PS05190"}));
+
+    // A later start adds nothing twice.
+    m_fixture->prepareAgain();
+    QCOMPARE(m_fixture->scalar("SELECT COUNT(*) FROM VRN_MENU"), QStringLiteral("64"));
 }
 
 QTEST_GUILESS_MAIN(TestMenuProcedures)
