@@ -1,5 +1,8 @@
 #include "UMDIManager.h"
 
+#include "TabPainter.h"
+#include "UTabColorPainter.h"
+
 #include <QMdiSubWindow>
 #include <QProxyStyle>
 #include <QStyleOptionTab>
@@ -35,6 +38,14 @@ public:
     }
 };
 
+// The shell's look of the tabs is registered from the program's start to
+// its end, before any window exists.
+const struct TTabPainterRegistration
+{
+    TTabPainterRegistration() { RegisterTabColorPainter(); }
+    ~TTabPainterRegistration() { UnregisterTabColorPainter(); }
+} kTabPainterRegistration;
+
 } // namespace
 
 TMDIManager::TMDIManager(QWidget *parent)
@@ -51,6 +62,7 @@ TMDIManager::TMDIManager(QWidget *parent)
         FTabBar->setStyle(style);
         FTabBar->setIconSize(QSize(0, 0));
         FTabBar->setElideMode(Qt::ElideNone);
+        vrn::applyTabPainter(FTabBar, TcxUltraFlatColorPainter::StyleNumber);
         connect(FTabBar, &QTabBar::currentChanged, this, &TMDIManager::UpdateTabs);
         connect(FTabBar, &QTabBar::tabMoved, this, &TMDIManager::UpdateTabs);
     }

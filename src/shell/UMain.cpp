@@ -19,9 +19,12 @@
 #include "UICommon.h"
 #include "UMDIManager.h"
 #include "UMainFrame.h"
+#include "UMainMenu.h"
 #include "UMainPictures.h"
 #include "UMainWorking.h"
 #include "UModuleContract.h"
+#include "UModuleLoader.h"
+#include "UModuleMessages.h"
 #include "UShellMessages.h"
 #include "UTaskControl.h"
 #include "UTickCount.h"
@@ -32,6 +35,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QScopeGuard>
@@ -258,6 +262,9 @@ TFMain::TFMain(const TAppPaths &paths, const QString &applicationTitle, QWidget 
     CreateData();
 
     FFrame = new TMainFrame(*this);
+    FMainMenu = new TMainMenu(*this);
+    FLoader = new TModuleLoader(*this);
+    FModuleMessages = new TModuleMessages(*this);
     FormCreate();
 
     FHandle = vrn::registerWindow(this, this);
@@ -384,8 +391,7 @@ void TFMain::CreateMenuPanel()
     right.Place(BtnRmtCtrl, QSize(96, 23), 8, 6, 3);
     right.Place(BtnEnableMemu, QSize(112, 23), 8, 3, 3);
 
-    // The menu bar's own items go into this strip.
-    TBXToolbar = new QWidget(PnlMenu);
+    TBXToolbar = new QMenuBar(PnlMenu);
     TBXToolbar->setObjectName(QStringLiteral("TBXToolbar"));
     AlignControl(TBXToolbar, alClient, QRect(0, 8, menu.width() - 220, menu.height() - 8), QMargins(4, 8, 0, 0));
 }
@@ -679,10 +685,10 @@ void TFMain::CheckSaleTime()
     TimerMenu->start(kTimerMenuInterval);
 }
 
-void TFMain::LoadLib(const QString &, int, const QString &, bool, bool, bool)
+void TFMain::LoadLib(const QString &DLLName, int ParamInt, const QString &ParamStr, bool CalledByUser, bool Modal,
+                     bool ToolbarVisible)
 {
-    // Checks the program against the menu list and the task control, then
-    // loads its module library and shows it as a tab.
+    FLoader->LoadLib(DLLName, ParamInt, ParamStr, CalledByUser, Modal, ToolbarVisible);
 }
 
 void TFMain::SetHeaderColor(TLitePanel *APanel, const QString &AColorMapsName)
@@ -739,13 +745,13 @@ vrn::LResult TFMain::handleWindowMessage(quint32 message, vrn::WParam wParam, vr
     switch (message) {
     case ShellMessage::Working:
         return FWorking->Request(wParam, lParam);
-    case ShellMessage::Reserved416:
-        return 0;
     default:
-        // Opening a program, command buttons and notices (0x415, 0x417,
-        // 0x419, 0x41A) come with the loader and the notice display.
-        return 0;
+        break;
     }
+    vrn::LResult result = 0;
+    // Notices (0x419, 0x41A) come with the notice display.
+    FModuleMessages->Handle(message, wParam, lParam, &result);
+    return result;
 }
 
 void TFMain::AppModalBegin()
@@ -843,10 +849,12 @@ void TFMain::CreateRfidSettingsFile()
 
 void TFMain::CreateMainMenu()
 {
+    FMainMenu->CreateMainMenu();
 }
 
 void TFMain::AddQuickButtons()
 {
+    FMainMenu->AddQuickButtons();
 }
 
 void TFMain::StartChkMsgThread()
@@ -867,10 +875,12 @@ void TFMain::TimerLogoutTimer()
 
 void TFMain::TimerMenuTimer()
 {
+    FLoader->BtnEnableMemuClick(nullptr);
 }
 
 void TFMain::ActiveFormChange()
 {
+    FLoader->ActiveFormChange();
 }
 
 void TFMain::EdtCompCDPropertiesButtonClick()

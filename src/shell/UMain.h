@@ -14,12 +14,16 @@ class ICommon;
 class QAction;
 class QMdiArea;
 class QMenu;
+class QMenuBar;
 class QStandardItemModel;
 class QTimer;
 class TChkMsgThread;
 class TFWorking;
 class TMainFrame;
+class TMainMenu;
 class TMainWorking;
+class TModuleLoader;
+class TModuleMessages;
 class TLiteButton;
 class TLiteLabel;
 class TLitePanel;
@@ -75,6 +79,8 @@ public:
     const TAppPaths &Paths() const { return FPaths; }
     TFWorking *WorkingWindow() const;
     TMainFrame *Frame() const { return FFrame; }
+    TMainMenu *MainMenu() const { return FMainMenu; }
+    TModuleLoader *Loader() const { return FLoader; }
 
     vrn::LResult handleWindowMessage(quint32 message, vrn::WParam wParam,
                                      vrn::LParam lParam) override;
@@ -118,7 +124,7 @@ public:
     vrn::TextEdit *EdtCompCD = nullptr;
     TLiteLabel *LblCompNm = nullptr;
     TLitePanel *PnlMenu = nullptr;
-    QWidget *TBXToolbar = nullptr;
+    QMenuBar *TBXToolbar = nullptr;
     TLiteButton *BtnEnableMemu = nullptr;
     TLiteButton *BtnRmtCtrl = nullptr;
     TLitePanel *PnlStatusBar = nullptr;
@@ -202,4 +208,7 @@ private:
     bool FHooksInstalled = false;
     std::unique_ptr<TMainWorking> FWorking;
     TMainFrame *FFrame = nullptr;
+    TMainMenu *FMainMenu = nullptr;
+    TModuleLoader *FLoader = nullptr;
+    TModuleMessages *FModuleMessages = nullptr;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ClientDataSet.h"
+#include "DynamicLibrary.h"
 #include "Exception.h"
 #include "NameValueList.h"
 #include "UICommon.h"
+#include "UModuleContract.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -38,6 +40,10 @@ public:
     }
 
     QHash<QString, Answer> answers; // by procedure name
+    // Texts of keys that the test gives; any other key is "tr(<key>)".
+    QHash<QString, QString> texts;
+    // Answers of the next messages, in turn; 1 once they are used up.
+    QList<int> msgResults;
     QString failingProcedure;
     QStringList askedKeys;
     std::function<void()> onDestroy;
@@ -49,12 +55,12 @@ public:
     QString GetText(const QString &key) override
     {
         askedKeys.append(key);
-        return QStringLiteral("tr(%1)").arg(key);
+        return texts.value(key, QStringLiteral("tr(%1)").arg(key));
     }
     int ShowMsg(const QString &text, int kind, const QString &detail) override
     {
         record(QStringLiteral("ShowMsg %1 %2").arg(kind).arg(text));
-        return 1;
+        return msgResults.isEmpty() ? 1 : msgResults.takeFirst();
     }
     QString OpenProcToDataSet(vrn::ClientDataSet *dataSet, const QString &procName,
                               const QString &paramValue) override
@@ -85,8 +91,8 @@ public:
     QString GetSysParam(const QString &) override { return {}; }
     void SetSysParam(const QString &, const QString &) override {}
     QString GetInitialLayout(const QString &, const QString &) override { return {}; }
-    void RegisterModuleForm(const QString &) override {}
-    void ReleaseModuleForm(const QString &) override {}
+    void RegisterModuleForm(const QString &formKey) override { record(QStringLiteral("RegisterModuleForm ") + formKey); }
+    void ReleaseModuleForm(const QString &formKey) override { record(QStringLiteral("ReleaseModuleForm ") + formKey); }
     QVariant ShowLookup(QWidget *, const QString &, const QString &, const QString &, int, const QString &, int,
                         int, int, int) override
     {
@@ -94,9 +100,24 @@ public:
     }
     std::unique_ptr<IWaitGuard> BeginWait() override { return nullptr; }
     QString DataSetToText(vrn::DataSet *, int, const QString &, bool) override { return {}; }
-    QString FetchFile(const QString &, const QString &, int) override { return {}; }
+    QString FetchFile(const QString &url, const QString &localPath, int) override
+    {
+        record(QStringLiteral("FetchFile %1 %2").arg(url, localPath));
+        return {};
+    }
     void RunProcEx(int, const QString &, const QString &, QString &, int) override {}
-    void PassModuleParam(void *, qint32, const QString &, bool) override {}
+    // Reaches the module's ExecuteParam, as the library's own does.
+    void PassModuleParam(void *libraryHandle, qint32 paramInt, const QString &paramStr, bool autoOpen) override
+    {
+        record(QStringLiteral("PassModuleParam %1 %2").arg(paramInt).arg(paramStr));
+        auto *library = static_cast<vrn::DynamicLibrary *>(libraryHandle);
+        if (!library || !library->isLoaded())
+            return;
+        if (const auto execute = reinterpret_cast<TExecuteParam>(library->resolve(kExecuteParamExport))) {
+            QVariant result;
+            execute(&result, paramInt, &paramStr, autoOpen);
+        }
+    }
     void ExportGridToExcel(vrn::DataGrid *, int, int) override {}
     void ExportPivotToExcel(vrn::PivotGrid *) override {}
     void ColumnHeaderClick(vrn::GridColumn *) override {}

@@ -30,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -93,7 +94,9 @@ private:
         p.setValue(QStringLiteral("SHOPCD"), QStringLiteral("S001"));
         p.setValue(QStringLiteral("LOGINDT"), QStringLiteral("2024-03-15"));
         p.setValue(QStringLiteral("RFIDYN"), QStringLiteral("N"));
+        p.setValue(QStringLiteral("LANGCD"), QStringLiteral("1"));
         p.setValue(QStringLiteral("PGMGB"), pgmgb);
+        p.setValue(QStringLiteral("MENUGB"), pgmgb);
     }
 
     FakeCommon *injectCommon(TFMain *window, int taskCount = 2)
@@ -574,9 +577,10 @@ private slots:
     }
 
     // Init with the common services: the server calls in their order (steps
-    // 3 connection log, 5 task control, 13 sale time check), the task lists,
-    // the POS status bar (step 7), the company panel (9), the button fonts
-    // (10), the maximized window (11) and the POS timers (13).
+    // 3 connection log, 5 task control, 6 menu and recent lists, 13 sale
+    // time check), the task lists, the POS status bar (step 7), the company
+    // panel (9), the button fonts (10), the maximized window (11) and the POS
+    // timers (13).
     void initSteps_data()
     {
         QTest::addColumn<QString>("title");
@@ -589,24 +593,35 @@ private slots:
                                               "P_COMPCD=10,P_PGMGB=%1,P_USERID=POS01,P_USERIP=10.1.2.3");
         const QString task = QStringLiteral("Open PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL P_COMPCD=10,P_SHOPCD=S001");
         const QString blocked = QStringLiteral("ShowMsg 3 tr(MSG_C35)\r\r재고 실사");
+        // Step 6: the menu list, then the recent list with the same string.
+        const QString menuParams = QStringLiteral("P_COMPCD=10,P_LANGCD=1,P_PGMGB=%1,P_MENUGB=%1,P_USERID=POS01");
+        const auto menu = [&](const char *pgmgb) {
+            return QStringList{QStringLiteral("Open PKG_FMAIN.PROC_OPEN_MENULIST ") + menuParams.arg(QLatin1String(pgmgb)),
+                               QStringLiteral("Open PKG_FMAIN.PROC_OPEN_RECENTPGM ") + menuParams.arg(QLatin1String(pgmgb))};
+        };
+        const QStringList localMenu{
+            QStringLiteral("Open PKG_FMAIN.PROC_OPEN_MENULIST P_COMPCD=10,P_LANGCD=1,P_USERID=POS01"),
+            QStringLiteral("Open PKG_FMAIN.PROC_OPEN_RECENTPGM P_COMPCD=10,P_LANGCD=1,P_USERID=POS01")};
         const QString company = QStringLiteral("PrepareControls PnlCompCD 0 1");
         const QString glyph = QStringLiteral("LoadGlyph 1");
         const QString saleTime = QStringLiteral(
             "Open PKG_FMain.PROC_CHKSALEDATETIME P_COMPCD=10,P_SHOPCD=S001,P_LOGINDT=2024-03-15");
 
         QTest::newRow("POS with a pending task")
-            << "VRN_POS" << "P" << 2 << QStringList{conlog.arg("P"), task, blocked, company, glyph, saleTime} << 41;
+            << "VRN_POS" << "P" << 2
+            << (QStringList{conlog.arg("P"), task, blocked} + menu("P") + QStringList{company, glyph, saleTime}) << 41;
         QTest::newRow("POS without a task")
-            << "VRN_POS" << "P" << 0 << QStringList{conlog.arg("P"), task, company, glyph, saleTime} << 41;
+            << "VRN_POS" << "P" << 0
+            << (QStringList{conlog.arg("P"), task} + menu("P") + QStringList{company, glyph, saleTime}) << 41;
         QTest::newRow("ERP: no task control, no sale time")
-            << "VRN_ERP" << "E" << 2 << QStringList{conlog.arg("E"), company, glyph} << 23;
+            << "VRN_ERP" << "E" << 2 << (QStringList{conlog.arg("E")} + menu("E") + QStringList{company, glyph}) << 23;
         QTest::newRow("POS title with the ERP program kind")
-            << "VRN_POS" << "E" << 2 << QStringList{conlog.arg("E"), company, glyph} << 41;
+            << "VRN_POS" << "E" << 2 << (QStringList{conlog.arg("E")} + menu("E") + QStringList{company, glyph}) << 41;
         QTest::newRow("local: no program kind")
             << "VRN_DEV" << "" << 2
-            << QStringList{QStringLiteral("RunProc PKG_FMain.PROC_SAVE_CONLOG P_COMPCD=10,P_USERID=POS01,"
-                                          "P_USERIP=10.1.2.3"),
-                           company, glyph}
+            << (QStringList{QStringLiteral("RunProc PKG_FMain.PROC_SAVE_CONLOG P_COMPCD=10,P_USERID=POS01,"
+                                           "P_USERIP=10.1.2.3")}
+                + localMenu + QStringList{company, glyph})
             << 23;
     }
 

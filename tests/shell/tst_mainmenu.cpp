@@ -1,0 +1,343 @@
+#include "AppPaths.h"
+#include "Application.h"
+#include "ClientDataSet.h"
+#include "FakeCommon.h"
+#include "LiteButton.h"
+#include "LiteLabel.h"
+#include "LitePanel.h"
+#include "MenuRows.h"
+#include "NameValueList.h"
+#include "TextEdit.h"
+#include "UMain.h"
+#include "UMainMenu.h"
+#include "UModuleLoader.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QDir>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+
+using namespace LiteUtils;
+
+namespace {
+
+// The entries of a menu as text: "caption=program id" for a program,
+// "caption{...}" for a folder, "-" for a separator, "!" before a disabled
+// entry.
+QString Describe(const QList<QAction *> &entries)
+{
+    QStringList parts;
+    for (const QAction *entry : entries) {
+        if (entry->isSeparator()) {
+            parts.append(QStringLiteral("-"));
+            continue;
+        }
+        QString part = entry->isEnabled() ? QString() : QStringLiteral("!");
+        if (const QMenu *menu = entry->menu())
+            part += menu->title() + u'{' + Describe(menu->actions()) + u'}';
+        else
+            part += entry->text() + u'=' + entry->toolTip();
+        parts.append(part);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+class TestMainMenu : public QObject
+{
+    Q_OBJECT
+
+private:
+    TAppPaths m_paths;
+    QStringList m_log;
+    QPointer<TFMain> m_window;
+    FakeCommon *m_common = nullptr;
+
+    void open(const QString &title, const QString &pgmgb)
+    {
+        m_window = new TFMain(m_paths, title);
+        vrn::NameValueList &p = *m_window->SysParamList;
+        p.setValue(QStringLiteral("COMPCD"), QStringLiteral("10"));
+        p.setValue(QStringLiteral("LANGCD"), QStringLiteral("1"));
+        p.setValue(QStringLiteral("USERID"), QStringLiteral("POS01"));
+        p.setValue(QStringLiteral("USERIP"), QStringLiteral("10.1.2.3"));
+        p.setValue(QStringLiteral("PGMGB"), pgmgb);
+        p.setValue(QStringLiteral("MENUGB"), pgmgb);
+        m_window->FDownloadYN = false;
+        m_common = new FakeCommon(&m_log);
+        m_common->texts.insert(QStringLiteral("BOOKMARK"), QStringLiteral("즐겨찾기"));
+        m_common->texts.insert(QStringLiteral("RECENTLIST"), QStringLiteral("최근 사용 프로그램"));
+        m_common->texts.insert(QStringLiteral("MSG_C05"), QStringLiteral("%s could not be loaded."));
+        m_window->Common = m_common;
+    }
+
+    void answerMenu(const FakeCommon::Answer &menu, const FakeCommon::Answer &recent = RecentAnswer({}))
+    {
+        m_common->answers.insert(QStringLiteral("PKG_FMAIN.PROC_OPEN_MENULIST"), menu);
+        m_common->answers.insert(QStringLiteral("PKG_FMAIN.PROC_OPEN_RECENTPGM"), recent);
+    }
+
+    QString bar() const { return Describe(m_window->TBXToolbar->actions()); }
+
+    // What the last load showed: the message of a program whose library is
+    // not in the library folder names the program asked for.
+    QStringList loadsAsked() const
+    {
+        QStringList asked;
+        for (const QString &entry : m_log) {
+            if (entry.startsWith(QLatin1String("ShowMsg 1 ")) && entry.endsWith(QLatin1String(" could not be loaded.")))
+                asked.append(entry.mid(10).section(u' ', 0, 0));
+        }
+        return asked;
+    }
+
+private slots:
+    void initTestCase() { m_paths = TAppPaths::ForApplication(QStringLiteral("VRN_POS")); }
+
+    void init() { m_log.clear(); }
+
+    void cleanup()
+    {
+        delete m_window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Rows in display order become folders, programs and separators under
+    // their parents; a row whose parent slot is empty is left out; then the
+    // spacer, the bookmark and the recent submenus.
+    void menuFromRows()
+    {
+        open(QStringLiteral("VRN_ERP"), QStringLiteral("E"));
+        answerMenu(MenuAnswer({
+                       {"M1", "매출관리", 0, "Y"},
+                       {"PS02010", "매출 조회", 1},
+                       {"S1", "-", 1, "Y"},
+                       {"PS05190", "재고 현황", 1},
+                       {"F1", "잠긴 폴더", 1, "Y", "N"},
+                       {"ZZ00001", "폴더 안의 프로그램", 2},
+                       {"T1", "-", 0, "Y"},
+                       {"M2", "시스템", 0, "Y"},
+                       {"F2", "설정", 1, "Y"},
+                       {"ZZ00009", "레벨을 건너뛴 프로그램", 3},
+                       {"SY01010", "시작 화면", 1},
+                       {"SY09999", "쓰지 않는 프로그램", 1, "N", "N"},
+                       {"PS05165", "바로가기", 0},
+                   }),
+                   RecentAnswer({{"PS05190", "재고 현황"}, {"PS02010", "매출 조회"}}));
+        m_window->MainMenu()->CreateMainMenu();
+
+        QCOMPARE(bar(), QStringLiteral(
+                            "매출관리{매출 조회=PS02010, -, 재고 현황=PS05190, !잠긴 폴더{폴더 안의 프로그램=ZZ00001}}, "
+                            "시스템{설정{}, 시작 화면=SY01010, !쓰지 않는 프로그램=SY09999}, 바로가기=PS05165, "
+                            "!        {}, 즐겨찾기{}, 최근 사용 프로그램{재고 현황=PS05190, 매출 조회=PS02010}"));
+        QCOMPARE(m_window->FBookmarkItem->title(), QStringLiteral("즐겨찾기"));
+        QCOMPARE(m_window->FRecentMenuItem->title(), QStringLiteral("최근 사용 프로그램"));
+        // The catalogue stays open with every row; the recent list is closed.
+        QVERIFY(m_window->CDSMenu->active());
+        QCOMPARE(m_window->CDSMenu->recordCount(), 13);
+        QVERIFY(!m_window->CDSList->active());
+        // Top-level captions are bold.
+        QVERIFY(m_window->TBXToolbar->font().bold());
+    }
+
+    // While a task is pending only folders and the programs of the task
+    // lists are enabled, in the menu and in the recent list.
+    void pendingTask()
+    {
+        open(QStringLiteral("VRN_POS"), QStringLiteral("P"));
+        answerMenu(MenuAnswer({
+                       {"M1", "매출관리", 0, "Y"},
+                       {"PS02010", "매출 조회", 1},
+                       {"PS05190", "재고 현황", 1},
+                       {"SY03030", "공지사항", 1},
+                       {"SY01010", "시작 화면", 1, "N", "N"},
+                   }),
+                   RecentAnswer({{"PS02010", "매출 조회"}, {"PS05190", "재고 현황"}, {"SY03030", "공지사항"}}));
+        m_window->FTaskPgmList = QStringList{QStringLiteral("PS05190")};
+        m_window->FTaskPgmListEx = QStringList{QStringLiteral("SY01010"), QStringLiteral("SY03030")};
+        m_window->MainMenu()->CreateMainMenu();
+        QCOMPARE(bar(), QStringLiteral("매출관리{!매출 조회=PS02010, 재고 현황=PS05190, 공지사항=SY03030, "
+                                       "!시작 화면=SY01010}, !        {}, 즐겨찾기{}, "
+                                       "최근 사용 프로그램{!매출 조회=PS02010, 재고 현황=PS05190, 공지사항=SY03030}"));
+
+        // Once nothing is pending every usable entry is enabled again.
+        m_window->FTaskPgmList.clear();
+        m_window->MainMenu()->CreateMainMenu();
+        QCOMPARE(bar(), QStringLiteral("매출관리{매출 조회=PS02010, 재고 현황=PS05190, 공지사항=SY03030, "
+                                       "!시작 화면=SY01010}, !        {}, 즐겨찾기{}, "
+                                       "최근 사용 프로그램{매출 조회=PS02010, 재고 현황=PS05190, 공지사항=SY03030}"));
+    }
+
+    // A server error of either list ends the rebuild before the menu is
+    // touched.
+    void serverErrorKeepsTheMenu_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("menu list") << "PKG_FMAIN.PROC_OPEN_MENULIST";
+        QTest::newRow("recent list") << "PKG_FMAIN.PROC_OPEN_RECENTPGM";
+    }
+
+    void serverErrorKeepsTheMenu()
+    {
+        QFETCH(QString, failing);
+        open(QStringLiteral("VRN_ERP"), QStringLiteral("E"));
+        answerMenu(MenuAnswer({{"M1", "매출관리", 0, "Y"}, {"PS02010", "매출 조회", 1}}));
+        m_window->MainMenu()->CreateMainMenu();
+        const QString before = bar();
+        QMenu *recent = m_window->FRecentMenuItem;
+
+        answerMenu(MenuAnswer({{"M9", "다른 메뉴", 0, "Y"}}));
+        m_common->failingProcedure = failing;
+        QVERIFY_THROWS_EXCEPTION(vrn::Exception, m_window->MainMenu()->CreateMainMenu());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(bar(), before);
+        QCOMPARE(m_window->FRecentMenuItem, recent);
+    }
+
+    // An entry's click opens its program as the user's choice; a rebuild
+    // replaces the entries, so a click handled during it is safe too.
+    void entryClickOpensItsProgram()
+    {
+        open(QStringLiteral("VRN_ERP"), QStringLiteral("E"));
+        answerMenu(MenuAnswer({{"M1", "매출관리", 0, "Y"}, {"PS02010", "매출 조회", 1}, {"PS05165", "바로가기", 0}}),
+                   RecentAnswer({{"PS05165", "바로가기"}}));
+        m_window->MainMenu()->CreateMainMenu();
+        QMenuBar *menuBar = m_window->TBXToolbar;
+        menuBar->actions().at(0)->menu()->actions().at(0)->trigger();
+        menuBar->actions().at(1)->trigger();
+        m_window->FRecentMenuItem->actions().at(0)->trigger();
+        // Folders and the spacer open nothing.
+        menuBar->actions().at(0)->trigger();
+        QCOMPARE(loadsAsked(), (QStringList{"PS02010", "PS05165", "PS05165"}));
+    }
+
+    // The recent submenu holds each program once, the newest at the top,
+    // and ten at most; each opening is recorded on the server first.
+    void recentList()
+    {
+        open(QStringLiteral("VRN_ERP"), QStringLiteral("E"));
+        answerMenu(MenuAnswer({}), RecentAnswer({{"PS02010", "매출 조회"}, {"PS05190", "재고 현황"}}));
+        m_window->MainMenu()->CreateMainMenu();
+        TModuleLoader *loader = m_window->Loader();
+        m_log.clear();
+        loader->SaveRecentPgm(QStringLiteral("PS05190"), QStringLiteral("재고 현황"));
+        QCOMPARE(m_log, QStringList{QStringLiteral("RunProc PKG_FMain.PROC_SAVE_RECENTPGM P_COMPCD=10,P_USERID=POS01,"
+                                                   "P_PGMGB=E,P_PGMID=PS05190,P_UPDATEID=POS01,P_UPDATEIP=10.1.2.3")});
+        QCOMPARE(Describe(m_window->FRecentMenuItem->actions()),
+                 QStringLiteral("재고 현황=PS05190, 매출 조회=PS02010"));
+
+        for (int i = 1; i <= 10; ++i)
+            loader->SaveRecentPgm(QStringLiteral("ZZ%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("P%1").arg(i));
+        loader->SaveRecentPgm(QStringLiteral("ZZ00004"), QStringLiteral("P4 again"));
+        QCOMPARE(Describe(m_window->FRecentMenuItem->actions()),
+                 QStringLiteral("P4 again=ZZ00004, P10=ZZ00010, P9=ZZ00009, P8=ZZ00008, P7=ZZ00007, P6=ZZ00006, "
+                                "P5=ZZ00005, P3=ZZ00003, P2=ZZ00002, P1=ZZ00001"));
+        QCOMPARE(m_log.filter(QStringLiteral("PROC_SAVE_RECENTPGM")).size(), 12);
+
+        // Without a program id nothing is recorded.
+        m_log.clear();
+        loader->SaveRecentPgm(QString(), QStringLiteral("nothing"));
+        QVERIFY(m_log.isEmpty());
+    }
+
+    // POS quick buttons: captioned from the menu list or by their id, bold,
+    // as wide as the caption plus 40, one after the other from the left;
+    // the notice programs blink red and black when told to; a click opens
+    // the program without asking.
+    void quickButtons()
+    {
+        open(QStringLiteral("VRN_POS"), QStringLiteral("P"));
+        answerMenu(MenuAnswer({{"M1", "매출관리", 0, "Y"}, {"PS02010", "매출 조회", 1}, {"SY03070", "알림", 1}}));
+        m_window->MainMenu()->CreateMainMenu();
+        m_window->PnlStatusBar->setFixedHeight(41);
+        m_window->MainMenu()->AddQuickButtons();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+
+        QStringList order;
+        int right = m_window->LblVersion->geometry().right();
+        const QFontMetrics metrics(m_window->font());
+        for (const char *id : {"SY01010", "PS02010", "PS05190", "PS05165", "SY03030", "SY03070", "SY03080"}) {
+            auto *button = m_window->PnlStatusBar->findChild<TLiteButton *>(QStringLiteral("Btn") + QLatin1String(id));
+            QVERIFY(button);
+            order.append(button->Caption());
+            QVERIFY(button->font().bold());
+            QCOMPARE(button->width(), metrics.horizontalAdvance(button->Caption()) + 40);
+            QVERIFY2(button->x() > right, id);
+            right = button->geometry().right();
+            QCOMPARE(button->BevelEdges(), QString::fromLatin1(id) == u"SY01010" ? TBevelEdges(beLeft | beRight)
+                                                                              : TBevelEdges(beRight));
+            QCOMPARE(button->ColorFrame(), TColor(0xF9F9F9));
+            QCOMPARE(button->DownColorFrame(), TColor(0xF9F9F9));
+            QCOMPARE(button->OverColorFrame(), TColor(0xF9F9F9));
+            QCOMPARE(button->ClickOffset(), quint8(1));
+            QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+            const bool notice = QByteArray(id).startsWith("SY030");
+            QCOMPARE(button->BlinkInterval(), notice ? 500u : 1000u);
+            QVERIFY(!button->Blink());
+        }
+        QCOMPARE(order, (QStringList{"SY01010", "매출 조회", "PS05190", "PS05165", "SY03030", "알림", "SY03080"}));
+
+        auto *notice = m_window->PnlStatusBar->findChild<TLiteButton *>(QStringLiteral("BtnSY03070"));
+        notice->SetFontColor(clBlack);
+        notice->SetBlink(true);
+        QTRY_COMPARE(notice->FontColor(), clRed);
+        QTRY_COMPARE(notice->FontColor(), clBlack);
+        notice->SetBlink(false);
+
+        QTest::mouseClick(m_window->PnlStatusBar->findChild<TLiteButton *>(QStringLiteral("BtnPS02010")),
+                          Qt::LeftButton);
+        QCOMPARE(loadsAsked(), QStringList{"PS02010"});
+    }
+
+    // The program search: its prompt goes while the edit has the focus and
+    // comes back when it is left empty; Enter presses its button, which
+    // opens the search program unless the prompt is all there is.
+    void programSearch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a program name") << QStringLiteral("매출") << true;
+        QTest::newRow("cleared: an empty search") << QString() << true;
+        QTest::newRow("the prompt") << QStringLiteral("Search Program") << false;
+        QTest::newRow("the prompt in another case") << QStringLiteral("SEARCH program") << false;
+    }
+
+    void programSearch()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, opens);
+        open(QStringLiteral("VRN_ERP"), QStringLiteral("E"));
+        answerMenu(MenuAnswer({{"SY01110", "프로그램 검색", 0}}));
+        m_window->MainMenu()->CreateMainMenu();
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        vrn::TextEdit *edit = m_window->EdtSearchPGM;
+        m_window->MDIManager->setFocus();
+        QTRY_COMPARE(edit->text(), QStringLiteral("Search Program"));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        QCOMPARE(edit->text(), QString());
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(loadsAsked(), opens ? QStringList{"SY01110"} : QStringList{});
+        m_window->MDIManager->setFocus();
+        QTRY_VERIFY(!edit->hasFocus());
+        QCOMPARE(edit->text(), text.isEmpty() ? QStringLiteral("Search Program") : text);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    vrn::Application application(argc, argv);
+    TestMainMenu test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainmenu.moc"
