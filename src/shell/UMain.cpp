@@ -239,7 +239,6 @@ TFMain::TFMain(const TAppPaths &paths, const QString &applicationTitle, QWidget 
     , FApplicationTitle(applicationTitle)
     , FWorking(std::make_unique<TMainWorking>(this))
 {
-    MainPictures::PrepareImageCollection();
     setObjectName(QLatin1String(kWindowName));
     // Closing frees the window (FormClose).
     setAttribute(Qt::WA_DeleteOnClose);

@@ -5,9 +5,7 @@
 #include <QPainterPath>
 #include <QStandardItemModel>
 
-#include <array>
 #include <cmath>
-#include <future>
 
 namespace MainPictures {
 
@@ -51,26 +49,6 @@ QPainterPath starPath(const QPointF &centre, double outer, double inner)
     }
     path.closeSubpath();
     return path;
-}
-
-constexpr std::array<std::pair<const char *, int>, 2> kCollection{{{"VRNErp", 0}, {"VRNPos", 1}}};
-
-using TCollectionLogos = std::array<QImage, kCollection.size()>;
-
-TCollectionLogos DrawCollectionLogos()
-{
-    TCollectionLogos logos;
-    for (std::size_t i = 0; i < kCollection.size(); ++i)
-        logos[i] = VariantLogo(kCollection[i].second);
-    return logos;
-}
-
-// Set and taken by the GUI thread only; the worker hands over through the
-// future.
-std::future<TCollectionLogos> &PreparedLogos()
-{
-    static std::future<TCollectionLogos> prepared;
-    return prepared;
 }
 
 } // namespace
@@ -119,20 +97,13 @@ QSize VariantLogoSize()
 
 QStandardItemModel *CreateImageCollection(QObject *owner)
 {
-    std::future<TCollectionLogos> &prepared = PreparedLogos();
-    const TCollectionLogos logos = prepared.valid() ? prepared.get() : DrawCollectionLogos();
     auto *collection = new QStandardItemModel(owner);
-    for (std::size_t i = 0; i < kCollection.size(); ++i) {
-        auto *item = new QStandardItem(QString::fromLatin1(kCollection[i].first));
-        item->setData(logos[i], Qt::DecorationRole);
+    for (const auto &[name, variant] : {std::pair{"VRNErp", 0}, std::pair{"VRNPos", 1}}) {
+        auto *item = new QStandardItem(QString::fromLatin1(name));
+        item->setData(VariantLogo(variant), Qt::DecorationRole);
         collection->appendRow(item);
     }
     return collection;
-}
-
-void PrepareImageCollection()
-{
-    PreparedLogos() = std::async(std::launch::async, DrawCollectionLogos);
 }
 
 QColor HeaderGlyphColor()

@@ -29,10 +29,6 @@ QSize VariantLogoSize();
 // The image collection of the header logos: rows "VRNErp" and "VRNPos" with
 // their pictures under Qt::DecorationRole.
 QStandardItemModel *CreateImageCollection(QObject *owner);
-// Starts drawing the logos of the collection on a worker thread, for the next
-// CreateImageCollection() to take; their lettering takes long to draw and
-// needs no window.
-void PrepareImageCollection();
 // The header's font colour, in which its button glyphs are drawn.
 QColor HeaderGlyphColor();
 // A 16 by 16 glyph of the header buttons.
