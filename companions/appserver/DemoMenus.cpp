@@ -29,9 +29,9 @@ struct DemoProgram
 const DemoProgram programs[] = {
     {"SY01010", "시작 화면", "M", "1", "N", "메시지, 알람과 공지사항을 한눈에 봅니다.", "Refresh"},
     {"SY01110", "프로그램 검색", "S", "1", "N", "프로그램 번호, 이름이나 초성으로 프로그램을 찾습니다.", "Open"},
-    {"PS02010", "매출 조회", "Q", "2", "N", "기간별 매출 내역을 조회하고 고칩니다.", "Open New Save Delete Excel Print"},
+    {"PS02010", "매출 조회", "Q", "2", "N", "기간별 매출 내역을 조회하고 고칩니다.", "Open New Save Delete Excel"},
     {"PS05165", "일별 매출 현황", "Q", "2", "N", "일자별 매출 합계를 봅니다.", "Open Excel Print"},
-    {"PS05190", "재고 현황", "Q", "3", "Y", "상품별 현재고와 안전재고를 관리합니다.", "Open Save Delete Excel Refresh"},
+    {"PS05190", "재고 현황", "Q", "3", "Y", "상품별 현재고와 안전재고를 관리합니다.", "Open New Save Delete Excel"},
     {"SY03030", "메시지", "N", "4", "N", "받은 메시지를 확인합니다.", "Open Refresh"},
     {"SY03070", "알람", "N", "4", "N", "알람 내역을 확인합니다.", "Open Refresh"},
     {"SY03080", "공지사항", "N", "4", "N", "본사와 매장의 공지사항을 봅니다.", "Open Refresh"},

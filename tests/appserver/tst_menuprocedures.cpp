@@ -198,8 +198,8 @@ void TestMenuProcedures::commandButtons_data()
     QTest::addColumn<QString>("pgmId");
     QTest::addColumn<QStringList>("enabled");
 
-    QTest::newRow("sales") << "CASHIER1" << "PS02010" << QStringList{"Open", "New", "Save", "Delete", "Excel", "Print"};
-    QTest::newRow("stock") << "CASHIER1" << "PS05190" << QStringList{"Open", "Save", "Delete", "Excel", "Refresh"};
+    QTest::newRow("sales") << "CASHIER1" << "PS02010" << QStringList{"Open", "New", "Save", "Delete", "Excel"};
+    QTest::newRow("stock") << "CASHIER1" << "PS05190" << QStringList{"Open", "New", "Save", "Delete", "Excel"};
     QTest::newRow("start program") << "CASHIER1" << "SY01010" << QStringList{"Refresh"};
     QTest::newRow("program search") << "CASHIER1" << "SY01110" << QStringList{"Open"};
     QTest::newRow("folder") << "CASHIER1" << "P100" << QStringList{};
