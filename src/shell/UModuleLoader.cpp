@@ -55,13 +55,14 @@ bool IsPos(const TFMain &window)
 }
 
 // A module's error, copied so that it stays readable once the module's
-// library is unloaded.
+// library is unloaded: its type may be the module's, and its text a literal
+// of the module's that a plain copy would still share.
 std::unique_ptr<vrn::Exception> Detach(const std::exception &error)
 {
     if (dynamic_cast<const vrn::Abort *>(&error))
         return std::make_unique<vrn::Abort>();
     if (const auto *own = dynamic_cast<const vrn::Exception *>(&error))
-        return std::make_unique<vrn::Exception>(own->message());
+        return std::make_unique<vrn::Exception>(QString(own->message().constData(), own->message().size()));
     return std::make_unique<vrn::Exception>(QString::fromUtf8(error.what()));
 }
 
@@ -284,6 +285,8 @@ void TModuleLoader::OpenNewCopy(const TProgramRow &row, int ParamInt, const QStr
             tab = FWindow.MDIManager->addSubWindow(child);
             child->show();
             tab->showMaximized();
+            // A hidden main window reports no activation of it.
+            ActiveFormChange();
         }
     });
     if (failure) {
