@@ -16,6 +16,7 @@
 #include "TextEdit.h"
 
 #include <QAbstractItemModel>
+#include <QFile>
 #include <QTest>
 
 using vrn::MsgIcon;
@@ -238,6 +239,9 @@ void TestChgPass::successfulChange()
     TSignInBench bench(title);
     bench.PointAt(*m_server);
     bench.InstallCommon();
+    // The sign-in ends by opening the start program from the library folder.
+    QVERIFY(QFile::copy(qEnvironmentVariable("VRN_BIN_DIR") + QStringLiteral("/modules/SY01010.dll"),
+                        bench.Paths().LibPath + QStringLiteral("SY01010.dll")));
     bench.WriteConfig("Download", "Down", "0");
     TFLogin *login = bench.Open();
     QStringList focusTrail;
