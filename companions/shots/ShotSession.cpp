@@ -1,11 +1,13 @@
 #include "ShotSession.h"
 
 #include "AppServerProcess.h"
+#include "UChild.h"
 #include "ULogin.h"
 #include "UMain.h"
 #include "UWorking.h"
 
 #include "LiteButton.h"
+#include "LitePanel.h"
 #include "UICommon.h"
 #include "UShellMessages.h"
 
@@ -20,7 +22,12 @@
 #include <QDate>
 #include <QDialog>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTest>
 
 #include <cstdio>
@@ -44,6 +51,15 @@ TShotSession::TShotSession(const QString &outDir, vrn::test::AppServerProcess &s
     , FDriveC(qEnvironmentVariable("VRN_DRIVE_C"))
 {
     vrn::setModalRunHook([this](QDialog *dialog) { return AnswerModal(dialog); });
+    // The loader fetches the business modules from the server's file store.
+    const QDir modules(QCoreApplication::applicationDirPath() + QStringLiteral("/modules"));
+    const QString store = FServer.fileStoreDir() + QStringLiteral("/pos/");
+    QDir().mkpath(store);
+    for (const QString &file : modules.entryList({QStringLiteral("*.dll")}, QDir::Files)) {
+        QFile::remove(store + file);
+        if (!QFile::copy(modules.filePath(file), store + file))
+            throw vrn::Exception(QStringLiteral("cannot publish %1").arg(file));
+    }
 }
 
 TShotSession::~TShotSession()
@@ -129,6 +145,7 @@ void TShotSession::RenderVariant(const QString &title, const QString &userID, co
     if (title == QStringLiteral("VRN_POS")) {
         RenderWorking();
         RenderMessageKinds();
+        RenderPrograms();
     }
     FMain->close();
     // The window releases itself when it closes.
@@ -199,6 +216,55 @@ void TShotSession::RenderMessageKinds()
     }
 }
 
+void TShotSession::RenderPrograms()
+{
+    TFMain *main = FMain.get();
+    Save(main->PnlStatusBar, QStringLiteral("statusbar-pos"));
+
+    // The first folder of the bar open, and its first folder in turn.
+    QMenuBar *bar = main->TBXToolbar;
+    QAction *top = bar->actions().value(0);
+    if (!top || !top->menu())
+        throw vrn::Exception(QStringLiteral("the menu bar has no folder"));
+    bar->setActiveAction(top);
+    Settle(top->menu());
+    QList<QWidget *> popups{top->menu()};
+    for (QAction *entry : top->menu()->actions()) {
+        if (entry->menu() && entry->isEnabled()) {
+            top->menu()->setActiveAction(entry);
+            Settle(entry->menu());
+            popups.append(entry->menu());
+            break;
+        }
+    }
+    Settle(main);
+    SaveWithPopups(main, popups, QStringLiteral("main-pos-menu"));
+    for (qsizetype i = popups.size() - 1; i >= 0; --i)
+        static_cast<QMenu *>(popups.at(i))->hide();
+    bar->setActiveAction(nullptr);
+
+    main->LoadLib(QStringLiteral("PS02010"), 0, QString(), true, false, true);
+    main->LoadLib(QStringLiteral("PS05190"), 0, QString(), true, false, true);
+    Settle(main);
+    Save(main, QStringLiteral("main-pos-tabs"));
+
+    main->EdtSearchPGM->setFocus();
+    Settle(main);
+    // Typed through the input method, which no key event carries.
+    main->EdtSearchPGM->insert(QStringLiteral("재고"));
+    QTest::keyClick(main->EdtSearchPGM, Qt::Key_Return);
+    Settle(main);
+    Save(main, QStringLiteral("main-pos-program-search"));
+
+    // An open copy would be switched to instead.
+    main->MDIManager->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    ExpectModal(QStringLiteral("popup-program"), QDialog::Rejected);
+    main->LoadLib(QStringLiteral("PS05190"), 0, QString(), false, true, true);
+    if (!FExpectedNames.isEmpty())
+        throw vrn::Exception(QStringLiteral("the program did not open as a popup"));
+}
+
 void TShotSession::ExpectModal(const QString &name, int result)
 {
     FExpectedNames.append(name);
@@ -217,8 +283,26 @@ int TShotSession::AnswerModal(QDialog *dialog)
     dialog->show();
     Settle(dialog);
     Save(dialog, name);
-    dialog->hide();
+    // A program's popup ends as its close button ends it, releasing its
+    // module.
+    if (auto *popup = qobject_cast<TFChild *>(dialog))
+        popup->done(result);
+    else
+        dialog->hide();
     return result;
+}
+
+void TShotSession::SaveWithPopups(QWidget *window, const QList<QWidget *> &popups, const QString &name)
+{
+    QImage image = window->grab().toImage();
+    QPainter painter(&image);
+    for (QWidget *popup : popups)
+        painter.drawPixmap(popup->geometry().topLeft() - window->geometry().topLeft(), popup->grab());
+    painter.end();
+    const QString file = FOut.filePath(name + QStringLiteral(".png"));
+    if (!image.save(file))
+        throw vrn::Exception(QStringLiteral("cannot write %1").arg(file));
+    FWritten.append(file);
 }
 
 void TShotSession::Save(QWidget *window, const QString &name)

@@ -44,11 +44,18 @@ private:
     void RenderPasswordChange();
     void RenderWorking();
     void RenderMessageKinds();
+    // The main window running programs: its menu opened, three tabs, the
+    // program search with its results, a program as a modal popup and the
+    // POS status bar with its quick buttons.
+    void RenderPrograms();
 
     // The next modal dialog is saved under this name and answered so.
     void ExpectModal(const QString &name, int result);
     int AnswerModal(QDialog *dialog);
     void Save(QWidget *window, const QString &name);
+    // The window with the popups open over it, each where it is on the
+    // screen.
+    void SaveWithPopups(QWidget *window, const QList<QWidget *> &popups, const QString &name);
 
     QDir FOut;
     vrn::test::AppServerProcess &FServer;

@@ -8,6 +8,7 @@
 #include "FontSubstitutions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -22,6 +23,17 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir driveC;
+    // The offscreen screen is a shop's display rather than the platform's
+    // 800 by 800, so that the maximized main window shows as it does there.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        QFile screen(driveC.filePath(QStringLiteral("screen.json")));
+        if (screen.open(QIODevice::WriteOnly)) {
+            screen.write(R"({"screens": [{"name": "shop", "x": 0, "y": 0, "width": 1366, "height": 768,)"
+                         R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            screen.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen.fileName()));
+        }
+    }
     qputenv("VRN_DRIVE_C", driveC.path().toLocal8Bit());
 
     vrn::Application app(argc, argv);

@@ -62,6 +62,8 @@ TMDIManager::TMDIManager(QWidget *parent)
         FTabBar->setStyle(style);
         FTabBar->setIconSize(QSize(0, 0));
         FTabBar->setElideMode(Qt::ElideNone);
+        // Each tab as wide as its caption, as many as fit in the row.
+        FTabBar->setExpanding(false);
         vrn::applyTabPainter(FTabBar, TcxUltraFlatColorPainter::StyleNumber);
         connect(FTabBar, &QTabBar::currentChanged, this, &TMDIManager::UpdateTabs);
         connect(FTabBar, &QTabBar::tabMoved, this, &TMDIManager::UpdateTabs);

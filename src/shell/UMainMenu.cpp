@@ -100,8 +100,8 @@ public:
             return QSize(contents.width() + 22, std::max(contents.height() + 8, 24));
         if (type == CT_MenuItem) {
             const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
-            if (item && item->menuItemType != QStyleOptionMenuItem::Separator)
-                size.setHeight(std::max(size.height(), 24));
+            const bool separator = item && item->menuItemType == QStyleOptionMenuItem::Separator;
+            size.setHeight(separator ? 9 : std::max(size.height(), 24));
         }
         return size;
     }
@@ -129,6 +129,16 @@ public:
         case CE_MenuBarItem:
             if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
                 PaintBarItem(*item, painter, widget);
+                return;
+            }
+            break;
+        case CE_MenuItem:
+            if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+                item && item->menuItemType == QStyleOptionMenuItem::Separator) {
+                painter->fillRect(option->rect, option->palette.window());
+                const int y = option->rect.center().y();
+                painter->fillRect(QRect(option->rect.left() + 6, y, option->rect.width() - 12, 1),
+                                  QColor(0xC4, 0xC4, 0xC4));
                 return;
             }
             break;

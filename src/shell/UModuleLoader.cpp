@@ -17,6 +17,7 @@
 #include "UMDIManager.h"
 #include "UMain.h"
 #include "UMainMenu.h"
+#include "UMainPictures.h"
 #include "UModuleContract.h"
 #include "UShellMessages.h"
 #include "WindowMessages.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScopeGuard>
@@ -78,6 +80,16 @@ std::unique_ptr<vrn::Exception> Guarded(TCall &&call)
         return std::make_unique<vrn::Exception>(QStringLiteral("Unknown error"));
     }
     return nullptr;
+}
+
+// The picture's shape in one colour.
+QImage Tinted(QImage picture, const QColor &color)
+{
+    picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(picture.rect(), color);
+    return picture;
 }
 
 // "%s" of a translated message replaced by its subject, as Format does with
@@ -384,6 +396,9 @@ void TModuleLoader::ShowAsPopup(TFChild *child, const QSize &formSize, bool Tool
         child->setAutoFillBackground(true);
     }
 
+    // A window of its own inherits no font from the main window.
+    child->setFont(FWindow.font());
+
     TLitePanel *header = child->PnlHeader;
     const TLitePanel *main = FWindow.PnlMain;
     header->SetCaption(child->windowTitle());
@@ -391,10 +406,18 @@ void TModuleLoader::ShowAsPopup(TFChild *child, const QSize &formSize, bool Tool
     header->SetColor(main->Color());
     header->SetColorEnd(main->ColorEnd());
     header->SetFontColor(main->FontColor());
+    // The header symbol and the close button are drawn for a dark header;
+    // on the main window's colours they take its font colour.
+    const QColor ink = ToQColor(main->FontColor());
     QPixmap glyph(16, 16);
     glyph.fill(Qt::transparent);
     FWindow.Common->LoadGlyph(&glyph, kPopupHeaderGlyph);
-    child->Image1->setPixmap(glyph);
+    header->SetGlyph(Tinted(glyph.toImage(), ink));
+    header->SetGlyphAlign(blGlyphLeft);
+    header->SetSpacing(6);
+    child->BtnClose->SetGlyph(MainPictures::FrameGlyph(MainPictures::fgClose, ink));
+    child->BtnClose->SetGlyphOver(MainPictures::FrameGlyph(MainPictures::fgClose, Qt::white));
+    child->BtnClose->SetGlyphDown(MainPictures::FrameGlyph(MainPictures::fgClose, Qt::white));
     header->show();
 }
 
