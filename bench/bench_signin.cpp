@@ -1,6 +1,8 @@
 // One sign-in of the POS variant, from the click on LOGIN to the main window
-// shown, against the same server calls made by a bare client in the same
-// run. The sign-in here fetches nothing; Common.dll is in the library folder.
+// shown with its menu and start program, against the same server calls made
+// by a bare client in the same run. The sign-in here fetches nothing
+// (Download/Down=0); Common.dll and the start program are in the library
+// folder.
 #include "AppServerProcess.h"
 #include "ULogin.h"
 #include "UMain.h"
@@ -89,6 +91,12 @@ double bareCallsOnce(const vrn::test::AppServerProcess &server)
         client.OpenProc(QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("CASHIER1"),
                         QStringLiteral("PKG_FMain.PROC_SAVE_CONLOG"), conlog);
         open("PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL", QStringLiteral("P_COMPCD=10,P_SHOPCD=S001"));
+        const QString menu = QStringLiteral("P_COMPCD=10,P_LANGCD=1,P_PGMGB=P,P_MENUGB=P,P_USERID=CASHIER1");
+        open("PKG_FMAIN.PROC_OPEN_MENULIST", menu);
+        open("PKG_FMAIN.PROC_OPEN_RECENTPGM", menu);
+        open("PKG_FSY01010.PROC_OPEN_MESSAGE", QStringLiteral("P_COMPCD=10,P_USERID=CASHIER1"));
+        open("PKG_FSY01010.PROC_OPEN_ALARM", QStringLiteral("P_COMPCD=10,P_USERID=CASHIER1"));
+        open("PKG_FSY01010.PROC_OPEN_BOARD", QStringLiteral("P_COMPCD=10,P_USERID=CASHIER1,P_SHOPCD=S001"));
         open("PKG_FMain.PROC_CHKSALEDATETIME", QStringLiteral("P_COMPCD=10,P_SHOPCD=S001,P_LOGINDT=") + today);
     }
     conn.close();
@@ -115,7 +123,13 @@ int run()
         std::fprintf(stderr, "cannot install Common.dll\n");
         return 1;
     }
+    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/modules/SY01010.dll"),
+                     paths.LibPath + QStringLiteral("SY01010.dll"))) {
+        std::fprintf(stderr, "cannot install the start program\n");
+        return 1;
+    }
     vrn::IniFile config(paths.AppPath + QStringLiteral("Config.ini"));
+    config.writeString(QStringLiteral("Download"), QStringLiteral("Down"), QStringLiteral("0"));
     config.writeString(QStringLiteral("Connect"), QStringLiteral("Host"), server.host());
     config.writeString(QStringLiteral("Connect"), QStringLiteral("Port"), QString::number(server.port()));
 

@@ -20,15 +20,20 @@ constexpr int YOff[8] = {0, 0, -1, -1, 0, 0, 0, 0};
 constexpr int XOff[8] = {0, 0, 0, 0, 0, 0, -1, -1};
 
 // Align and margins are read by name so that any widget, ours or not, can
-// take part through declared or dynamic properties.
+// take part through declared or dynamic properties; the controls of this
+// library answer directly, as a layout pass asks every child several times.
 TAlign childAlign(const QWidget *child)
 {
+    if (const auto *control = qobject_cast<const TLiteControl *>(child))
+        return control->Align();
     const QVariant value = child->property("Align");
     return value.isValid() ? TAlign(value.toInt()) : alNone;
 }
 
 TAnchors childAnchors(const QWidget *child)
 {
+    if (const auto *control = qobject_cast<const TLiteControl *>(child))
+        return control->Anchors();
     const QVariant value = child->property("Anchors");
     bool ok = false;
     const int bits = value.toInt(&ok);
@@ -37,6 +42,8 @@ TAnchors childAnchors(const QWidget *child)
 
 QMargins childMargins(const QWidget *child)
 {
+    if (const auto *control = qobject_cast<const TLiteControl *>(child))
+        return control->AlignWithMargins() ? control->Margins() : QMargins();
     if (!child->property("AlignWithMargins").toBool())
         return {};
     const QVariant value = child->property("Margins");
