@@ -334,16 +334,15 @@ void TMainMenu::BuildMenuBar(const vrn::DataSet &menuRows, const vrn::DataSet &r
         const bool enabled = EntryEnabled(Text(row, column.UseYN), folder, pgmId, taskList, taskListEx);
         QWidget *container = parent ? static_cast<QWidget *>(parent) : FBar.data();
         if (folder) {
-            QMenu *menu = NewFolder(container, caption);
-            menu->menuAction()->setEnabled(enabled);
+            QMenu *menu = NewFolder(container, caption, enabled);
             if (level + 1 < kParentSlots)
                 parents[size_t(level + 1)] = menu;
         } else {
-            NewProgramEntry(container, pgmId, caption)->setEnabled(enabled);
+            NewProgramEntry(container, pgmId, caption, enabled);
         }
     }
 
-    AddTopLevelFolder(QLatin1String(kSpacerCaption))->menuAction()->setEnabled(false);
+    AddTopLevelFolder(QLatin1String(kSpacerCaption), false);
 
     ICommon *common = FWindow.Common;
     FWindow.FBookmarkItem = AddTopLevelFolder(common->GetText(QStringLiteral("BOOKMARK")));
@@ -354,8 +353,7 @@ void TMainMenu::BuildMenuBar(const vrn::DataSet &menuRows, const vrn::DataSet &r
     const TMenuColumns recentColumn(recentRows);
     for (const vrn::DataRow &row : recentRows.rows()) {
         const QString pgmId = Text(row, recentColumn.PgmID);
-        NewProgramEntry(recent, pgmId, Text(row, recentColumn.PgmNm))
-            ->setEnabled(RecentEnabled(pgmId, taskList, taskListEx));
+        NewProgramEntry(recent, pgmId, Text(row, recentColumn.PgmNm), RecentEnabled(pgmId, taskList, taskListEx));
     }
 }
 
@@ -370,10 +368,13 @@ bool TMainMenu::RecentEnabled(const QString &pgmId, const QStringList &taskPgmLi
     return taskPgmList.isEmpty() || taskPgmList.contains(pgmId) || taskPgmListEx.contains(pgmId);
 }
 
-QMenu *TMainMenu::NewFolder(QWidget *parent, const QString &caption)
+// Entries are set up before they are added: a change afterwards goes to
+// every menu that shows them.
+QMenu *TMainMenu::NewFolder(QWidget *parent, const QString &caption, bool enabled)
 {
     auto *menu = new QMenu(caption, parent);
     menu->setStyle(FStyle.get());
+    menu->menuAction()->setEnabled(enabled);
     if (auto *bar = qobject_cast<QMenuBar *>(parent))
         bar->addMenu(menu);
     else
@@ -381,18 +382,19 @@ QMenu *TMainMenu::NewFolder(QWidget *parent, const QString &caption)
     return menu;
 }
 
-QAction *TMainMenu::NewProgramEntry(QWidget *container, const QString &pgmId, const QString &caption)
+QAction *TMainMenu::NewProgramEntry(QWidget *container, const QString &pgmId, const QString &caption, bool enabled)
 {
     auto *entry = new QAction(caption, container);
     // The hint carries the program id.
     entry->setToolTip(pgmId);
+    entry->setEnabled(enabled);
     container->addAction(entry);
     return entry;
 }
 
-QMenu *TMainMenu::AddTopLevelFolder(const QString &caption)
+QMenu *TMainMenu::AddTopLevelFolder(const QString &caption, bool enabled)
 {
-    return NewFolder(FBar, caption);
+    return NewFolder(FBar, caption, enabled);
 }
 
 // A rebuild may run while an entry's click is still being handled (a

@@ -79,9 +79,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QMenu *NewFolder(QWidget *parent, const QString &caption);
-    QAction *NewProgramEntry(QWidget *container, const QString &pgmId, const QString &caption);
-    QMenu *AddTopLevelFolder(const QString &caption);
+    QMenu *NewFolder(QWidget *parent, const QString &caption, bool enabled);
+    QAction *NewProgramEntry(QWidget *container, const QString &pgmId, const QString &caption, bool enabled);
+    QMenu *AddTopLevelFolder(const QString &caption, bool enabled = true);
     void RemoveAllEntries();
     void CreateBookmarkMenu();
 

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 using namespace LiteUtils;
 
@@ -293,6 +294,56 @@ private slots:
         QTest::mouseClick(m_window->PnlStatusBar->findChild<TLiteButton *>(QStringLiteral("BtnPS02010")),
                           Qt::LeftButton);
         QCOMPARE(loadsAsked(), QStringList{"PS02010"});
+    }
+
+    // POS: the blocked-menu button and the menu timer refresh the task
+    // control and rebuild the menu from the new lists; only the click shows
+    // the blocked message. Elsewhere they do nothing.
+    void refreshBlockedMenus_data()
+    {
+        QTest::addColumn<QString>("pgmgb");
+        QTest::addColumn<bool>("click");
+        QTest::addColumn<QStringList>("calls");
+        const QString task = QStringLiteral("Open PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL P_COMPCD=10,P_SHOPCD=S001");
+        const QString menu = QStringLiteral("Open PKG_FMAIN.PROC_OPEN_MENULIST P_COMPCD=10,P_LANGCD=1,P_PGMGB=P,"
+                                            "P_MENUGB=P,P_USERID=POS01");
+        const QString recent = QStringLiteral("Open PKG_FMAIN.PROC_OPEN_RECENTPGM P_COMPCD=10,P_LANGCD=1,P_PGMGB=P,"
+                                              "P_MENUGB=P,P_USERID=POS01");
+        const QString blocked = QStringLiteral("ShowMsg 3 tr(MSG_C35)\r\r재고 실사");
+        QTest::newRow("button") << "P" << true << QStringList{task, blocked, menu, recent};
+        QTest::newRow("menu timer") << "P" << false << QStringList{task, menu, recent};
+        QTest::newRow("not POS") << "E" << true << QStringList{};
+    }
+
+    void refreshBlockedMenus()
+    {
+        QFETCH(QString, pgmgb);
+        QFETCH(bool, click);
+        QFETCH(QStringList, calls);
+        open(QStringLiteral("VRN_POS"), pgmgb);
+        m_window->SysParamList->setValue(QStringLiteral("SHOPCD"), QStringLiteral("S001"));
+        answerMenu(MenuAnswer({{"M1", "매장", 0, "Y"}, {"PS02010", "매출 조회", 1}, {"PS05190", "재고 현황", 1}}));
+        m_common->answers.insert(QStringLiteral("PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL"),
+                                 {QStringLiteral("P_EXPGMID=SY01010"),
+                                  {{QStringLiteral("TASKCNT"), vrn::FieldType::Integer},
+                                   {QStringLiteral("PGMID"), vrn::FieldType::String},
+                                   {QStringLiteral("TASKNM"), vrn::FieldType::String}},
+                                  {{1, QStringLiteral("PS05190"), QStringLiteral("재고 실사")}}});
+        m_window->MainMenu()->CreateMainMenu();
+        m_log.clear();
+        if (click) {
+            QTest::mouseClick(m_window->BtnEnableMemu, Qt::LeftButton);
+        } else {
+            m_window->TimerMenu->setSingleShot(true);
+            m_window->TimerMenu->start(0);
+            QTRY_VERIFY(!m_window->TimerMenu->isActive());
+        }
+        QCOMPARE(m_log, calls);
+        if (pgmgb == u"P") {
+            QCOMPARE(bar(), QStringLiteral("매장{!매출 조회=PS02010, 재고 현황=PS05190}, !        {}, 즐겨찾기{}, "
+                                           "최근 사용 프로그램{}"));
+            QVERIFY(!m_window->CDSList->active());
+        }
     }
 
     // The program search: its prompt goes while the edit has the focus and

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "AppPaths.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+class TFMain;
+
+namespace vrn::test {
+class AppServerProcess;
+}
+
+// The shell signed in against the reference server on a drive C of its
+// own, with Common.dll and the built modules already in the library folder
+// and downloading off, so that opening a program fetches nothing.
+class TShellSession
+{
+public:
+    explicit TShellSession(const QString &title);
+    ~TShellSession();
+    TShellSession(const TShellSession &) = delete;
+    TShellSession &operator=(const TShellSession &) = delete;
+
+    // Raises when the sign-in does not complete; the main window is shown.
+    TFMain *SignIn(const vrn::test::AppServerProcess &server, const QString &userID, const QString &password);
+    const TAppPaths &Paths() const { return FPaths; }
+
+private:
+    QString FTitle;
+    QTemporaryDir FDrive;
+    TAppPaths FPaths;
+    TFMain *FMain = nullptr;
+};
+
+// VmRSS of this process, in KiB.
+long ResidentKiB();
+
+// Drops the offscreen platform's notes on what it cannot do, which would
+// bury the figures.
+void QuietPlatformNotes();
