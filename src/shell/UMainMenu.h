@@ -70,10 +70,6 @@ public:
     // The program search's button: opens the search program with the typed
     // text, unless the edit shows its prompt.
     void EdtSearchPGMPropertiesButtonClick();
-    QAction *SearchButton() const { return FSearchButton; }
-
-    // The look of the menu bar and of its drop-down menus.
-    QStyle *MenuStyle() const { return FStyle.get(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -87,6 +83,8 @@ private:
 
     TFMain &FWindow;
     QPointer<QMenuBar> FBar;
+    // The look of the menu bar and of its drop-down menus; it outlives
+    // them, as the window's controls go before this object.
     std::unique_ptr<QStyle> FStyle;
     QAction *FSearchButton = nullptr;
 };
