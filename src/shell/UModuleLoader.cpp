@@ -92,6 +92,19 @@ QImage Tinted(QImage picture, const QColor &color)
     return picture;
 }
 
+// A program id names its library file in the library folder and in the
+// server's file store, so it must be a plain name: no folder, no way out.
+bool IsPlainProgramId(const QString &pgmId)
+{
+    if (pgmId.isEmpty())
+        return false;
+    for (const QChar c : pgmId) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'_' && c != u'-')
+            return false;
+    }
+    return true;
+}
+
 // "%s" of a translated message replaced by its subject, as Format does with
 // one argument.
 QString Formatted(QString text, const QString &subject)
@@ -145,6 +158,8 @@ TModuleLoader::~TModuleLoader() = default;
 void TModuleLoader::LoadLib(const QString &DLLName, int ParamInt, const QString &ParamStr, bool CalledByUser,
                             bool Modal, bool ToolbarVisible)
 {
+    if (!IsPlainProgramId(DLLName))
+        return;
     const auto usableRow = [this, &DLLName]() -> std::optional<TProgramRow> {
         const int index = FindMenuRow(*FWindow.CDSMenu, DLLName);
         if (index < 0)

@@ -35,6 +35,8 @@ public:
     explicit TModuleLoader(TFMain &window);
     ~TModuleLoader() override;
 
+    // A program id that is not a plain name of letters, digits, "_" and "-"
+    // opens nothing, whatever the menu holds: it names files.
     void LoadLib(const QString &DLLName, int ParamInt, const QString &ParamStr, bool CalledByUser, bool Modal,
                  bool ToolbarVisible);
 

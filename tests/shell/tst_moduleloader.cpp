@@ -199,6 +199,23 @@ private slots:
                      QStringLiteral("EdtFirst"));
     }
 
+    // A program id names files; one that could lead out of the library
+    // folder opens nothing even when the menu lists it.
+    void programIdOutsideTheLibraryFolder()
+    {
+        open(QStringLiteral("VRN_ERP"), QStringLiteral("E"), {{"../ZZ00005", "밖의 프로그램", 0}, {"ZZ00005", "시험", 0}});
+        installModule(QStringLiteral("ZZ00005"));
+        QVERIFY(QFile::copy(QStringLiteral(VRN_SHELLTESTMODULE), m_paths.AppPath + QStringLiteral("ZZ00005.dll")));
+        m_window->FDownloadYN = true;
+        m_window->LoadLib(QStringLiteral("../ZZ00005"), 0, QString(), true, false, true);
+        QCOMPARE(m_log, QStringList{});
+        QVERIFY(children().isEmpty());
+        // The plain id next to it opens.
+        m_window->LoadLib(QStringLiteral("ZZ00005"), 0, QString(), true, false, true);
+        QCOMPARE(m_log.first(), QStringLiteral("FetchFile ZZ00005.dll ") + m_paths.LibPath + QStringLiteral("ZZ00005.dll"));
+        QCOMPARE(children().size(), 1);
+    }
+
     // The start program and SY01020 never offer Open; the start program
     // always offers Refresh.
     void startProgramButtons_data()
