@@ -42,6 +42,9 @@ TFWorking::TFWorking(QWidget *owner)
     setWindowTitle(QStringLiteral("Working"));
     setFixedSize(kClientSize);
     setMask(RoundRectRegion(rect(), 4, 4));
+    // It only tells the user to wait: the keyboard stays with the window the
+    // user works in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     PnlWorking = new TLitePanel(this);
     PnlWorking->setObjectName(QStringLiteral("PnlWorking"));
