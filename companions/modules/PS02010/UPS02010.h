@@ -1,9 +1,6 @@
 #pragma once
 
-#include "ModuleForm.h"
-
-class TModuleDataSet;
-class TModuleGrid;
+#include "ShopForm.h"
 
 namespace vrn {
 class DateEdit;
@@ -12,7 +9,7 @@ class TextEdit;
 
 // 매출 조회: the shop's sales of a date range, and the entry of one sale line
 // below the list.
-class TFPS02010 : public TModuleForm
+class TFPS02010 : public TShopForm
 {
     Q_OBJECT
 public:
@@ -24,24 +21,17 @@ public:
     // opens that day.
     void ExecuteParam(qint32 paramInt, const QString &paramStr, bool autoOpen) override;
 
-    Q_INVOKABLE void BtnOpenClick(QObject *sender);
-    Q_INVOKABLE void BtnNewClick(QObject *sender);
-    Q_INVOKABLE void BtnSaveClick(QObject *sender);
-    Q_INVOKABLE void BtnDeleteClick(QObject *sender);
-    Q_INVOKABLE void BtnExcelClick(QObject *sender);
-
 private:
-    void openSales();
-    void showRecord(int record);
-    void clearEntry();
-    bool entryAccepted();
+    bool searchAccepted() override;
+    void addSearch(vrn::NameValueList *params) const override;
+    void addEntry(vrn::NameValueList *params) const override;
+    bool entryAccepted() override;
+    void showRecord(int record) override;
+    void clearEntry() override;
+    QWidget *firstEntry() const override;
 
-    TLitePanel *PnlSearch;
     vrn::DateEdit *EdtFromDt;
     vrn::DateEdit *EdtToDt;
-    TModuleDataSet *CDSMain;
-    TModuleGrid *GridMain;
-    TLitePanel *PnlEdit;
     vrn::DateEdit *EdtSaleDt;
     vrn::TextEdit *EdtReceiptNo;
     vrn::TextEdit *EdtGoodsCd;

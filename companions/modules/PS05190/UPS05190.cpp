@@ -2,89 +2,49 @@
 
 #include "EntryRules.h"
 #include "LitePanel.h"
-#include "ModuleDataSet.h"
-#include "ModuleGrid.h"
 #include "NameValueList.h"
 #include "TextEdit.h"
-#include "UICommon.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include <limits>
 
 using vrn::modules::checkRequired;
 using vrn::modules::checkWholeNumber;
 
-namespace {
-
-vrn::TextEdit *newTextEdit(const QString &name, int maxLength, QWidget *parent)
-{
-    auto *edit = new vrn::TextEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    return edit;
-}
-
-vrn::TextEdit *newNumberEdit(const QString &name, QWidget *parent)
-{
-    vrn::TextEdit *edit = newTextEdit(name, 15, parent);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
-
-} // namespace
-
 TFPS05190::TFPS05190(ICommon *common, QWidget *parent)
-    : TModuleForm(common, parent)
+    : TShopForm(common, QStringLiteral("PKG_FPS05190"), QStringLiteral("GOODSCD"), parent)
 {
     setObjectName(QStringLiteral("FPS05190"));
 
-    PnlSearch = newPanel(QStringLiteral("PnlSearch"));
-    EdtSearchGoodsNm = newTextEdit(QStringLiteral("EdtSearchGoodsNm"), 100, PnlSearch);
+    TLitePanel *search = searchPanel();
+    EdtSearchGoodsNm = newTextEdit(QStringLiteral("EdtSearchGoodsNm"), 100, search);
     EdtSearchGoodsNm->setFixedWidth(240);
-    auto *searchRow = new QHBoxLayout(PnlSearch);
+    auto *searchRow = new QHBoxLayout(search);
     searchRow->setContentsMargins(12, 8, 12, 8);
-    searchRow->addWidget(newCaption(QStringLiteral("GOODSNM"), EdtSearchGoodsNm, PnlSearch));
+    searchRow->addWidget(newCaption(QStringLiteral("GOODSNM"), EdtSearchGoodsNm, search));
     searchRow->addWidget(EdtSearchGoodsNm);
     searchRow->addStretch();
 
-    CDSMain = new TModuleDataSet(QStringLiteral("CDSMain"), this);
-    GridMain = new TModuleGrid(QStringLiteral("GridMain"), CDSMain, common, this);
-    GridMain->setStretchField(QStringLiteral("GOODSNM"));
+    addListAndEntry(QStringLiteral("GOODSNM"));
 
-    PnlEdit = newPanel(QStringLiteral("PnlEdit"));
-    EdtGoodsCd = newTextEdit(QStringLiteral("EdtGoodsCd"), 20, PnlEdit);
+    TLitePanel *edit = entryPanel();
+    EdtGoodsCd = newTextEdit(QStringLiteral("EdtGoodsCd"), 20, edit);
     EdtGoodsCd->setCharCase(vrn::CharCase::Upper);
-    EdtGoodsNm = newTextEdit(QStringLiteral("EdtGoodsNm"), 100, PnlEdit);
-    EdtStockQty = newNumberEdit(QStringLiteral("EdtStockQty"), PnlEdit);
-    EdtSafeQty = newNumberEdit(QStringLiteral("EdtSafeQty"), PnlEdit);
-    EdtPrice = newNumberEdit(QStringLiteral("EdtPrice"), PnlEdit);
-    auto *entry = new QGridLayout(PnlEdit);
-    entry->setContentsMargins(12, 8, 12, 8);
-    entry->setHorizontalSpacing(8);
-    const auto place = [&](int row, int column, const QString &captionKey, QWidget *editor) {
-        entry->addWidget(newCaption(captionKey, editor, PnlEdit), row, column * 2);
-        entry->addWidget(editor, row, column * 2 + 1);
-    };
-    place(0, 0, QStringLiteral("GOODSCD"), EdtGoodsCd);
-    place(0, 1, QStringLiteral("GOODSNM"), EdtGoodsNm);
-    place(1, 0, QStringLiteral("STOCKQTY"), EdtStockQty);
-    place(1, 1, QStringLiteral("SAFEQTY"), EdtSafeQty);
-    place(1, 2, QStringLiteral("PRICE"), EdtPrice);
-    for (int column : {1, 3, 5})
-        entry->setColumnStretch(column, 1);
-
-    auto *form = new QVBoxLayout(this);
-    form->setContentsMargins(8, 8, 8, 8);
-    form->setSpacing(6);
-    form->addWidget(PnlSearch);
-    form->addWidget(GridMain, 1);
-    form->addWidget(PnlEdit);
-
-    connect(GridMain, &TModuleGrid::currentRecordChanged, this, &TFPS05190::showRecord);
+    EdtGoodsNm = newTextEdit(QStringLiteral("EdtGoodsNm"), 100, edit);
+    EdtStockQty = newTextEdit(QStringLiteral("EdtStockQty"), 15, edit);
+    EdtSafeQty = newTextEdit(QStringLiteral("EdtSafeQty"), 15, edit);
+    EdtPrice = newTextEdit(QStringLiteral("EdtPrice"), 15, edit);
+    for (vrn::TextEdit *number : {EdtStockQty, EdtSafeQty, EdtPrice})
+        number->setAlignment(Qt::AlignRight);
+    placeEntries({
+        {0, 0, QStringLiteral("GOODSCD"), EdtGoodsCd},
+        {0, 1, QStringLiteral("GOODSNM"), EdtGoodsNm},
+        {1, 0, QStringLiteral("STOCKQTY"), EdtStockQty},
+        {1, 1, QStringLiteral("SAFEQTY"), EdtSafeQty},
+        {1, 2, QStringLiteral("PRICE"), EdtPrice},
+    });
 }
 
 TFPS05190::~TFPS05190() = default;
@@ -93,94 +53,27 @@ void TFPS05190::ExecuteParam(qint32 paramInt, const QString &paramStr, bool auto
 {
     if (paramInt == 0) {
         if (autoOpen)
-            openStock();
+            openList();
         return;
     }
     if (paramInt == 1) {
         EdtSearchGoodsNm->setText(paramStr);
-        openStock();
+        openList();
     }
 }
 
-void TFPS05190::BtnOpenClick(QObject *)
+void TFPS05190::addSearch(vrn::NameValueList *params) const
 {
-    openStock();
+    params->setValue(QStringLiteral("P_GOODSNM"), EdtSearchGoodsNm->text().trimmed());
 }
 
-void TFPS05190::BtnNewClick(QObject *)
+void TFPS05190::addEntry(vrn::NameValueList *params) const
 {
-    GridMain->clearSelection();
-    clearEntry();
-    EdtGoodsCd->setFocus();
-}
-
-void TFPS05190::BtnSaveClick(QObject *)
-{
-    if (!entryAccepted() || !confirm(QStringLiteral("MSG_M04")))
-        return;
-    vrn::NameValueList *params = clearedParams();
-    params->setValue(QStringLiteral("P_COMPCD"), sysParam(QStringLiteral("COMPCD")));
-    params->setValue(QStringLiteral("P_SHOPCD"), sysParam(QStringLiteral("SHOPCD")));
     params->setValue(QStringLiteral("P_GOODSCD"), EdtGoodsCd->text().trimmed());
     params->setValue(QStringLiteral("P_GOODSNM"), EdtGoodsNm->text().trimmed());
     params->setValue(QStringLiteral("P_STOCKQTY"), EdtStockQty->text().trimmed());
     params->setValue(QStringLiteral("P_SAFEQTY"), EdtSafeQty->text().trimmed());
     params->setValue(QStringLiteral("P_PRICE"), EdtPrice->text().trimmed());
-    addWriter(params);
-    common()->RunProc(QStringLiteral("PKG_FPS05190.PROC_SAVE"), params->commaText());
-    inform(QStringLiteral("MSG_S03"));
-    openStock();
-}
-
-void TFPS05190::BtnDeleteClick(QObject *)
-{
-    const int record = GridMain->currentRecord();
-    if (record < 0) {
-        inform(QStringLiteral("MSG_D01"));
-        return;
-    }
-    if (!confirm(QStringLiteral("MSG_D02")))
-        return;
-    vrn::NameValueList *params = clearedParams();
-    params->setValue(QStringLiteral("P_COMPCD"), sysParam(QStringLiteral("COMPCD")));
-    params->setValue(QStringLiteral("P_SHOPCD"), sysParam(QStringLiteral("SHOPCD")));
-    params->setValue(QStringLiteral("P_GOODSCD"), CDSMain->textAt(record, QStringLiteral("GOODSCD")));
-    addWriter(params);
-    common()->RunProc(QStringLiteral("PKG_FPS05190.PROC_DELETE"), params->commaText());
-    inform(QStringLiteral("MSG_D03"));
-    openStock();
-}
-
-void TFPS05190::BtnExcelClick(QObject *)
-{
-    inform(QStringLiteral("MSG_M05"));
-}
-
-void TFPS05190::openStock()
-{
-    vrn::NameValueList *params = clearedParams();
-    params->setValue(QStringLiteral("P_COMPCD"), sysParam(QStringLiteral("COMPCD")));
-    params->setValue(QStringLiteral("P_SHOPCD"), sysParam(QStringLiteral("SHOPCD")));
-    params->setValue(QStringLiteral("P_GOODSNM"), EdtSearchGoodsNm->text().trimmed());
-    openProc(CDSMain, QStringLiteral("PKG_FPS05190.PROC_OPEN"), params);
-    clearEntry();
-}
-
-void TFPS05190::showRecord(int record)
-{
-    if (record < 0)
-        return;
-    EdtGoodsCd->setText(CDSMain->textAt(record, QStringLiteral("GOODSCD")));
-    EdtGoodsNm->setText(CDSMain->textAt(record, QStringLiteral("GOODSNM")));
-    EdtStockQty->setText(CDSMain->textAt(record, QStringLiteral("STOCKQTY")));
-    EdtSafeQty->setText(CDSMain->textAt(record, QStringLiteral("SAFEQTY")));
-    EdtPrice->setText(CDSMain->textAt(record, QStringLiteral("PRICE")));
-}
-
-void TFPS05190::clearEntry()
-{
-    for (vrn::TextEdit *edit : {EdtGoodsCd, EdtGoodsNm, EdtStockQty, EdtSafeQty, EdtPrice})
-        edit->clear();
 }
 
 bool TFPS05190::entryAccepted()
@@ -192,4 +85,24 @@ bool TFPS05190::entryAccepted()
                        QStringLiteral("STOCKQTY"), EdtStockQty)
         && acceptEntry(checkWholeNumber(EdtSafeQty->text(), 0, true), QStringLiteral("SAFEQTY"), EdtSafeQty)
         && acceptEntry(checkWholeNumber(EdtPrice->text(), 0, true), QStringLiteral("PRICE"), EdtPrice);
+}
+
+void TFPS05190::showRecord(int record)
+{
+    EdtGoodsCd->setText(listText(record, QStringLiteral("GOODSCD")));
+    EdtGoodsNm->setText(listText(record, QStringLiteral("GOODSNM")));
+    EdtStockQty->setText(listText(record, QStringLiteral("STOCKQTY")));
+    EdtSafeQty->setText(listText(record, QStringLiteral("SAFEQTY")));
+    EdtPrice->setText(listText(record, QStringLiteral("PRICE")));
+}
+
+void TFPS05190::clearEntry()
+{
+    for (vrn::TextEdit *edit : {EdtGoodsCd, EdtGoodsNm, EdtStockQty, EdtSafeQty, EdtPrice})
+        edit->clear();
+}
+
+QWidget *TFPS05190::firstEntry() const
+{
+    return EdtGoodsCd;
 }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "ModuleForm.h"
-
-class TModuleDataSet;
-class TModuleGrid;
+#include "ShopForm.h"
 
 namespace vrn {
 class TextEdit;
@@ -11,7 +8,7 @@ class TextEdit;
 
 // 재고 현황: the shop's stock by goods, found by a part of the goods name,
 // and the entry of one goods row below the list.
-class TFPS05190 : public TModuleForm
+class TFPS05190 : public TShopForm
 {
     Q_OBJECT
 public:
@@ -22,23 +19,15 @@ public:
     // 1 searches the goods whose name holds the text.
     void ExecuteParam(qint32 paramInt, const QString &paramStr, bool autoOpen) override;
 
-    Q_INVOKABLE void BtnOpenClick(QObject *sender);
-    Q_INVOKABLE void BtnNewClick(QObject *sender);
-    Q_INVOKABLE void BtnSaveClick(QObject *sender);
-    Q_INVOKABLE void BtnDeleteClick(QObject *sender);
-    Q_INVOKABLE void BtnExcelClick(QObject *sender);
-
 private:
-    void openStock();
-    void showRecord(int record);
-    void clearEntry();
-    bool entryAccepted();
+    void addSearch(vrn::NameValueList *params) const override;
+    void addEntry(vrn::NameValueList *params) const override;
+    bool entryAccepted() override;
+    void showRecord(int record) override;
+    void clearEntry() override;
+    QWidget *firstEntry() const override;
 
-    TLitePanel *PnlSearch;
     vrn::TextEdit *EdtSearchGoodsNm;
-    TModuleDataSet *CDSMain;
-    TModuleGrid *GridMain;
-    TLitePanel *PnlEdit;
     vrn::TextEdit *EdtGoodsCd;
     vrn::TextEdit *EdtGoodsNm;
     vrn::TextEdit *EdtStockQty;

@@ -10,20 +10,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 using vrn::modules::logCall;
 using vrn::modules::logCommand;
 
 namespace {
 
-vrn::TextEdit *newTextEdit(const QString &name, QWidget *parent)
-{
-    auto *edit = new vrn::TextEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(50);
-    return edit;
-}
+constexpr int FieldLength = 50;
 
 } // namespace
 
@@ -33,8 +26,8 @@ TFZZ00001::TFZZ00001(ICommon *common, QWidget *parent)
     setObjectName(QStringLiteral("FZZ00001"));
 
     PnlSearch = newPanel(QStringLiteral("PnlSearch"));
-    EdtSearch = newTextEdit(QStringLiteral("EdtSearch"), PnlSearch);
-    EdtCode = newTextEdit(QStringLiteral("EdtCode"), PnlSearch);
+    EdtSearch = newTextEdit(QStringLiteral("EdtSearch"), FieldLength, PnlSearch);
+    EdtCode = newTextEdit(QStringLiteral("EdtCode"), FieldLength, PnlSearch);
     auto *searchRow = new QHBoxLayout(PnlSearch);
     searchRow->setContentsMargins(12, 8, 12, 8);
     searchRow->addWidget(newCaption(QStringLiteral("SEARCH"), EdtSearch, PnlSearch));
@@ -48,8 +41,8 @@ TFZZ00001::TFZZ00001(ICommon *common, QWidget *parent)
     GridMain = new TModuleGrid(QStringLiteral("GridMain"), CDSMain, common, this);
 
     PnlEdit = newPanel(QStringLiteral("PnlEdit"));
-    EdtName = newTextEdit(QStringLiteral("EdtName"), PnlEdit);
-    EdtMemo = newTextEdit(QStringLiteral("EdtMemo"), PnlEdit);
+    EdtName = newTextEdit(QStringLiteral("EdtName"), FieldLength, PnlEdit);
+    EdtMemo = newTextEdit(QStringLiteral("EdtMemo"), FieldLength, PnlEdit);
     auto *entry = new QGridLayout(PnlEdit);
     entry->setContentsMargins(12, 8, 12, 8);
     entry->addWidget(newCaption(QStringLiteral("NAME"), EdtName, PnlEdit), 0, 0);
@@ -59,12 +52,7 @@ TFZZ00001::TFZZ00001(ICommon *common, QWidget *parent)
     entry->setColumnStretch(1, 1);
     entry->setColumnStretch(3, 2);
 
-    auto *form = new QVBoxLayout(this);
-    form->setContentsMargins(8, 8, 8, 8);
-    form->setSpacing(6);
-    form->addWidget(PnlSearch);
-    form->addWidget(GridMain, 1);
-    form->addWidget(PnlEdit);
+    layOutScreen(PnlSearch, GridMain, PnlEdit);
 }
 
 TFZZ00001::~TFZZ00001()

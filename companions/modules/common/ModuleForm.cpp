@@ -4,11 +4,13 @@
 #include "LitePanel.h"
 #include "ModuleDataSet.h"
 #include "NameValueList.h"
+#include "TextEdit.h"
 #include "UICommon.h"
 
 #include <QLabel>
 #include <QList>
 #include <QScopeGuard>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -113,6 +115,24 @@ TLitePanel *TModuleForm::newPanel(const QString &name)
     panel->SetColorEnd(PanelColor);
     panel->SetColorFrame(PanelFrameColor);
     return panel;
+}
+
+void TModuleForm::layOutScreen(QWidget *search, QWidget *list, QWidget *entry)
+{
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(8, 8, 8, 8);
+    form->setSpacing(6);
+    form->addWidget(search);
+    form->addWidget(list, 1);
+    form->addWidget(entry);
+}
+
+vrn::TextEdit *TModuleForm::newTextEdit(const QString &name, int maxLength, QWidget *parent)
+{
+    auto *edit = new vrn::TextEdit(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxLength);
+    return edit;
 }
 
 QLabel *TModuleForm::newCaption(const QString &captionKey, QWidget *editor, QWidget *parent)

@@ -10,7 +10,8 @@ class TModuleDataSet;
 
 namespace vrn {
 class NameValueList;
-}
+class TextEdit;
+} // namespace vrn
 
 namespace vrn::modules {
 enum class EntryProblem;
@@ -54,6 +55,9 @@ protected:
     bool acceptEntry(vrn::modules::EntryProblem problem, const QString &captionKey, QWidget *editor) const;
     // The search or edit area of a screen: a light panel without caption.
     TLitePanel *newPanel(const QString &name);
+    // The search panel on top, the list taking the height, the entry below.
+    void layOutScreen(QWidget *search, QWidget *list, QWidget *entry);
+    static vrn::TextEdit *newTextEdit(const QString &name, int maxLength, QWidget *parent);
     // A caption for an editor, translated with the form.
     QLabel *newCaption(const QString &captionKey, QWidget *editor, QWidget *parent);
 
