@@ -320,6 +320,11 @@ void TLiteButton::SetImageIndex(int value)
     update();
 }
 
+QAbstractItemModel *TLiteButton::Images() const
+{
+    return FImages;
+}
+
 void TLiteButton::SetImages(QAbstractItemModel *value)
 {
     if (FImages.data() == value)

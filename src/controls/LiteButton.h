@@ -205,7 +205,7 @@ public:
     void SetImageIndex(int value);
     // The image list: one picture a row in column 0 under Qt::DecorationRole.
     // Not owned; the button forgets a list that is destroyed.
-    QAbstractItemModel *Images() const { return FImages; }
+    QAbstractItemModel *Images() const;
     void SetImages(QAbstractItemModel *value);
     bool Layout() const { return false; }
     int Margin() const { return 0; }

@@ -18,8 +18,6 @@
 #include "SqlConnection.h"
 #include "TextEdit.h"
 
-// LiteButton.h reads its image list through a guarded pointer inline.
-#include <QAbstractItemModel>
 #include <QMouseEvent>
 #include <QScopeGuard>
 
