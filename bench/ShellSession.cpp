@@ -4,6 +4,7 @@
 #include "ULogin.h"
 #include "UMain.h"
 
+#include "Application.h"
 #include "Exception.h"
 #include "IniFile.h"
 #include "TextEdit.h"
@@ -11,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <cstdio>
 
 TShellSession::TShellSession(const QString &title)
     : FTitle(title)
@@ -81,4 +84,20 @@ void QuietPlatformNotes()
             return;
         previous(type, context, message);
     });
+}
+
+int RunOffscreenBenchmark(int &argc, char **argv, int (*run)())
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    vrn::Application app(argc, argv);
+    QuietPlatformNotes();
+    if (qEnvironmentVariableIsEmpty("VRN_BIN_DIR"))
+        qputenv("VRN_BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
+    try {
+        return run();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    return 1;
 }

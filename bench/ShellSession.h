@@ -36,6 +36,11 @@ private:
 // VmRSS of this process, in KiB.
 long ResidentKiB();
 
+// Runs the benchmark on the shell's application object, offscreen unless a
+// platform is set, with the binaries beside this program; an error is
+// printed and ends it with 1.
+int RunOffscreenBenchmark(int &argc, char **argv, int (*run)());
+
 // Drops the offscreen platform's notes on what it cannot do, which would
 // bury the figures.
 void QuietPlatformNotes();

@@ -1,6 +1,7 @@
 // The menu bar built from a granted menu of 10,000 and of 100,000 rows: the
 // building step of CreateMainMenu over a client dataset filled in memory,
 // against making the same menu tree of plain actions in the same run.
+#include "Median.h"
 #include "AppPaths.h"
 #include "Application.h"
 #include "ClientDataSet.h"
@@ -23,13 +24,6 @@
 namespace {
 
 constexpr int rounds = 5;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // The services the building step asks for: the captions of the bookmark and
 // recent submenus.
@@ -161,8 +155,8 @@ int run()
             builds.push_back(BuildOnce(main, recent));
             baselines.push_back(BaselineOnce(rows));
         }
-        const double buildMs = median(builds);
-        const double baselineMs = median(baselines);
+        const double buildMs = Median(builds);
+        const double baselineMs = Median(baselines);
         std::printf("%6d rows: build %9.2f ms   plain actions %9.2f ms   ratio %5.2f\n", count, buildMs, baselineMs,
                     buildMs / baselineMs);
         if (count == 10000)

@@ -2,6 +2,7 @@
 // its tab shown, with its library already in the library folder (downloading
 // off), against loading the same library with a bare dlopen and making and
 // showing its form, alternating in the same run.
+#include "Median.h"
 #include "AppServerProcess.h"
 #include "ShellSession.h"
 #include "UMain.h"
@@ -30,13 +31,6 @@ namespace {
 
 constexpr int rounds = 30;
 constexpr char program[] = "PS02010";
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 QAction *findEntry(const QList<QAction *> &entries, const QString &pgmId)
 {
@@ -110,8 +104,8 @@ int run()
         opens.push_back(openOnce(main));
         bare.push_back(bareOnce(main, path));
     }
-    const double openMs = median(opens);
-    const double bareMs = median(bare);
+    const double openMs = Median(opens);
+    const double bareMs = Median(bare);
     std::printf("Opening %s (POS, library in place), median of %d rounds each, alternating\n", program, rounds);
     std::printf("%-28s %9.2f ms   bare dlopen and form %9.2f ms   ratio %5.2f  (target <= 1.50)\n",
                 "click to tab shown", openMs, bareMs, openMs / bareMs);
@@ -122,16 +116,5 @@ int run()
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    vrn::Application app(argc, argv);
-    QuietPlatformNotes();
-    if (qEnvironmentVariableIsEmpty("VRN_BIN_DIR"))
-        qputenv("VRN_BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
-    try {
-        return run();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-    }
-    return 1;
+    return RunOffscreenBenchmark(argc, argv, run);
 }

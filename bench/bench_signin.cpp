@@ -3,6 +3,7 @@
 // by a bare client in the same run. The sign-in here fetches nothing
 // (Download/Down=0); Common.dll and the start program are in the library
 // folder.
+#include "Median.h"
 #include "AppServerProcess.h"
 #include "ULogin.h"
 #include "UMain.h"
@@ -31,13 +32,6 @@
 namespace {
 
 constexpr int rounds = 20;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double signInOnce(const TAppPaths &paths)
 {
@@ -143,8 +137,8 @@ int run()
         signIns.push_back(signInOnce(paths));
         bare.push_back(bareCallsOnce(server));
     }
-    const double signInMs = median(signIns);
-    const double bareMs = median(bare);
+    const double signInMs = Median(signIns);
+    const double bareMs = Median(bare);
     std::printf("Sign-in (POS, no downloads), median of %d rounds each, alternating\n", rounds);
     std::printf("%-34s %10.2f ms   bare client's calls %10.2f ms   ratio %5.2f  (target <= 1.20)\n",
                 "click to main window shown", signInMs, bareMs, signInMs / bareMs);

@@ -1,6 +1,7 @@
 // Cold start of the shell to its login window painted, against a bare Qt
 // program that shows one empty window; both started as fresh processes,
 // alternately, against the reference server. Prints medians and the ratio.
+#include "Median.h"
 #include "AppServerProcess.h"
 
 #include <QCoreApplication>
@@ -18,13 +19,6 @@
 namespace {
 
 constexpr int rounds = 20;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Milliseconds from the start of the process to its "painted" line; -1 when
 // it never came.
@@ -97,8 +91,8 @@ int run()
         bareTimes.push_back(b);
         shellTimes.push_back(s);
     }
-    const double shellMs = median(shellTimes);
-    const double bareMs = median(bareTimes);
+    const double shellMs = Median(shellTimes);
+    const double bareMs = Median(bareTimes);
     std::printf("Cold start to the first painted window, median of %d starts each, alternating (%s)\n", rounds,
                 qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))));
     std::printf("%-34s %10.2f ms   bare Qt window %10.2f ms   ratio %5.2f  (target <= 1.30)\n",

@@ -64,16 +64,5 @@ int run()
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    vrn::Application app(argc, argv);
-    QuietPlatformNotes();
-    if (qEnvironmentVariableIsEmpty("VRN_BIN_DIR"))
-        qputenv("VRN_BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
-    try {
-        return run();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-    }
-    return 1;
+    return RunOffscreenBenchmark(argc, argv, run);
 }
