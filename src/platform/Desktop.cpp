@@ -1,5 +1,7 @@
 #include "Desktop.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -17,17 +19,18 @@ namespace vrn {
 
 namespace {
 
-// Moves the window with the mouse until the left button comes up; used where
-// the window system offers no move of its own (no window manager,
-// offscreen).
-class MouseMoveFollower : public QObject
+// Moves the window with the mouse, or resizes it by the given edges, until
+// the left button comes up; used where the window system offers no move or
+// resize of its own (no window manager, offscreen).
+class MouseFollower : public QObject
 {
 public:
-    explicit MouseMoveFollower(QWidget *window)
+    MouseFollower(QWidget *window, Qt::Edges edges, const QPoint &startCursor)
         : QObject(window)
         , m_window(window)
-        , m_startCursor(QCursor::pos())
-        , m_startWindow(window->pos())
+        , m_edges(edges)
+        , m_startCursor(startCursor)
+        , m_startGeometry(window->geometry())
     {
     }
 
@@ -35,18 +38,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
-        case QEvent::MouseMove: {
+        case QEvent::MouseMove:
             // Widgets see the move after their window; following it once is
             // enough.
-            if (!watched->isWindowType())
-                return false;
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (m_window) {
-                const QPoint delta = mouse->globalPosition().toPoint() - m_startCursor;
-                m_window->move(m_startWindow + delta);
-            }
+            if (watched->isWindowType() && m_window)
+                follow(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
             return false;
-        }
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
                 deleteLater();
@@ -57,9 +54,30 @@ protected:
     }
 
 private:
+    void follow(const QPoint &cursor)
+    {
+        const QPoint delta = cursor - m_startCursor;
+        if (!m_edges) {
+            m_window->move(m_startGeometry.topLeft() + delta);
+            return;
+        }
+        const QSize minimum = m_window->minimumSize().expandedTo(m_window->minimumSizeHint());
+        QRect geometry = m_startGeometry;
+        if (m_edges & Qt::LeftEdge)
+            geometry.setLeft(std::min(geometry.left() + delta.x(), geometry.right() + 1 - minimum.width()));
+        if (m_edges & Qt::RightEdge)
+            geometry.setRight(std::max(geometry.right() + delta.x(), geometry.left() + minimum.width() - 1));
+        if (m_edges & Qt::TopEdge)
+            geometry.setTop(std::min(geometry.top() + delta.y(), geometry.bottom() + 1 - minimum.height()));
+        if (m_edges & Qt::BottomEdge)
+            geometry.setBottom(std::max(geometry.bottom() + delta.y(), geometry.top() + minimum.height() - 1));
+        m_window->setGeometry(geometry);
+    }
+
     QPointer<QWidget> m_window;
+    Qt::Edges m_edges;
     QPoint m_startCursor;
-    QPoint m_startWindow;
+    QRect m_startGeometry;
 };
 
 class MouseInputDropper : public QObject
@@ -115,7 +133,17 @@ void beginSystemMove(QWidget *window)
         return;
     if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
         return;
-    qApp->installEventFilter(new MouseMoveFollower(window));
+    qApp->installEventFilter(new MouseFollower(window, {}, QCursor::pos()));
+}
+
+void beginSystemResize(QWidget *window, Qt::Edges edges, const QPoint &startCursor)
+{
+    if (!window)
+        return;
+    window = window->window();
+    if (QWindow *handle = window->windowHandle(); handle && handle->startSystemResize(edges))
+        return;
+    qApp->installEventFilter(new MouseFollower(window, edges, startCursor));
 }
 
 void discardPendingMouseInput()

@@ -41,63 +41,6 @@ Qt::CursorShape CursorFor(Qt::Edges edges)
     return Qt::SizeVerCursor;
 }
 
-// Resizes the window by its pressed edges with the mouse until the left
-// button comes up; used where the window system offers no resize of its
-// own (no window manager, offscreen).
-class TResizeFollower : public QObject
-{
-public:
-    TResizeFollower(QWidget *window, Qt::Edges edges, const QPoint &startCursor)
-        : QObject(window)
-        , FWindow(window)
-        , FEdges(edges)
-        , FStartCursor(startCursor)
-        , FStartGeometry(window->geometry())
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseMove:
-            // Widgets see the move after their window; following it once is
-            // enough.
-            if (watched->isWindowType() && FWindow)
-                Follow(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
-            return false;
-        case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-                deleteLater();
-            return false;
-        default:
-            return false;
-        }
-    }
-
-private:
-    void Follow(const QPoint &cursor)
-    {
-        const QPoint delta = cursor - FStartCursor;
-        const QSize minimum = FWindow->minimumSize().expandedTo(FWindow->minimumSizeHint());
-        QRect geometry = FStartGeometry;
-        if (FEdges & Qt::LeftEdge)
-            geometry.setLeft(std::min(geometry.left() + delta.x(), geometry.right() + 1 - minimum.width()));
-        if (FEdges & Qt::RightEdge)
-            geometry.setRight(std::max(geometry.right() + delta.x(), geometry.left() + minimum.width() - 1));
-        if (FEdges & Qt::TopEdge)
-            geometry.setTop(std::min(geometry.top() + delta.y(), geometry.bottom() + 1 - minimum.height()));
-        if (FEdges & Qt::BottomEdge)
-            geometry.setBottom(std::max(geometry.bottom() + delta.y(), geometry.top() + minimum.height() - 1));
-        FWindow->setGeometry(geometry);
-    }
-
-    QPointer<QWidget> FWindow;
-    Qt::Edges FEdges;
-    QPoint FStartCursor;
-    QRect FStartGeometry;
-};
-
 } // namespace
 
 TMainFrame::TMainFrame(TFMain &window)
@@ -273,9 +216,7 @@ void TMainFrame::ShowResizeCursor(Qt::Edges edges)
 
 void TMainFrame::BeginResize(Qt::Edges edges, const QPoint &cursor)
 {
-    if (FHandle && FHandle->startSystemResize(edges))
-        return;
-    qApp->installEventFilter(new TResizeFollower(&FWindow, edges, cursor));
+    vrn::beginSystemResize(&FWindow, edges, cursor);
 }
 
 // A right click on a tab makes it the active tab and opens the tab menu;
