@@ -84,7 +84,8 @@ void AppServer::Private::handle(const HttpRequestHead &head, QByteArrayView body
     const MethodReply reply = methods.call(
         QString::fromLatin1(method.data(), qsizetype(method.size())),
         QByteArray::fromRawData(body.data(), body.size()),
-        QString::fromLatin1(head.sessionToken.data(), qsizetype(head.sessionToken.size())));
+        QString::fromLatin1(head.sessionToken.data(), qsizetype(head.sessionToken.size())),
+        QString::fromLatin1(head.clientAddress.data(), qsizetype(head.clientAddress.size())));
     if (!reply.sessionToken.isEmpty())
         answer.sessionToken = reply.sessionToken.toLatin1();
     if (reply.filePath.isEmpty()) {

@@ -25,6 +25,8 @@ struct HttpRequestHead
     bool transferEncoding = false;
     std::size_t contentLength = 0;
     std::string_view sessionToken;
+    // The peer's IP address as text, for limits and throttling per client.
+    std::string_view clientAddress;
     // Bytes of the request line, the headers and the blank line.
     std::size_t headBytes = 0;
 };

@@ -166,7 +166,8 @@ bool ServerMethods::isOpenCall(const QString &method, const QString &procName)
     return false;
 }
 
-MethodReply ServerMethods::call(const QString &method, const QByteArray &body, const QString &token)
+MethodReply ServerMethods::call(const QString &method, const QByteArray &body, const QString &token,
+                                 const QString &clientAddress)
 {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
@@ -176,6 +177,7 @@ MethodReply ServerMethods::call(const QString &method, const QByteArray &body, c
     if (!paramsValue.isArray())
         return badParameters(method, QStringLiteral("The request has no _parameters array"));
     const QJsonArray params = paramsValue.toArray();
+    Q_UNUSED(clientAddress);
 
     try {
         if (method.compare(QLatin1String("DownloadFile"), Qt::CaseInsensitive) == 0)

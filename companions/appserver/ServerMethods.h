@@ -37,8 +37,10 @@ public:
                   const FileStore &files, const FileStore &thumbnails);
 
     // method: the last part of the request path; token: the X-VRN-Session
-    // header, empty when absent.
-    MethodReply call(const QString &method, const QByteArray &body, const QString &token);
+    // header, empty when absent; clientAddress: the peer's IP address, the
+    // key of the per-client throttling.
+    MethodReply call(const QString &method, const QByteArray &body, const QString &token,
+                     const QString &clientAddress = QString());
 
     // {"error": text}
     static QByteArray errorBody(const QString &text);
