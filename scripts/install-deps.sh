@@ -8,6 +8,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   libgl-dev libxkbcommon-dev
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
+  libboost-dev libcurl4-openssl-dev libsqlite3-dev
+  clang libclang-rt-14-dev
+  postgresql
   libxlsxwriter-dev
   libbenchmark-dev
   fonts-nanum fonts-nanum-coding fonts-liberation2 fonts-dejavu-core
