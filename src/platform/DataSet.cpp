@@ -62,6 +62,13 @@ void DataSet::next()
         ++m_cursor;
 }
 
+void DataSet::deleteRecord()
+{
+    if (eof())
+        throw Exception(QStringLiteral("No current row to delete"));
+    m_rows.removeAt(m_cursor);
+}
+
 bool DataSet::eof() const
 {
     return !m_active || m_cursor >= m_rows.size();

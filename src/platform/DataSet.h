@@ -53,6 +53,9 @@ public:
     bool eof() const;
     // Index of the current row, -1 when there is none.
     int recNo() const { return eof() ? -1 : m_cursor; }
+    // Deletes the current row; the cursor then stands on the row after it.
+    // Raises when there is no current row.
+    void deleteRecord();
 
     // Value of a field in the current row; raises for an unknown field or
     // when there is no current row.

@@ -1,5 +1,6 @@
 #include "DataSet.h"
 #include "DataSetModel.h"
+#include "Exception.h"
 
 #include <QAbstractItemModelTester>
 #include <QDate>
@@ -179,6 +180,42 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(model.columnCount(), 0);
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("1"));
+    }
+
+    // Deleting while walking the rows, as a filter does, visits every row
+    // once and keeps the others in order.
+    void deleteRecordWhileWalking_data()
+    {
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("first") << QStringList{"G001"} << QStringList{"G002", "G003"};
+        QTest::newRow("middle") << QStringList{"G002"} << QStringList{"G001", "G003"};
+        QTest::newRow("last") << QStringList{"G003"} << QStringList{"G001", "G002"};
+        QTest::newRow("adjacent") << QStringList{"G001", "G002"} << QStringList{"G003"};
+        QTest::newRow("all") << QStringList{"G001", "G002", "G003"} << QStringList{};
+    }
+
+    void deleteRecordWhileWalking()
+    {
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, kept);
+        DataSet data = stockRows();
+        data.open();
+        QStringList visited;
+        for (data.first(); !data.eof();) {
+            const QString code = data.text(QStringLiteral("GOODSCD"));
+            visited << code;
+            if (deleted.contains(code))
+                data.deleteRecord();
+            else
+                data.next();
+        }
+        QCOMPARE(visited, (QStringList{"G001", "G002", "G003"}));
+        QStringList left;
+        for (data.first(); !data.eof(); data.next())
+            left << data.text(QStringLiteral("GOODSCD"));
+        QCOMPARE(left, kept);
+        QVERIFY_THROWS_EXCEPTION(vrn::Exception, data.deleteRecord());
     }
 };
 
