@@ -1,15 +1,23 @@
-// Server access against its baselines on loopback, measured in the same run:
-// one OpenData call against a raw TCP request/answer of the same bytes, and a
-// 64 MiB DownloadFile against a raw TCP transfer of the same bytes.
+// Server access against its baselines on loopback, measured in the same run.
 //
-// The raw baseline is shaped like the deployment: its peer is a separate
-// process (this program started again with --raw-peer), with one blocking
-// thread per connection that reads the request's bytes and writes the
-// answer's bytes, captured from the running server, in one send. Its client
-// sends the request in one send and reads the whole answer, as ours does.
-// Neither side is pinned to a CPU. The measured actions take turns, so a
-// change of load falls on all of them alike.
+// 1. One OpenData call of the company environment sent to vrn-appserver and
+//    to baseline_server (bench/baseline_server.c: the same query on a copy of
+//    the server's database, the same answer, with no framework around it):
+//    the round trip and the server process's CPU time per call of each.
+// 2. The shell's round trip of that call through TServerMethodsClient
+//    against the same request bytes sent by a bare client to the same
+//    server: what the client's layers cost.
+// 3. A 64 MiB DownloadFile through TServerMethodsClient against a raw TCP
+//    transfer of the same bytes from a peer process.
+//
+// Every bare client sends the request in one send and reads the whole
+// answer on a kept-alive connection. The request is the shell's own, taken
+// from the wire, with its session header (the baseline ignores it). The
+// measured actions take turns in rounds, their order swapped every round,
+// so that a change of load falls on all of them alike. Nothing is pinned to
+// a CPU.
 #include "AppServerProcess.h"
+#include "Median.h"
 #include "UServerMethodsClient.h"
 
 #include <DataSet.h>
@@ -20,17 +28,23 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+
+#include <sqlite3.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <strings.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,52 +58,30 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int callRounds = 40;
-constexpr int callsPerRound = 100;
+constexpr int callRounds = 50;
+constexpr int callsPerRound = 200;
 constexpr int downloadRounds = 12;
 constexpr qsizetype downloadBytes = qsizetype(64) << 20;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Seconds of each run of the action.
-std::vector<double> timeRuns(int runs, const std::function<void()> &action)
-{
-    std::vector<double> seconds;
-    seconds.reserve(size_t(runs));
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        action();
-        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return seconds;
-}
-
-// Runs the actions in turns, a warm-up round first, so that a change of load
-// on the machine falls on all of them alike; the seconds of every run, per
-// action.
-std::vector<std::vector<double>> interleaved(int rounds, int runsPerRound,
-                                             const std::vector<std::function<void()>> &actions)
-{
-    std::vector<std::vector<double>> seconds(actions.size());
-    for (const std::function<void()> &action : actions)
-        timeRuns(runsPerRound, action);
-    for (int r = 0; r < rounds; ++r) {
-        for (size_t a = 0; a < actions.size(); ++a) {
-            const std::vector<double> runs = timeRuns(runsPerRound, actions[a]);
-            seconds[a].insert(seconds[a].end(), runs.begin(), runs.end());
-        }
-    }
-    return seconds;
-}
 
 void setNoDelay(int socket)
 {
     const int on = 1;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+int connectTo(int port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    setNoDelay(s);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(quint16(port));
+    if (::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(s);
+        throw std::runtime_error("cannot connect to port " + std::to_string(port));
+    }
+    return s;
 }
 
 void sendAll(int socket, const char *data, size_t size)
@@ -114,9 +106,315 @@ void receiveAll(int socket, char *data, size_t size)
     }
 }
 
-// The raw baseline's peer: a process of its own, as vrn-appserver is, with
-// one blocking thread per connection that reads a request of a known size
-// and writes the precomputed answer in one send, as often as it is asked.
+// The size of the HTTP message at the start of data when its head is
+// complete there, 0 while it is not.
+size_t messageSize(const char *data, size_t size)
+{
+    const char *end = static_cast<const char *>(::memmem(data, size, "\r\n\r\n", 4));
+    if (!end)
+        return 0;
+    static constexpr char field[] = "\r\ncontent-length:";
+    constexpr size_t fieldSize = sizeof field - 1;
+    for (const char *at = data; at + fieldSize <= end; ++at) {
+        if (::strncasecmp(at, field, fieldSize) == 0)
+            return size_t(end - data) + 4 + std::strtoull(at + fieldSize, nullptr, 10);
+    }
+    throw std::runtime_error("a message without Content-Length");
+}
+
+// One HTTP message read from the socket into buffer, bytes after it kept
+// there for the next; its size.
+size_t receiveMessage(int socket, std::vector<char> &buffer, size_t &filled)
+{
+    size_t total = 0;
+    for (;;) {
+        if (total == 0 && (total = messageSize(buffer.data(), filled)) > buffer.size())
+            buffer.resize(total);
+        if (total > 0 && filled >= total)
+            return total;
+        if (filled == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const ssize_t n = ::recv(socket, buffer.data() + filled, buffer.size() - filled, 0);
+        if (n <= 0)
+            throw std::runtime_error("the peer closed the connection");
+        filled += size_t(n);
+    }
+}
+
+// A bare client on one kept-alive connection: the request in one send, the
+// whole answer read back.
+class BareClient
+{
+public:
+    explicit BareClient(int port)
+        : m_socket(connectTo(port))
+        , m_buffer(64 * 1024)
+    {
+    }
+    ~BareClient() { ::close(m_socket); }
+
+    BareClient(const BareClient &) = delete;
+    BareClient &operator=(const BareClient &) = delete;
+
+    // The answer, head and body.
+    QByteArray call(const QByteArray &request)
+    {
+        sendAll(m_socket, request.constData(), size_t(request.size()));
+        const size_t size = receiveMessage(m_socket, m_buffer, m_filled);
+        QByteArray answer(m_buffer.data(), qsizetype(size));
+        std::memmove(m_buffer.data(), m_buffer.data() + size, m_filled - size);
+        m_filled -= size;
+        return answer;
+    }
+
+    // As call(), without copying the answer out.
+    void callOnly(const QByteArray &request)
+    {
+        sendAll(m_socket, request.constData(), size_t(request.size()));
+        const size_t size = receiveMessage(m_socket, m_buffer, m_filled);
+        std::memmove(m_buffer.data(), m_buffer.data() + size, m_filled - size);
+        m_filled -= size;
+    }
+
+private:
+    int m_socket;
+    std::vector<char> m_buffer;
+    size_t m_filled = 0;
+};
+
+QByteArray bodyOf(const QByteArray &message)
+{
+    return message.mid(message.indexOf("\r\n\r\n") + 4);
+}
+
+// The bytes of one call as they travel.
+struct WireBytes
+{
+    QByteArray request;
+    QByteArray answer;
+};
+
+// The request that the shell's client writes for the call, and the server's
+// answer: a one-connection proxy in front of the server records both.
+WireBytes captureShellCall(int serverPort, const std::function<void(int proxyPort)> &call)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(listener, 1) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &length) != 0) {
+        ::close(listener);
+        throw std::runtime_error("the proxy cannot listen");
+    }
+    WireBytes bytes;
+    std::string failure;
+    std::thread proxy([&] {
+        const int client = ::accept(listener, nullptr, nullptr);
+        try {
+            std::vector<char> buffer(64 * 1024);
+            size_t filled = 0;
+            const size_t size = receiveMessage(client, buffer, filled);
+            bytes.request = QByteArray(buffer.data(), qsizetype(size));
+            BareClient server(serverPort);
+            bytes.answer = server.call(bytes.request);
+            sendAll(client, bytes.answer.constData(), size_t(bytes.answer.size()));
+        } catch (const std::exception &e) {
+            failure = e.what();
+        }
+        ::close(client);
+    });
+    try {
+        call(int(ntohs(addr.sin_port)));
+    } catch (...) {
+        ::shutdown(listener, SHUT_RDWR);
+        proxy.join();
+        ::close(listener);
+        throw;
+    }
+    proxy.join();
+    ::close(listener);
+    if (!failure.empty())
+        throw std::runtime_error("the proxy failed: " + failure);
+    return bytes;
+}
+
+// A consistent copy of the server's database, made with SQLite's backup.
+void copyDatabase(const QString &from, const QString &to)
+{
+    sqlite3 *source = nullptr;
+    sqlite3 *target = nullptr;
+    const auto closeBoth = qScopeGuard([&] {
+        sqlite3_close(target);
+        sqlite3_close(source);
+    });
+    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || sqlite3_open(QFile::encodeName(to).constData(), &target) != SQLITE_OK)
+        throw std::runtime_error("cannot open the databases to copy");
+    sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup)
+        throw std::runtime_error(std::string("cannot copy the database: ") + sqlite3_errmsg(target));
+    const int step = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (step != SQLITE_DONE)
+        throw std::runtime_error(std::string("cannot copy the database: ") + sqlite3_errstr(step));
+}
+
+// The baseline server as a process of its own, as vrn-appserver is.
+class BaselineServer
+{
+public:
+    explicit BaselineServer(const QString &databasePath)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("baseline_server")),
+                        {databasePath});
+        if (!m_process.waitForStarted())
+            throw std::runtime_error("the baseline server did not start");
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(30000))
+                throw std::runtime_error("the baseline server did not report its port");
+        }
+        const QByteArray line = m_process.readLine().trimmed();
+        m_port = line.mid(line.lastIndexOf(':') + 1).toInt();
+    }
+
+    ~BaselineServer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+
+    int port() const { return m_port; }
+    qint64 processId() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+// The CPU time of another process, all its threads together, as the kernel
+// counts it for task-clock.
+class ProcessCpuClock
+{
+public:
+    explicit ProcessCpuClock(qint64 pid)
+    {
+        if (clock_getcpuclockid(pid_t(pid), &m_clock) != 0)
+            throw std::runtime_error("no CPU clock for process " + std::to_string(pid));
+    }
+
+    double seconds() const
+    {
+        timespec t{};
+        if (clock_gettime(m_clock, &t) != 0)
+            throw std::runtime_error("the CPU clock of a process cannot be read");
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    }
+
+private:
+    clockid_t m_clock{};
+};
+
+// One measured action: a call, and optionally the process whose CPU time
+// it spends.
+struct Action
+{
+    std::function<void()> call;
+    const ProcessCpuClock *cpu = nullptr;
+};
+
+struct Figures
+{
+    // Seconds of every call.
+    std::vector<double> roundTrips;
+    // CPU seconds per call of the action's process, one figure per round.
+    std::vector<double> cpuPerCall;
+};
+
+// Runs the actions in rounds of runsPerRound calls each, a warm-up round
+// first, the order reversed every other round.
+std::vector<Figures> interleaved(int rounds, int runsPerRound, const std::vector<Action> &actions)
+{
+    std::vector<Figures> figures(actions.size());
+    for (const Action &action : actions) {
+        for (int i = 0; i < runsPerRound; ++i)
+            action.call();
+    }
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t k = 0; k < actions.size(); ++k) {
+            const size_t a = r % 2 ? actions.size() - 1 - k : k;
+            const Action &action = actions[a];
+            const double cpuBefore = action.cpu ? action.cpu->seconds() : 0;
+            for (int i = 0; i < runsPerRound; ++i) {
+                const auto start = Clock::now();
+                action.call();
+                figures[a].roundTrips.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            }
+            if (action.cpu)
+                figures[a].cpuPerCall.push_back((action.cpu->seconds() - cpuBefore) / runsPerRound);
+        }
+    }
+    return figures;
+}
+
+void heading(const char *title, const char *ours, const char *theirs)
+{
+    std::printf("\n%s\n%-44s %14s %14s %8s %9s\n", title, "", ours, theirs, "ratio", "target");
+}
+
+void row(const char *what, double ours, double theirs, const char *unit, double ratio, const char *target)
+{
+    char a[32];
+    char b[32];
+    std::snprintf(a, sizeof a, "%.1f %s", ours, unit);
+    std::snprintf(b, sizeof b, "%.1f %s", theirs, unit);
+    std::printf("%-44s %14s %14s %8.2f %9s\n", what, a, b, ratio, target);
+}
+
+// The raw peer of the download: a process of its own that reads a request
+// of a known size and writes the file's bytes in one send, as often as it
+// is asked.
+class RawPeer
+{
+public:
+    RawPeer(size_t requestSize, const QString &answerPath, size_t answerSize)
+        : m_answerSize(answerSize)
+    {
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--raw-peer"), QString::number(requestSize), answerPath});
+        if (!m_process.waitForStarted())
+            throw std::runtime_error("the raw peer did not start");
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(30000))
+                throw std::runtime_error("the raw peer did not report its port");
+        }
+        const QByteArray line = m_process.readLine().trimmed();
+        m_client = connectTo(line.mid(line.lastIndexOf(' ') + 1).toInt());
+    }
+
+    ~RawPeer()
+    {
+        ::close(m_client);
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+
+    void call(const QByteArray &request, char *answer)
+    {
+        sendAll(m_client, request.constData(), size_t(request.size()));
+        receiveAll(m_client, answer, m_answerSize);
+    }
+
+private:
+    size_t m_answerSize;
+    QProcess m_process;
+    int m_client = -1;
+};
+
 int runRawPeer(size_t requestSize, const QString &answerPath)
 {
     QFile answerFile(answerPath);
@@ -164,106 +462,6 @@ int runRawPeer(size_t requestSize, const QString &answerPath)
     }
 }
 
-// The client side of the raw baseline: the peer process started from this
-// program, one connection to it, one send per request and the whole answer
-// read back.
-class RawPeer
-{
-public:
-    RawPeer(size_t requestSize, const QString &answerPath, size_t answerSize)
-        : m_answerSize(answerSize)
-    {
-        m_process.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--raw-peer"), QString::number(requestSize), answerPath});
-        if (!m_process.waitForStarted() || !m_process.waitForReadyRead(30000))
-            throw std::runtime_error("the raw peer did not start");
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(30000))
-                throw std::runtime_error("the raw peer did not report its port");
-        }
-        const QByteArray line = m_process.readLine().trimmed();
-        const int port = line.mid(line.lastIndexOf(' ') + 1).toInt();
-
-        m_client = ::socket(AF_INET, SOCK_STREAM, 0);
-        setNoDelay(m_client);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(quint16(port));
-        if (::connect(m_client, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
-            throw std::runtime_error("cannot reach the raw peer");
-    }
-
-    ~RawPeer()
-    {
-        ::close(m_client);
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-    }
-
-    // One request out, the whole answer in.
-    void call(const QByteArray &request, char *answer)
-    {
-        sendAll(m_client, request.constData(), size_t(request.size()));
-        receiveAll(m_client, answer, m_answerSize);
-    }
-
-private:
-    size_t m_answerSize;
-    QProcess m_process;
-    int m_client = -1;
-};
-
-// The bytes of one call as they travel: the request as the client writes it
-// and the answer as the server writes it, fetched from the running server.
-struct WireBytes
-{
-    QByteArray request;
-    QByteArray answer;
-};
-
-WireBytes captureCall(int port, const QByteArray &path, const QByteArray &body, const QString &token)
-{
-    WireBytes bytes;
-    bytes.request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
-        + "\r\nAccept: */*\r\nAccept-Encoding: identity\r\nContent-Type: application/json\r\n"
-          "User-Agent: cpp-httplib/0.11\r\nX-VRN-Session: "
-        + token.toLatin1() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(quint16(port));
-    if (::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
-        throw std::runtime_error("cannot reach the server");
-    sendAll(s, bytes.request.constData(), size_t(bytes.request.size()));
-    char buffer[65536];
-    qsizetype headerEnd = -1;
-    qsizetype total = -1;
-    while (total < 0 || bytes.answer.size() < total) {
-        const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            throw std::runtime_error("the server closed the connection");
-        bytes.answer.append(buffer, n);
-        if (headerEnd < 0 && (headerEnd = bytes.answer.indexOf("\r\n\r\n")) >= 0) {
-            const QByteArray headers = bytes.answer.left(headerEnd).toLower();
-            const qsizetype at = headers.indexOf("content-length:");
-            const qsizetype end = headers.indexOf("\r\n", at);
-            total = headerEnd + 4 + headers.mid(at + 15, end < 0 ? -1 : end - at - 15).trimmed().toLongLong();
-        }
-    }
-    ::close(s);
-    return bytes;
-}
-
-void report(const char *what, double ours, const char *oursUnit, double raw, double ratio, const char *target)
-{
-    std::printf("%-34s %10.2f %s   raw TCP %10.2f %s   ratio %5.2f  (target %s)\n", what, ours, oursUnit, raw,
-                oursUnit, ratio, target);
-}
-
 int run()
 {
     if (qEnvironmentVariableIsEmpty("VRN_BIN_DIR"))
@@ -286,55 +484,77 @@ int run()
         return 1;
     }
 
-    // One OpenData call of the sign-in: the company environment.
+    // The call of the sign-in that reads the company environment.
     const QString envParams = QStringLiteral("P_COMPCD=10,P_LANGCD=1");
-    const auto openData = [&] {
+    const auto openData = [&](TServerMethodsClient &through) {
         QString param = envParams;
-        vrn::DataSet *data = client.OpenData("10", "1", "CASHIER1", "PKG_FMAIN.PROC_OPEN_COMPENV", param);
+        vrn::DataSet *data = through.OpenData("10", "1", "CASHIER1", "PKG_FMAIN.PROC_OPEN_COMPENV", param);
         if (!data || data->recordCount() == 0)
             throw vrn::Exception(QStringLiteral("no company environment"));
     };
-
-    const QByteArray body = R"({"_parameters":["10","1","CASHIER1","PKG_FMAIN.PROC_OPEN_COMPENV",")"
-        + envParams.toUtf8() + R"("]})";
-    const WireBytes wire =
-        captureCall(server.port(), "/datasnap/rest/TServerMethods/OpenData", body, conn.sessionToken());
-    QTemporaryFile answerFile;
-    if (!answerFile.open() || answerFile.write(wire.answer) != wire.answer.size() || !answerFile.flush()) {
-        std::fprintf(stderr, "cannot write the answer for the raw peer\n");
+    const WireBytes wire = captureShellCall(server.port(), [&](int proxyPort) {
+        vrn::SqlConnection proxied;
+        proxied.params().setValue(QStringLiteral("HostName"), server.host());
+        proxied.params().setValue(QStringLiteral("Port"), QString::number(proxyPort));
+        proxied.setSessionToken(conn.sessionToken());
+        TServerMethodsClient proxiedClient(&proxied);
+        openData(proxiedClient);
+    });
+    if (!wire.answer.startsWith("HTTP/1.1 200 ")) {
+        std::fprintf(stderr, "the server refused the call:\n%s\n", wire.answer.constData());
         return 1;
     }
-    RawPeer callPeer(size_t(wire.request.size()), answerFile.fileName(), size_t(wire.answer.size()));
-    std::vector<char> callAnswer(size_t(wire.answer.size()));
-    const auto rawCall = [&] { callPeer.call(wire.request, callAnswer.data()); };
 
-    // The same request bytes written straight to the server: what the server
-    // itself costs, without the client.
-    const int direct = ::socket(AF_INET, SOCK_STREAM, 0);
-    setNoDelay(direct);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(quint16(server.port()));
-    if (::connect(direct, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
-        throw std::runtime_error("cannot reach the server");
-    const auto serverOnly = [&] {
-        sendAll(direct, wire.request.constData(), size_t(wire.request.size()));
-        receiveAll(direct, callAnswer.data(), callAnswer.size());
-    };
+    QTemporaryDir baselineDir;
+    const QString baselineDb = baselineDir.filePath(QStringLiteral("baseline.db"));
+    copyDatabase(QDir(server.dataDir()).filePath(QStringLiteral("appserver.db")), baselineDb);
+    BaselineServer baseline(baselineDb);
 
-    const std::vector<std::vector<double>> calls =
-        interleaved(callRounds, callsPerRound, {openData, rawCall, serverOnly});
-    ::close(direct);
-    const double callSeconds = median(calls[0]);
-    const double rawCallSeconds = median(calls[1]);
-    const double serverOnlySeconds = median(calls[2]);
-    std::printf("OpenData: %lld request bytes, %lld answer bytes, median of %d calls each, interleaved\n",
-                qint64(wire.request.size()), qint64(wire.answer.size()), callRounds * callsPerRound);
-    report("OpenData round trip", callSeconds * 1e6, "us", rawCallSeconds * 1e6, callSeconds / rawCallSeconds,
-           "<= 2.00");
-    report("  of which the server alone", serverOnlySeconds * 1e6, "us", rawCallSeconds * 1e6,
-           serverOnlySeconds / rawCallSeconds, "-");
+    const ProcessCpuClock serverCpu(server.processId());
+    const ProcessCpuClock baselineCpu(baseline.processId());
+    double serverTrip = 0;
+    double baselineTrip = 0;
+    double serverCpuPerCall = 0;
+    double baselineCpuPerCall = 0;
+    {
+        BareClient toServer(server.port());
+        BareClient toBaseline(baseline.port());
+        const QByteArray baselineAnswer = toBaseline.call(wire.request);
+        if (QJsonDocument::fromJson(bodyOf(baselineAnswer)) != QJsonDocument::fromJson(bodyOf(wire.answer))) {
+            std::fprintf(stderr, "the baseline's answer differs from the server's:\n%s\n%s\n",
+                         bodyOf(baselineAnswer).constData(), bodyOf(wire.answer).constData());
+            return 1;
+        }
+        const std::vector<Figures> f = interleaved(
+            callRounds, callsPerRound,
+            {{[&] { toServer.callOnly(wire.request); }, &serverCpu},
+             {[&] { toBaseline.callOnly(wire.request); }, &baselineCpu}});
+        serverTrip = Median(f[0].roundTrips);
+        baselineTrip = Median(f[1].roundTrips);
+        serverCpuPerCall = Median(f[0].cpuPerCall);
+        baselineCpuPerCall = Median(f[1].cpuPerCall);
+    }
+    std::printf("OpenData of PKG_FMAIN.PROC_OPEN_COMPENV: %lld request bytes, %lld answer bytes,\n"
+                "%d rounds of %d calls each, interleaved; medians\n",
+                qint64(wire.request.size()), qint64(wire.answer.size()), callRounds, callsPerRound);
+    heading("Server against the same-work baseline (bare client)", "vrn-appserver", "baseline");
+    row("round trip", serverTrip * 1e6, baselineTrip * 1e6, "us", serverTrip / baselineTrip, "<= 1.50");
+    row("server CPU per call (task-clock)", serverCpuPerCall * 1e6, baselineCpuPerCall * 1e6, "us",
+        serverCpuPerCall / baselineCpuPerCall, "<= 1.50");
+
+    double shellTrip = 0;
+    double bareTrip = 0;
+    {
+        BareClient bare(server.port());
+        const std::vector<Figures> f = interleaved(
+            callRounds, callsPerRound,
+            {{[&] { openData(client); }}, {[&] { bare.callOnly(wire.request); }}});
+        shellTrip = Median(f[0].roundTrips);
+        bareTrip = Median(f[1].roundTrips);
+    }
+    heading("The shell's client against a bare client, same server", "shell", "bare client");
+    row("round trip (TServerMethodsClient::OpenData)", shellTrip * 1e6, bareTrip * 1e6, "us", shellTrip / bareTrip,
+        "<= 1.30");
 
     QByteArray file(downloadBytes, Qt::Uninitialized);
     QRandomGenerator random(64);
@@ -364,14 +584,14 @@ int run()
         QByteArray target(downloadBytes, Qt::Uninitialized);
         filePeer.call(fileRequest, target.data());
     };
-    const std::vector<std::vector<double>> transfers =
-        interleaved(downloadRounds, 1, {download, rawDownload});
-    const double downloadSeconds = median(transfers[0]);
-    const double rawDownloadSeconds = median(transfers[1]);
+    const std::vector<Figures> transfers = interleaved(downloadRounds, 1, {{download}, {rawDownload}});
     const double mib = double(downloadBytes) / double(1 << 20);
-    std::printf("DownloadFile: %.0f MiB, median of %d transfers each, interleaved\n", mib, downloadRounds);
-    report("DownloadFile throughput", mib / downloadSeconds, "MiB/s", mib / rawDownloadSeconds,
-           rawDownloadSeconds / downloadSeconds, ">= 0.50");
+    const double downloadRate = mib / Median(transfers[0].roundTrips);
+    const double rawRate = mib / Median(transfers[1].roundTrips);
+    const QByteArray title = "DownloadFile of 64 MiB against a raw TCP transfer, " + QByteArray::number(downloadRounds)
+        + " rounds";
+    heading(title.constData(), "shell", "raw TCP");
+    row("throughput", downloadRate, rawRate, "MiB/s", downloadRate / rawRate, ">= 0.50");
     return 0;
 }
 
