@@ -2,6 +2,7 @@
 
 #include "vrnplatform_export.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +10,8 @@ namespace vrn {
 
 // An ordered list of "NAME=value" text entries. Names are compared without
 // regard to case; writing an empty value removes the entry, so an empty and
-// an absent value are the same thing.
+// an absent value are the same thing. Look-up by name takes constant time:
+// an index by case-folded name is kept in step with the entries.
 class VRNPLATFORM_EXPORT NameValueList
 {
 public:
@@ -23,7 +25,16 @@ public:
     void remove(const QString &name);
     bool contains(const QString &name) const { return indexOfName(name) >= 0; }
     int indexOfName(const QString &name) const;
-    void clear() { m_entries.clear(); }
+    void clear()
+    {
+        m_entries.clear();
+        m_index.clear();
+        m_duplicates = false;
+    }
+    void setEntries(QStringList entries);
+    // Index of the first entry whose name an earlier entry already has;
+    // -1 when no name is there twice.
+    int firstDuplicate() const;
 
     int count() const { return int(m_entries.size()); }
     bool isEmpty() const { return m_entries.isEmpty(); }
@@ -46,12 +57,22 @@ public:
     void setText(const QString &text);
 
     static QString quoteEntry(const QString &entry);
-    static QStringList splitCommaText(const QString &text);
+    // The entries of a comma text, at most maxEntries of them (all when
+    // negative): the text after the last one taken is not read.
+    static QStringList splitCommaText(const QString &text, qsizetype maxEntries = -1);
 
     bool operator==(const NameValueList &other) const { return m_entries == other.m_entries; }
 
 private:
+    void rebuildIndex();
+    void indexEntry(int index);
+    void removeEntry(int index);
+
     QStringList m_entries;
+    // Case-folded name -> index of the first entry of that name.
+    QHash<QString, int> m_index;
+    // Some name has more than one entry (or had, before a removal).
+    bool m_duplicates = false;
 };
 
 } // namespace vrn
