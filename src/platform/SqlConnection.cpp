@@ -5,16 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cerrno>
-#include <cstring>
+#include <curl/curl.h>
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <cerrno>
+#include <chrono>
 
 namespace vrn {
 
@@ -22,13 +16,25 @@ namespace {
 
 // An answer larger than this is refused rather than allocated.
 constexpr qint64 maxAnswerBytes = qint64(2) << 30;
-constexpr qsizetype maxHeaderBytes = 64 * 1024;
-constexpr int connectTimeoutMs = 10000;
-constexpr int readWriteTimeoutSeconds = 120;
+constexpr long defaultConnectTimeoutSeconds = 10;
+// How long a call may go without a byte moving, whether the server still
+// works on the answer or the network stalls; a whole download may take
+// longer.
+constexpr long defaultReadTimeoutSeconds = 120;
+// Fewer, larger reads for downloads of many megabytes.
+constexpr long receiveBufferBytes = 128 * 1024;
 
-QString errnoText(int error)
+const QString tlsKey = QStringLiteral("TLS");
+const QString caFileKey = QStringLiteral("CAFile");
+const QString connectTimeoutKey = QStringLiteral("ConnectTimeout");
+const QString readTimeoutKey = QStringLiteral("ReadTimeout");
+
+void initCurl()
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (result != CURLE_OK)
+        throw Exception(QStringLiteral("Connection failed: the network library does not start: %1")
+                            .arg(QString::fromUtf8(curl_easy_strerror(result))));
 }
 
 QString serverErrorText(int status, const QByteArray &body)
@@ -45,309 +51,282 @@ bool equalsNoCase(QByteArrayView a, const char *b)
     return a.compare(QByteArrayView(b), Qt::CaseInsensitive) == 0;
 }
 
+long secondsParam(const NameValueList &params, const QString &name, long defaultValue)
+{
+    const QString text = params.value(name).trimmed();
+    if (text.isEmpty())
+        return defaultValue;
+    bool ok = false;
+    const long seconds = text.toLong(&ok);
+    if (!ok || seconds <= 0)
+        throw Exception(QStringLiteral("Connection failed: %1 must be a number of seconds, not \"%2\"")
+                            .arg(name, text));
+    return seconds;
+}
+
 struct Response
 {
-    int status = 0;
+    long status = 0;
     QByteArray contentType;
     QByteArray sessionToken;
     QByteArray body;
-    bool keepAlive = true;
 };
 
 } // namespace
 
-// HTTP/1.1 over one kept-alive socket. A request goes out in a single send
-// and a body is received straight into its final buffer: on loopback a
-// second send per call or small reads cost more than the call itself.
+// One easy handle, so the connection (and a TLS session) is kept alive from
+// call to call and opened again by the library when the server dropped it.
 struct SqlConnection::Transport
 {
-    Transport(QByteArray host, int port)
-        : host(std::move(host))
-        , port(port)
-        , where(QStringLiteral("%1:%2").arg(QString::fromUtf8(this->host)).arg(port))
+    Transport(const QString &host, int port, bool tls, const QString &caFile, long connectTimeout,
+              long readTimeout);
+    ~Transport()
     {
-    }
-    ~Transport() { disconnect(); }
-
-    void disconnect()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-        buffer.clear();
-        start = 0;
+        curl_easy_cleanup(handle);
+        curl_slist_free_all(headers);
     }
 
-    // An idle kept-alive socket that is readable was closed by the server
-    // (or holds bytes that belong to no call): it cannot carry a call.
-    bool usable() const
-    {
-        if (fd < 0)
-            return false;
-        pollfd p{fd, POLLIN, 0};
-        return ::poll(&p, 1, 0) == 0;
-    }
+    Transport(const Transport &) = delete;
+    Transport &operator=(const Transport &) = delete;
 
-    void connectSocket();
-    Response exchange(const QByteArray &request);
+    Response exchange(const QByteArray &path, const QByteArray &json, const QByteArray &token);
 
-    [[noreturn]] void socketError(const QString &what, int error)
-    {
-        disconnect();
-        if (error == EAGAIN || error == EWOULDBLOCK)
-            throw Exception(QStringLiteral("Socket error: %1 %2 timed out").arg(what, where));
-        if (error == 0)
-            throw Exception(QStringLiteral("Socket error: connection closed by peer %1 while %2").arg(where, what));
-        throw Exception(QStringLiteral("Socket error: %1 %2: %3").arg(what, where, errnoText(error)));
-    }
+    [[noreturn]] void fail(CURLcode code) const;
+    void setHeaders(const QByteArray &token);
 
-    void sendAll(const QByteArray &data);
-    // Makes at least one more byte available in the buffer.
-    void fill();
-    QByteArrayView readLine();
-    void readExact(char *target, qint64 size);
-    void readChunked(QByteArray &body);
+    static size_t onHeader(char *data, size_t size, size_t count, void *self);
+    static size_t onBody(char *data, size_t size, size_t count, void *self);
+    static int onRequestStart(void *self, char *, char *, int, int);
+    static int onProgress(void *self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent);
 
-    QByteArray host;
-    int port;
+    CURL *handle = nullptr;
+    std::chrono::seconds readTimeout;
+    QByteArray origin;
     QString where;
-    int fd = -1;
-    // Bytes received but not yet consumed start at buffer[start].
-    QByteArray buffer;
-    qsizetype start = 0;
+    curl_slist *headers = nullptr;
+    QByteArray headersToken;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    // The state of the call under way.
+    Response response;
+    bool tooLarge = false;
+    bool requestStarted = false;
+    bool stalled = false;
+    curl_off_t lastReceived = 0;
+    curl_off_t lastSent = 0;
+    std::chrono::steady_clock::time_point lastProgress;
 };
 
-void SqlConnection::Transport::connectSocket()
+SqlConnection::Transport::Transport(const QString &host, int port, bool tls, const QString &caFile,
+                                    long connectTimeout, long readTimeout)
+    : readTimeout(readTimeout)
+    , where(QStringLiteral("%1:%2").arg(host).arg(port))
 {
-    disconnect();
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *addresses = nullptr;
-    const QByteArray service = QByteArray::number(port);
-    const int resolved = ::getaddrinfo(host.constData(), service.constData(), &hints, &addresses);
-    if (resolved != 0)
-        throw Exception(QStringLiteral("Connection failed: cannot resolve %1: %2")
-                            .arg(where, QString::fromLocal8Bit(::gai_strerror(resolved))));
+    initCurl();
+    handle = curl_easy_init();
+    if (!handle)
+        throw Exception(QStringLiteral("Connection failed: %1: no network handle").arg(where));
 
-    int lastError = 0;
-    for (addrinfo *a = addresses; a && fd < 0; a = a->ai_next) {
-        const int s = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (s < 0) {
-            lastError = errno;
-            continue;
-        }
-        int result = ::connect(s, a->ai_addr, a->ai_addrlen);
-        if (result != 0 && errno == EINPROGRESS) {
-            pollfd p{s, POLLOUT, 0};
-            result = ::poll(&p, 1, connectTimeoutMs);
-            if (result == 0) {
-                errno = ETIMEDOUT;
-                result = -1;
-            } else if (result > 0) {
-                int error = 0;
-                socklen_t length = sizeof error;
-                ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length);
-                errno = error;
-                result = error == 0 ? 0 : -1;
-            }
-        }
-        if (result != 0) {
-            lastError = errno;
-            ::close(s);
-            continue;
-        }
-        ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) & ~O_NONBLOCK);
-        // Without it every kept-alive call waits for the peer's delayed ACK.
-        const int on = 1;
-        ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        const timeval timeout{readWriteTimeoutSeconds, 0};
-        ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        fd = s;
+    const bool ipv6 = host.contains(u':') && !host.startsWith(u'[');
+    origin = (tls ? "https://" : "http://") + (ipv6 ? '[' + host.toUtf8() + ']' : host.toUtf8()) + ':'
+        + QByteArray::number(port);
+
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    // Signals would reach other threads of the process; the threaded
+    // resolver needs none.
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    // The server is addressed directly, whatever proxy the environment names.
+    curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    // Without it every kept-alive call waits for the peer's delayed ACK.
+    curl_easy_setopt(handle, CURLOPT_TCP_NODELAY, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connectTimeout);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transport::onProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, receiveBufferBytes);
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transport::onHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transport::onBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &Transport::onRequestStart);
+    curl_easy_setopt(handle, CURLOPT_PREREQDATA, this);
+    if (tls) {
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(handle, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        if (!caFile.isEmpty())
+            curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.toLocal8Bit().constData());
     }
-    ::freeaddrinfo(addresses);
-    if (fd >= 0)
+    setHeaders({});
+}
+
+void SqlConnection::Transport::setHeaders(const QByteArray &token)
+{
+    if (headers && token == headersToken)
         return;
-    if (lastError == ECONNREFUSED)
-        throw Exception(QStringLiteral("Connection refused: %1").arg(where));
-    if (lastError == ETIMEDOUT)
-        throw Exception(QStringLiteral("Connection timed out: %1").arg(where));
-    throw Exception(QStringLiteral("Connection failed: %1: %2").arg(where, errnoText(lastError)));
+    curl_slist_free_all(headers);
+    headers = nullptr;
+    // "Expect:" and "Accept:" drop the headers the library would add: a
+    // body is sent at once rather than after a 100 Continue, and the server
+    // ignores Accept.
+    for (const char *line : {"Content-Type: application/json", "Expect:", "Accept:"})
+        headers = curl_slist_append(headers, line);
+    if (!token.isEmpty())
+        headers = curl_slist_append(headers, ("X-VRN-Session: " + token).constData());
+    headersToken = token;
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
 }
 
-void SqlConnection::Transport::sendAll(const QByteArray &data)
+size_t SqlConnection::Transport::onHeader(char *data, size_t size, size_t count, void *self)
 {
-    const char *p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::send(fd, p, size_t(left), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            socketError(QStringLiteral("sending to"), n < 0 ? errno : 0);
-        p += n;
-        left -= n;
+    auto &t = *static_cast<Transport *>(self);
+    const QByteArrayView line = QByteArrayView(data, qsizetype(size * count)).trimmed();
+    // A status line starts the headers of another answer (after a 1xx).
+    if (line.startsWith("HTTP/")) {
+        t.response = Response();
+        return size * count;
     }
-}
-
-void SqlConnection::Transport::fill()
-{
-    if (start > 0) {
-        buffer.remove(0, start);
-        start = 0;
-    }
-    const qsizetype used = buffer.size();
-    buffer.resize(used + 16384);
-    ssize_t n;
-    do {
-        n = ::recv(fd, buffer.data() + used, 16384, 0);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-        buffer.resize(used);
-        socketError(QStringLiteral("reading from"), n < 0 ? errno : 0);
-    }
-    buffer.resize(used + n);
-}
-
-QByteArrayView SqlConnection::Transport::readLine()
-{
-    for (;;) {
-        const qsizetype end = buffer.indexOf("\r\n", start);
-        if (end >= 0) {
-            const QByteArrayView line(buffer.constData() + start, end - start);
-            start = end + 2;
-            return line;
-        }
-        if (buffer.size() - start > maxHeaderBytes) {
-            disconnect();
-            throw Exception(QStringLiteral("Socket error: the answer of %1 is no HTTP").arg(where));
-        }
-        fill();
-    }
-}
-
-void SqlConnection::Transport::readExact(char *target, qint64 size)
-{
-    const qint64 buffered = qMin<qint64>(size, buffer.size() - start);
-    std::memcpy(target, buffer.constData() + start, size_t(buffered));
-    start += buffered;
-    qint64 got = buffered;
-    while (got < size) {
-        const ssize_t n = ::recv(fd, target + got, size_t(size - got), 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            socketError(QStringLiteral("reading from"), n < 0 ? errno : 0);
-        got += n;
-    }
-}
-
-void SqlConnection::Transport::readChunked(QByteArray &body)
-{
-    for (;;) {
-        const QByteArrayView sizeLine = readLine();
-        const qsizetype semicolon = sizeLine.indexOf(';');
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+        return size * count;
+    const QByteArrayView name = line.first(colon);
+    const QByteArrayView value = line.sliced(colon + 1).trimmed();
+    if (equalsNoCase(name, "Content-Length")) {
         bool ok = false;
-        const qint64 size = (semicolon < 0 ? sizeLine : sizeLine.first(semicolon)).trimmed().toLongLong(&ok, 16);
-        if (!ok || size < 0 || body.size() + size > maxAnswerBytes) {
-            disconnect();
-            throw Exception(QStringLiteral("Socket error: a broken chunk in the answer of %1").arg(where));
+        const qint64 length = value.toLongLong(&ok);
+        if (ok && length > maxAnswerBytes) {
+            t.tooLarge = true;
+            return 0;
         }
-        if (size == 0) {
-            while (!readLine().isEmpty()) {
-            }
-            return;
-        }
-        const qsizetype at = body.size();
-        body.resize(at + size);
-        readExact(body.data() + at, size);
-        readLine();
+        // Sized once, so the bytes land in their final place in one pass.
+        if (ok && length > 0)
+            t.response.body.reserve(qsizetype(length));
+    } else if (equalsNoCase(name, "Content-Type")) {
+        t.response.contentType = value.toByteArray();
+    } else if (equalsNoCase(name, "X-VRN-Session")) {
+        t.response.sessionToken = value.toByteArray();
+    }
+    return size * count;
+}
+
+size_t SqlConnection::Transport::onBody(char *data, size_t size, size_t count, void *self)
+{
+    auto &t = *static_cast<Transport *>(self);
+    const qint64 bytes = qint64(size * count);
+    if (t.response.body.size() + bytes > maxAnswerBytes) {
+        t.tooLarge = true;
+        return 0;
+    }
+    t.response.body.append(data, qsizetype(bytes));
+    return size * count;
+}
+
+int SqlConnection::Transport::onRequestStart(void *self, char *, char *, int, int)
+{
+    auto &t = *static_cast<Transport *>(self);
+    t.requestStarted = true;
+    t.lastProgress = std::chrono::steady_clock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+// The read time-out counts from the last byte that moved, as a time-out per
+// read would; the library's own low-speed check averages over several
+// seconds instead. Connecting has its own time-out.
+int SqlConnection::Transport::onProgress(void *self, curl_off_t, curl_off_t received, curl_off_t,
+                                         curl_off_t sent)
+{
+    auto &t = *static_cast<Transport *>(self);
+    if (!t.requestStarted)
+        return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (received != t.lastReceived || sent != t.lastSent) {
+        t.lastReceived = received;
+        t.lastSent = sent;
+        t.lastProgress = now;
+        return 0;
+    }
+    if (now - t.lastProgress < t.readTimeout)
+        return 0;
+    t.stalled = true;
+    return 1;
+}
+
+void SqlConnection::Transport::fail(CURLcode code) const
+{
+    const QString detail = errorText[0] ? QString::fromUtf8(errorText).trimmed()
+                                        : QString::fromUtf8(curl_easy_strerror(code));
+    if (tooLarge)
+        throw Exception(QStringLiteral("Socket error: the answer of %1 exceeds the size limit").arg(where));
+    if (stalled)
+        throw Exception(QStringLiteral("Socket error: reading from %1 timed out").arg(where));
+    long osError = 0;
+    curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        throw Exception(QStringLiteral("Connection failed: cannot resolve %1: %2").arg(where, detail));
+    case CURLE_COULDNT_CONNECT:
+        if (osError == ECONNREFUSED)
+            throw Exception(QStringLiteral("Connection refused: %1").arg(where));
+        if (osError == ETIMEDOUT)
+            throw Exception(QStringLiteral("Connection timed out: %1").arg(where));
+        throw Exception(QStringLiteral("Connection failed: %1: %2").arg(where, detail));
+    case CURLE_URL_MALFORMAT:
+        throw Exception(QStringLiteral("Connection failed: %1: %2").arg(where, detail));
+    case CURLE_OPERATION_TIMEDOUT:
+        if (!requestStarted)
+            throw Exception(QStringLiteral("Connection timed out: %1").arg(where));
+        throw Exception(QStringLiteral("Socket error: reading from %1 timed out").arg(where));
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+        // The certificate or the handshake is refused: nothing was sent.
+        throw Exception(QStringLiteral("Connection failed: TLS with %1: %2").arg(where, detail));
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        throw Exception(QStringLiteral("Socket error: connection closed by peer %1 while reading from").arg(where));
+    case CURLE_SEND_ERROR:
+        throw Exception(QStringLiteral("Socket error: sending to %1: %2").arg(where, detail));
+    case CURLE_RECV_ERROR:
+        throw Exception(QStringLiteral("Socket error: reading from %1: %2").arg(where, detail));
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        throw Exception(QStringLiteral("Socket error: the answer of %1 is no HTTP").arg(where));
+    default:
+        throw Exception(QStringLiteral("Socket error: %1: %2").arg(where, detail));
     }
 }
 
-Response SqlConnection::Transport::exchange(const QByteArray &request)
+Response SqlConnection::Transport::exchange(const QByteArray &path, const QByteArray &json,
+                                            const QByteArray &token)
 {
-    if (!usable())
-        connectSocket();
-    buffer.clear();
-    start = 0;
-    sendAll(request);
+    response = Response();
+    tooLarge = false;
+    requestStarted = false;
+    stalled = false;
+    lastReceived = 0;
+    lastSent = 0;
+    errorText[0] = '\0';
 
-    Response response;
-    const QByteArrayView statusLine = readLine();
-    // "HTTP/1.1 200 OK"
-    bool statusOk = false;
-    if (statusLine.size() >= 12)
-        response.status = statusLine.sliced(9, 3).toInt(&statusOk);
-    if (!statusLine.startsWith("HTTP/1.") || !statusOk) {
-        disconnect();
-        throw Exception(QStringLiteral("Socket error: the answer of %1 is no HTTP").arg(where));
-    }
-    response.keepAlive = statusLine.startsWith("HTTP/1.1");
-
-    qint64 contentLength = -1;
-    bool chunked = false;
-    for (;;) {
-        const QByteArrayView line = readLine();
-        if (line.isEmpty())
-            break;
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArrayView name = line.first(colon);
-        const QByteArrayView value = line.sliced(colon + 1).trimmed();
-        if (equalsNoCase(name, "Content-Length")) {
-            bool ok = false;
-            contentLength = value.toLongLong(&ok);
-            if (!ok || contentLength < 0 || contentLength > maxAnswerBytes) {
-                disconnect();
-                throw Exception(QStringLiteral("Socket error: the answer of %1 exceeds the size limit").arg(where));
-            }
-        } else if (equalsNoCase(name, "Transfer-Encoding")) {
-            chunked = value.contains("chunked");
-        } else if (equalsNoCase(name, "Connection")) {
-            if (equalsNoCase(value, "close"))
-                response.keepAlive = false;
-            else if (equalsNoCase(value, "keep-alive"))
-                response.keepAlive = true;
-        } else if (equalsNoCase(name, "Content-Type")) {
-            response.contentType = value.toByteArray();
-        } else if (equalsNoCase(name, "X-VRN-Session")) {
-            response.sessionToken = value.toByteArray();
-        }
-    }
-
-    if (chunked) {
-        readChunked(response.body);
-    } else if (contentLength >= 0) {
-        // Sized once, so the bytes land in their final place in one pass.
-        response.body.resize(qsizetype(contentLength));
-        readExact(response.body.data(), contentLength);
-    } else {
-        // Neither length nor chunks: the body runs to the end of the connection.
-        for (;;) {
-            if (buffer.size() - start > maxAnswerBytes) {
-                disconnect();
-                throw Exception(QStringLiteral("Socket error: the answer of %1 exceeds the size limit").arg(where));
-            }
-            char chunk[16384];
-            ssize_t got;
-            do {
-                got = ::recv(fd, chunk, sizeof chunk, 0);
-            } while (got < 0 && errno == EINTR);
-            if (got < 0)
-                socketError(QStringLiteral("reading from"), errno);
-            if (got == 0)
-                break;
-            buffer.append(chunk, got);
-        }
-        response.body = buffer.mid(start);
-        response.keepAlive = false;
-    }
-    if (!response.keepAlive)
-        disconnect();
-    return response;
+    setHeaders(token);
+    curl_easy_setopt(handle, CURLOPT_URL, (origin + path).constData());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, json.constData());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(json.size()));
+    const CURLcode code = curl_easy_perform(handle);
+    // The library keeps only the pointer; the body goes out of scope.
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
+    if (code != CURLE_OK)
+        fail(code);
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+    return std::move(response);
 }
 
 SqlConnection::SqlConnection()
@@ -375,8 +354,16 @@ void SqlConnection::open()
     if (host.isEmpty() || !portOk || port <= 0 || port > 65535)
         throw Exception(QStringLiteral("Connection failed: no valid HostName and Port (\"%1\", \"%2\")")
                             .arg(host, portText));
+    // Anything but the two plain values is refused, so a misspelt setting
+    // never falls back to an unencrypted connection.
+    const QString tls = m_params.value(tlsKey).trimmed();
+    if (!tls.isEmpty() && tls != u"0" && tls != u"1")
+        throw Exception(QStringLiteral("Connection failed: TLS must be 0 or 1, not \"%1\"").arg(tls));
 
-    auto transport = std::make_unique<Transport>(host.toUtf8(), port);
+    auto transport = std::make_unique<Transport>(
+        host, port, tls == u"1", m_params.value(caFileKey).trimmed(),
+        secondsParam(m_params, connectTimeoutKey, defaultConnectTimeoutSeconds),
+        secondsParam(m_params, readTimeoutKey, defaultReadTimeoutSeconds));
     QString context = m_params.value(QStringLiteral("DatasnapContext"));
     if (!context.endsWith(u'/'))
         context += u'/';
@@ -395,33 +382,10 @@ SqlConnection::Answer SqlConnection::post(const QString &serverClass, const QStr
                                           const QByteArray &json)
 {
     open();
-    Transport &t = *m_transport;
-
-    QByteArray request;
-    request.reserve(256 + json.size());
-    request += "POST ";
-    request += m_pathPrefix;
-    request += serverClass.toUtf8();
-    request += '/';
-    request += method.toUtf8();
-    request += " HTTP/1.1\r\nHost: ";
-    request += t.host;
-    request += ':';
-    request += QByteArray::number(t.port);
-    request += "\r\nContent-Type: application/json\r\nAccept-Encoding: identity\r\n";
-    if (!m_sessionToken.isEmpty()) {
-        request += "X-VRN-Session: ";
-        request += m_sessionToken.toLatin1();
-        request += "\r\n";
-    }
-    request += "Content-Length: ";
-    request += QByteArray::number(json.size());
-    request += "\r\n\r\n";
-    request += json;
-
-    Response res = t.exchange(request);
+    const QByteArray path = m_pathPrefix + serverClass.toUtf8() + '/' + method.toUtf8();
+    Response res = m_transport->exchange(path, json, m_sessionToken.toLatin1());
     if (res.status != 200)
-        throw Exception(serverErrorText(res.status, res.body));
+        throw Exception(serverErrorText(int(res.status), res.body));
     if (!res.sessionToken.isEmpty())
         m_sessionToken = QString::fromLatin1(res.sessionToken);
 

@@ -12,8 +12,9 @@
 namespace vrn {
 
 // The client connection to the application server: the connection
-// parameters, a kept-alive HTTP/1.1 connection and the session token that
-// the server issued at sign-in. Used by one thread at a time.
+// parameters, a kept-alive HTTP/1.1 connection (plain or TLS) and the
+// session token that the server issued at sign-in. Used by one thread at a
+// time.
 class VRNPLATFORM_EXPORT SqlConnection
 {
 public:
@@ -27,12 +28,16 @@ public:
     void setConnectionName(const QString &name) { m_connectionName = name; }
 
     // DriverName, DriverUnit, CommunicationProtocol, DatasnapContext,
-    // HostName, Port, Filters. Changes take effect at the next open.
+    // HostName, Port, Filters; TLS "1" for https with the peer's certificate
+    // and host name verified against CAFile (a PEM file) or the system's
+    // authorities; ConnectTimeout and ReadTimeout in seconds (10 and 120
+    // unless set). Changes take effect at the next open.
     NameValueList &params() { return m_params; }
     const NameValueList &params() const { return m_params; }
 
-    // Raises when HostName or Port cannot name a server. Calls connect on
-    // demand, so a server that is down shows at the first call.
+    // Raises when HostName and Port name no server or a setting is not
+    // valid. Connects on demand, so a server that is down shows at the
+    // first call.
     void open();
     // Drops the network connection; the session token is kept, so calls
     // after a reopen still carry the sign-in.
@@ -52,7 +57,7 @@ public:
     // Posts a JSON body to <context>rest/<serverClass>/<method>, opening the
     // connection when it is closed. Raises the server's error text
     // unchanged, or a text naming "Connection" or "Socket" when the
-    // network fails.
+    // network fails or the server's certificate is refused.
     Answer post(const QString &serverClass, const QString &method, const QByteArray &json);
 
 private:

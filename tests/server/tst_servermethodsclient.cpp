@@ -380,7 +380,8 @@ void TestServerMethodsClient::commandReuse()
     QCOMPARE(calls.size(), 2);
     QCOMPARE(calls.at(0).method, method);
     QCOMPARE(calls.at(1).method, method);
-    QCOMPARE(calls.at(0).acceptEncoding, QStringLiteral("identity"));
+    // No compression is asked for: answers are read as they come.
+    QCOMPARE(calls.at(0).acceptEncoding, QString());
 }
 
 void TestServerMethodsClient::wireParameters_data()

@@ -1,0 +1,465 @@
+#include "SqlConnection.h"
+
+#include "Exception.h"
+#include "TestCertificate.h"
+
+#include <httplib.h>
+
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const QString serverClass = QStringLiteral("TServerMethods");
+
+// A stand-in server, plain or TLS, on a loopback address. Each call is
+// recorded with the client port it came from, so the connections a client
+// used can be counted.
+class StandIn
+{
+public:
+    struct Call
+    {
+        std::string method;
+        std::string body;
+        std::string session;
+        int clientPort = 0;
+        bool hasExpect = false;
+        bool hasAcceptEncoding = false;
+        std::string contentType;
+    };
+    using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
+
+    // cert empty: plain HTTP.
+    explicit StandIn(const QString &cert = {}, const QString &key = {},
+                     const std::string &address = "127.0.0.1")
+    {
+        if (cert.isEmpty())
+            m_server = std::make_unique<httplib::Server>();
+        else
+            m_server = std::make_unique<httplib::SSLServer>(cert.toLocal8Bit().constData(),
+                                                            key.toLocal8Bit().constData());
+        m_server->set_keep_alive_max_count(1000);
+        m_server->Post(R"(/datasnap/rest/TServerMethods/(\w+))",
+                       [this](const httplib::Request &req, httplib::Response &res) {
+                           Call call{req.matches[1],
+                                     req.body,
+                                     req.get_header_value("X-VRN-Session"),
+                                     req.remote_port,
+                                     req.has_header("Expect"),
+                                     req.has_header("Accept-Encoding"),
+                                     req.get_header_value("Content-Type")};
+                           Handler handler;
+                           {
+                               std::lock_guard lock(m_mutex);
+                               m_calls.push_back(call);
+                               handler = m_handler;
+                           }
+                           if (handler)
+                               handler(req, res);
+                           else
+                               res.set_content(R"({"result":[1]})", "application/json");
+                       });
+        m_port = m_server->bind_to_any_port(address);
+        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    }
+    ~StandIn()
+    {
+        m_server->stop();
+        m_thread.join();
+    }
+
+    bool valid() const { return m_server->is_valid() && m_port > 0; }
+    int port() const { return m_port; }
+    void answer(Handler handler)
+    {
+        std::lock_guard lock(m_mutex);
+        m_handler = std::move(handler);
+    }
+    std::vector<Call> calls()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    qsizetype connections()
+    {
+        QSet<int> ports;
+        for (const Call &call : calls())
+            ports.insert(call.clientPort);
+        return ports.size();
+    }
+
+private:
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    Handler m_handler;
+    std::vector<Call> m_calls;
+    int m_port = 0;
+};
+
+int listeningSocket(int backlog, int *port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    ::listen(s, backlog);
+    socklen_t length = sizeof addr;
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&addr), &length);
+    *port = ntohs(addr.sin_port);
+    return s;
+}
+
+// Takes one connection, reads the request head, sends the given bytes and
+// then holds the connection open without a further byte until it goes.
+class SilentPeer
+{
+public:
+    explicit SilentPeer(QByteArray answer)
+        : m_answer(std::move(answer))
+    {
+        m_socket = listeningSocket(4, &m_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~SilentPeer()
+    {
+        ::shutdown(m_socket, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_socket);
+    }
+    int port() const { return m_port; }
+
+private:
+    void serve()
+    {
+        const int peer = ::accept(m_socket, nullptr, nullptr);
+        if (peer < 0)
+            return;
+        QByteArray request;
+        char buffer[4096];
+        ssize_t n = 0;
+        while (!request.contains("\r\n\r\n") && (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0)
+            request.append(buffer, n);
+        if (!m_answer.isEmpty())
+            [[maybe_unused]] const ssize_t sent = ::send(peer, m_answer.constData(), size_t(m_answer.size()), MSG_NOSIGNAL);
+        // Until the client gives up and closes.
+        while (::recv(peer, buffer, sizeof buffer, 0) > 0) {
+        }
+        ::close(peer);
+    }
+
+    QByteArray m_answer;
+    int m_socket = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+void pointAt(vrn::SqlConnection &conn, const QString &host, int port)
+{
+    conn.params().setValue(QStringLiteral("HostName"), host);
+    conn.params().setValue(QStringLiteral("Port"), QString::number(port));
+}
+
+QString errorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const vrn::Exception &e) {
+        return e.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+// Every byte value, NULs included, in an order that shows a shifted or
+// dropped block.
+QByteArray binaryBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (qsizetype i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes[i] = char(i % 7 == 0 ? 0 : x);
+    }
+    return bytes;
+}
+
+} // namespace
+
+class TestSqlConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void keptAlive();
+    void answers_data();
+    void answers();
+    void timeouts_data();
+    void timeouts();
+    void tls_data();
+    void tls();
+    void invalidSettings_data();
+    void invalidSettings();
+
+private:
+    QTemporaryDir m_certDir;
+    vrn::test::TestCertificates m_certs;
+};
+
+void TestSqlConnection::initTestCase()
+{
+    QVERIFY(m_certDir.isValid());
+    m_certs = vrn::test::makeTestCertificates(m_certDir.path());
+}
+
+void TestSqlConnection::keptAlive()
+{
+    StandIn server;
+    QVERIFY(server.valid());
+    server.answer([](const httplib::Request &req, httplib::Response &res) {
+        res.set_content(R"({"result":[)" + std::to_string(req.body.size()) + "]}", "application/json");
+    });
+    vrn::SqlConnection conn;
+    pointAt(conn, QStringLiteral("127.0.0.1"), server.port());
+
+    // A body of some megabytes is where a client would wait for a 100 Continue.
+    const QByteArray large = "{\"_parameters\":[\"" + QByteArray(3 << 20, 'x') + "\"]}";
+    const QList<QByteArray> bodies{R"({"_parameters":[]})", large, QByteArray(), R"({"_parameters":["가"]})"};
+    for (const QByteArray &body : bodies) {
+        const vrn::SqlConnection::Answer answer = conn.post(serverClass, QStringLiteral("Echo"), body);
+        QCOMPARE(answer.body, R"({"result":[)" + QByteArray::number(body.size()) + "]}");
+        QVERIFY(!answer.binary);
+    }
+    QCOMPARE(server.connections(), 1);
+
+    conn.close();
+    conn.post(serverClass, QStringLiteral("Echo"), "{}");
+    QCOMPARE(server.connections(), 2);
+
+    const std::vector<StandIn::Call> calls = server.calls();
+    QCOMPARE(calls.size(), size_t(bodies.size() + 1));
+    for (size_t i = 0; i < size_t(bodies.size()); ++i) {
+        QCOMPARE(QByteArray::fromStdString(calls[i].body), bodies[qsizetype(i)]);
+        QCOMPARE(calls[i].method, std::string("Echo"));
+        QCOMPARE(calls[i].contentType, std::string("application/json"));
+        QVERIFY(!calls[i].hasExpect);
+        QVERIFY(!calls[i].hasAcceptEncoding);
+    }
+}
+
+void TestSqlConnection::answers_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("contentType");
+    QTest::addColumn<bool>("chunked");
+
+    const QByteArray binary = binaryBytes((5 << 20) + 3);
+    QTest::newRow("download with its length") << binary << "application/octet-stream" << false;
+    QTest::newRow("download in chunks") << binary << "application/octet-stream" << true;
+    QTest::newRow("empty download") << QByteArray() << "application/octet-stream" << false;
+    QTest::newRow("JSON with its length") << QByteArray(R"({"result":["P_A=1",1]})") << "application/json" << false;
+    QTest::newRow("JSON in chunks") << QByteArray(R"({"result":[true]})") << "application/json; charset=utf-8"
+                                    << true;
+}
+
+void TestSqlConnection::answers()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, contentType);
+    QFETCH(bool, chunked);
+
+    StandIn server;
+    QVERIFY(server.valid());
+    const std::string type = contentType.toStdString();
+    server.answer([&](const httplib::Request &, httplib::Response &res) {
+        if (!chunked) {
+            res.set_content(bytes.constData(), size_t(bytes.size()), type);
+            return;
+        }
+        res.set_chunked_content_provider(type, [&](size_t offset, httplib::DataSink &sink) {
+            // Uneven pieces, so chunk borders fall anywhere in the buffer.
+            const size_t piece = std::min<size_t>(size_t(bytes.size()) - offset, 70001);
+            if (piece > 0)
+                sink.write(bytes.constData() + offset, piece);
+            if (offset + piece == size_t(bytes.size()))
+                sink.done();
+            return true;
+        });
+    });
+    vrn::SqlConnection conn;
+    pointAt(conn, QStringLiteral("127.0.0.1"), server.port());
+    for (int round = 0; round < 2; ++round) {
+        const vrn::SqlConnection::Answer answer = conn.post(serverClass, QStringLiteral("DownloadFile"), "{}");
+        QCOMPARE(answer.body.size(), bytes.size());
+        QVERIFY(answer.body == bytes);
+        QCOMPARE(answer.binary, contentType.startsWith(u"application/octet-stream"));
+    }
+    QCOMPARE(server.connections(), 1);
+}
+
+void TestSqlConnection::timeouts_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no answer") << "silent" << "Socket error: reading from 127.0.0.1:%1 timed out";
+    QTest::newRow("answer stalls in the body") << "stalled" << "Socket error: reading from 127.0.0.1:%1 timed out";
+    QTest::newRow("connection never accepted") << "backlog" << "Connection timed out: 127.0.0.1:%1";
+}
+
+void TestSqlConnection::timeouts()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+
+    std::unique_ptr<SilentPeer> peer;
+    int port = 0;
+    int listener = -1;
+    std::vector<int> queued;
+    const auto closeAll = qScopeGuard([&] {
+        for (int s : queued)
+            ::close(s);
+        if (listener >= 0)
+            ::close(listener);
+    });
+    if (kind == "backlog") {
+        // A full accept queue: the kernel drops further connection requests,
+        // as a host that is down or filtered would.
+        listener = listeningSocket(0, &port);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(quint16(port));
+        for (int i = 0; i < 4; ++i) {
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            [[maybe_unused]] const int started = ::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+            queued.push_back(s);
+        }
+    } else {
+        peer = std::make_unique<SilentPeer>(
+            kind == "stalled" ? QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                           "Content-Length: 100\r\n\r\nonly a part")
+                              : QByteArray());
+        port = peer->port();
+    }
+
+    vrn::SqlConnection conn;
+    pointAt(conn, QStringLiteral("127.0.0.1"), port);
+    conn.params().setValue(QStringLiteral("ConnectTimeout"), QStringLiteral("1"));
+    conn.params().setValue(QStringLiteral("ReadTimeout"), QStringLiteral("1"));
+    QCOMPARE(errorOf([&] { conn.post(serverClass, QStringLiteral("ExecProc"), "{}"); }), expected.arg(port));
+}
+
+void TestSqlConnection::tls_data()
+{
+    QTest::addColumn<QString>("serverCert");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("hostName");
+    QTest::addColumn<QString>("caFile");
+    // Empty: the calls succeed.
+    QTest::addColumn<QString>("cause");
+
+    QTest::newRow("trusted, by name") << "server" << "127.0.0.1" << "localhost" << "ca" << "";
+    QTest::newRow("trusted, by address") << "server" << "127.0.0.1" << "127.0.0.1" << "ca" << "";
+    QTest::newRow("address not in the certificate")
+        << "server" << "127.0.0.2" << "127.0.0.2" << "ca" << "certificate subject name";
+    QTest::newRow("self-signed certificate") << "untrusted" << "127.0.0.1" << "localhost" << "ca"
+                                             << "self-signed certificate";
+    QTest::newRow("authority only in the test's file")
+        << "server" << "127.0.0.1" << "localhost" << "" << "unable to get local issuer certificate";
+    QTest::newRow("authority file missing") << "server" << "127.0.0.1" << "localhost" << "missing"
+                                            << "missing-ca.pem";
+    QTest::newRow("server without TLS") << "" << "127.0.0.1" << "localhost" << "ca" << "TLS with localhost";
+}
+
+void TestSqlConnection::tls()
+{
+    QFETCH(QString, serverCert);
+    QFETCH(QString, address);
+    QFETCH(QString, hostName);
+    QFETCH(QString, caFile);
+    QFETCH(QString, cause);
+
+    const QString cert = serverCert == "server" ? m_certs.serverCert
+        : serverCert == "untrusted"             ? m_certs.untrustedCert
+                                                : QString();
+    const QString key = serverCert == "server" ? m_certs.serverKey
+        : serverCert == "untrusted"            ? m_certs.untrustedKey
+                                               : QString();
+    StandIn server(cert, key, address.toStdString());
+    QVERIFY(server.valid());
+    server.answer([](const httplib::Request &, httplib::Response &res) {
+        res.set_header("X-VRN-Session", "t1");
+        res.set_content(R"({"result":[1]})", "application/json");
+    });
+
+    vrn::SqlConnection conn;
+    pointAt(conn, hostName, server.port());
+    conn.params().setValue(QStringLiteral("TLS"), QStringLiteral("1"));
+    if (caFile == "ca")
+        conn.params().setValue(QStringLiteral("CAFile"), m_certs.caCert);
+    else if (caFile == "missing")
+        conn.params().setValue(QStringLiteral("CAFile"), m_certDir.filePath(QStringLiteral("missing-ca.pem")));
+
+    if (cause.isEmpty()) {
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(conn.post(serverClass, QStringLiteral("ExecProc"), "{}").body, QByteArray(R"({"result":[1]})"));
+        QCOMPARE(conn.sessionToken(), QStringLiteral("t1"));
+        const std::vector<StandIn::Call> calls = server.calls();
+        QCOMPARE(calls.size(), size_t(3));
+        QCOMPARE(calls[0].session, std::string());
+        QCOMPARE(calls[2].session, std::string("t1"));
+        QCOMPARE(server.connections(), 1);
+        return;
+    }
+    const QString error = errorOf([&] { conn.post(serverClass, QStringLiteral("ExecProc"), "{}"); });
+    QVERIFY2(error.startsWith(QStringLiteral("Connection failed: TLS with %1:%2: ").arg(hostName).arg(server.port())),
+             qPrintable(error));
+    QVERIFY2(error.contains(cause), qPrintable(error));
+    // Refused before a byte of the call went out.
+    QCOMPARE(server.calls().size(), size_t(0));
+    QVERIFY(conn.sessionToken().isEmpty());
+}
+
+void TestSqlConnection::invalidSettings_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("TLS neither 0 nor 1") << "TLS" << "yes" << "Connection failed: TLS must be 0 or 1, not \"yes\"";
+    QTest::newRow("time-out not a number")
+        << "ReadTimeout" << "soon" << "Connection failed: ReadTimeout must be a number of seconds, not \"soon\"";
+    QTest::newRow("time-out zero") << "ConnectTimeout" << "0"
+                                   << "Connection failed: ConnectTimeout must be a number of seconds, not \"0\"";
+}
+
+void TestSqlConnection::invalidSettings()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+
+    vrn::SqlConnection conn;
+    conn.params().setValue(name, value);
+    QCOMPARE(errorOf([&] { conn.open(); }), expected);
+    QVERIFY(!conn.connected());
+}
+
+QTEST_GUILESS_MAIN(TestSqlConnection)
+#include "tst_sqlconnection.moc"
