@@ -219,7 +219,9 @@ void ServerMethodCommand::execute()
     const QByteArray body =
         QJsonDocument(QJsonObject{{QLatin1String("_parameters"), inputs}}).toJson(QJsonDocument::Compact);
 
+    m_answerSignature.clear();
     SqlConnection::Answer answer = m_connection->post(m_serverClass, m_method, body);
+    m_answerSignature = std::move(answer.signature);
     if (!answer.binary) {
         readJsonAnswer(answer.body);
         return;

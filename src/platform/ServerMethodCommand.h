@@ -4,6 +4,7 @@
 
 #include "CommandParameter.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -51,6 +52,9 @@ public:
     // fills the outputs. Raises the server's or the network's error text.
     void execute();
 
+    // The signature that came with the last answer's bytes; empty when none.
+    const QByteArray &answerSignature() const { return m_answerSignature; }
+
     // The object is freed at the next execution or with the command.
     void freeOnExecute(std::shared_ptr<void> object);
     // Objects waiting to be freed at the next execution.
@@ -66,6 +70,7 @@ private:
     QString m_method;
     std::vector<CommandParameter> m_parameters;
     std::vector<std::shared_ptr<void>> m_freeOnExecute;
+    QByteArray m_answerSignature;
     bool m_prepared = false;
     int m_prepareCount = 0;
 };

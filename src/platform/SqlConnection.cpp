@@ -69,6 +69,7 @@ struct Response
     long status = 0;
     QByteArray contentType;
     QByteArray sessionToken;
+    QByteArray signature;
     QByteArray body;
 };
 
@@ -208,6 +209,8 @@ size_t SqlConnection::Transport::onHeader(char *data, size_t size, size_t count,
         t.response.contentType = value.toByteArray();
     } else if (equalsNoCase(name, "X-VRN-Session")) {
         t.response.sessionToken = value.toByteArray();
+    } else if (equalsNoCase(name, "X-VRN-Signature")) {
+        t.response.signature = value.toByteArray();
     }
     return size * count;
 }
@@ -391,6 +394,7 @@ SqlConnection::Answer SqlConnection::post(const QString &serverClass, const QStr
 
     Answer answer;
     answer.binary = res.contentType.startsWith("application/octet-stream");
+    answer.signature = std::move(res.signature);
     answer.body = std::move(res.body);
     return answer;
 }

@@ -52,6 +52,9 @@ public:
         QByteArray body;
         // True for an application/octet-stream body: the bytes themselves.
         bool binary = false;
+        // The publisher's signature that the server sent beside a file
+        // (X-VRN-Signature), empty when none.
+        QByteArray signature;
     };
 
     // Posts a JSON body to <context>rest/<serverClass>/<method>, opening the

@@ -127,6 +127,11 @@ QVariant TServerMethodsClient::DownloadFile(const QString &CompCD, const QString
     return cmd.parameter(4).asVariant();
 }
 
+QByteArray TServerMethodsClient::DownloadFileSignature() const
+{
+    return FDownloadFileCommand ? FDownloadFileCommand->answerSignature() : QByteArray();
+}
+
 QVariant TServerMethodsClient::UploadFile(const QString &CompCD, const QString &UserID,
                                           const QString &FileName, const QVariant &v,
                                           bool CreateThumbNail)

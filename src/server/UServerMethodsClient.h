@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -48,6 +49,9 @@ public:
     // The file's bytes as a QByteArray.
     QVariant DownloadFile(const QString &CompCD, const QString &UserID, const QString &FileName,
                           bool DownThumbNail);
+    // The publisher's signature that came with the last DownloadFile's
+    // bytes; empty when the server sent none.
+    QByteArray DownloadFileSignature() const;
     QVariant UploadFile(const QString &CompCD, const QString &UserID, const QString &FileName,
                         const QVariant &v, bool CreateThumbNail);
 
