@@ -86,6 +86,8 @@ endfunction()
 function(vrn_add_module pgmid)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(${pgmid} SHARED ${ARG_SOURCES})
+  # Every module is served to shops, so the build signs it (VrnSigning).
+  set_property(GLOBAL APPEND PROPERTY VRN_MODULES ${pgmid})
   generate_export_header(${pgmid} BASE_NAME MODULE EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/module_export.h)
   target_include_directories(${pgmid} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
   target_link_libraries(${pgmid} PRIVATE vrnshellcontract vrnplatform Qt6::Widgets ${ARG_DEPENDS})

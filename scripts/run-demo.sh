@@ -24,10 +24,12 @@ fi
 mkdir -p "$drive_c/VRN_POS/Lib"
 install -m 0755 "$build/bin/Common.dll" "$drive_c/VRN_POS/Lib/Common.dll"
 # The business modules are fetched from the server's file store (DOWNURL
-# "pos/") into the library folder whenever a program opens.
+# "pos/") into the library folder whenever a program opens; each goes with
+# the signature that the build made with its demo key.
 mkdir -p "$data/files/pos"
 for module in "$build"/bin/modules/*.dll; do
   install -m 0755 "$module" "$data/files/pos/$(basename "$module")"
+  install -m 0644 "$module.sig" "$data/files/pos/$(basename "$module").sig"
 done
 
 "$build/bin/vrn-appserver" --port "$port" --data "$data" &
