@@ -310,6 +310,11 @@ void TFLogin::FormCreate()
         LblTestPgm->SetCaption(FHost + u':' + FPort);
         LblTestPgm->show();
     }
+    // TLS applies to the built-in host as well as to an override.
+    if (!config.Tls.isEmpty())
+        FMain->SQLConn->params().setValue(QStringLiteral("TLS"), config.Tls);
+    if (!config.CAFile.isEmpty())
+        FMain->SQLConn->params().setValue(QStringLiteral("CAFile"), config.CAFile);
 
     LoadCompanyList();
 }

@@ -1,5 +1,8 @@
 #include "ConfigIni.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 const QString sectionUserInfo = QStringLiteral("UserInfo");
@@ -27,6 +30,10 @@ TConfigSettings TConfigIni::Read() const
     s.HeaderColor = FIni.readString(sectionSet, QStringLiteral("HeaderColor"), s.HeaderColor);
     s.Host = FIni.readString(sectionConnect, QStringLiteral("Host"));
     s.Port = FIni.readString(sectionConnect, QStringLiteral("Port"));
+    s.Tls = FIni.readString(sectionConnect, QStringLiteral("TLS")).trimmed();
+    const QString caFile = FIni.readString(sectionConnect, QStringLiteral("CAFile")).trimmed();
+    if (!caFile.isEmpty())
+        s.CAFile = QDir::cleanPath(QFileInfo(FIni.fileName()).absoluteDir().filePath(caFile));
     return s;
 }
 

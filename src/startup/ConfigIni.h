@@ -20,6 +20,12 @@ struct VRNSTARTUP_EXPORT TConfigSettings
     QString HeaderColor = QStringLiteral("cmDarkShadow");
     QString Host;
     QString Port;
+    // Connect/TLS as written ("1" turns https on; the connection refuses
+    // values other than 0 and 1) and Connect/CAFile, a relative path taken
+    // from the application folder. Both apply with or without a host
+    // override.
+    QString Tls;
+    QString CAFile;
 
     // Connect/Host and Connect/Port replace the server connection's only
     // when both are set.

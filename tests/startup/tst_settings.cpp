@@ -148,6 +148,35 @@ private slots:
         QCOMPARE(s.SavedUserID, save ? QStringLiteral("CASHIER1") : QString());
     }
 
+    // "@" stands for the application folder.
+    void connectTls_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("tls");
+        QTest::addColumn<QString>("caFile");
+
+        QTest::newRow("neither") << QByteArray("[Connect]\nHost=h\nPort=1\n") << "" << "";
+        QTest::newRow("TLS without an authority file") << QByteArray("[Connect]\nTLS=1\n") << "1" << "";
+        QTest::newRow("absolute authority file")
+            << QByteArray("[Connect]\nTLS=1\nCAFile=/etc/vrn/ca.pem\n") << "1" << "/etc/vrn/ca.pem";
+        QTest::newRow("relative authority file") << QByteArray("[connect]\ntls= 1 \ncafile=certs/../ca.pem\n")
+                                                 << "1" << "@ca.pem";
+        QTest::newRow("TLS off") << QByteArray("[Connect]\nTLS=0\n") << "0" << "";
+        QTest::newRow("unknown value kept for the connection to refuse")
+            << QByteArray("[Connect]\nTLS=yes\n") << "yes" << "";
+    }
+
+    void connectTls()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, tls);
+        QFETCH(QString, caFile);
+        writeRaw(appPath() + QStringLiteral("Config.ini"), contents);
+        const TConfigSettings s = TConfigIni(appPath()).Read();
+        QCOMPARE(s.Tls, tls);
+        QCOMPARE(s.CAFile, caFile.startsWith(u'@') ? appPath() + caFile.mid(1) : caFile);
+    }
+
     void writesKeepTheRestOfTheFile()
     {
         const QString file = appPath() + QStringLiteral("Config.ini");
