@@ -25,6 +25,7 @@
 #include "UModuleContract.h"
 #include "UModuleLoader.h"
 #include "UModuleMessages.h"
+#include "UServerMethodsClient.h"
 #include "UShellMessages.h"
 #include "UTaskControl.h"
 #include "UTickCount.h"
@@ -52,6 +53,25 @@ namespace {
 constexpr TColor rgb(int r, int g, int b)
 {
     return TColor(r) | TColor(g) << 8 | TColor(b) << 16;
+}
+
+// Ends the session on the server, so its token is worth nothing from here
+// on. The window closes whatever the server says.
+void signOut(vrn::SqlConnection &conn, const vrn::NameValueList &sysParams)
+{
+    if (conn.sessionToken().isEmpty())
+        return;
+    try {
+        vrn::NameValueList params;
+        params.setValue(QStringLiteral("P_COMPCD"), sysParams.value(QStringLiteral("COMPCD")));
+        params.setValue(QStringLiteral("P_USERID"), sysParams.value(QStringLiteral("USERID")));
+        TServerMethodsClient client(&conn);
+        client.ExecProc(sysParams.value(QStringLiteral("COMPCD")), sysParams.value(QStringLiteral("LANGCD")),
+                        sysParams.value(QStringLiteral("USERID")), QStringLiteral("PKG_FMAIN.PROC_DELETE_SESSION"),
+                        params.commaText());
+    } catch (const std::exception &) {
+    }
+    conn.setSessionToken(QString());
 }
 
 // The window's name, which also names its server package in procedure
@@ -804,6 +824,7 @@ void TFMain::Teardown()
         && SysParamList->value(QStringLiteral("RFIDYN")) == QLatin1String("Y"))
         StopRfidReader();
 
+    signOut(*SQLConn, *SysParamList);
     CDSMenu->close();
     SysParamList->clear();
     FTaskPgmList.clear();
