@@ -5,9 +5,6 @@
 # start. scripts/run-demo.sh and the tests copy it into a server's data
 # folder as files/.
 
-set(VRN_RUNTIME_PACKAGES dac230.bpl FireDAC230.bpl FireDACCommon230.bpl FireDACCommonDriver230.bpl
-    FireDACSqliteDriver230.bpl)
-
 # Called after vrn_add_demo_signatures, in the same deferred scope, so that
 # the signatures it makes are known here as files.
 function(vrn_add_demo_store)
@@ -15,6 +12,8 @@ function(vrn_add_demo_store)
   set(pos ${store}/pos)
   set(private_key ${CMAKE_BINARY_DIR}/demo-key/demo-private.pem)
   set(outputs)
+  set(packages dac230.bpl FireDAC230.bpl FireDACCommon230.bpl FireDACCommonDriver230.bpl
+      FireDACSqliteDriver230.bpl)
   set(list_text "")
 
   get_property(modules GLOBAL PROPERTY VRN_MODULES)
@@ -32,7 +31,7 @@ function(vrn_add_demo_store)
 
   # The packages stand for the database run time of the business modules;
   # their contents only need to be signed bytes.
-  foreach(package ${VRN_RUNTIME_PACKAGES})
+  foreach(package ${packages})
     set(source ${CMAKE_BINARY_DIR}/demo-packages/${package})
     file(WRITE ${source}.in "${package}: run-time package of the business modules, demo build ${PROJECT_VERSION}\n")
     configure_file(${source}.in ${source} COPYONLY)
