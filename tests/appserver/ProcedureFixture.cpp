@@ -10,39 +10,18 @@
 
 #include <Exception.h>
 
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 using namespace vrn::appserver;
 
-namespace {
-
-// The demo database is made once per test program and copied for each
-// fixture: its password hashes take most of a second to compute.
-QString templateDatabase()
-{
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString file = dir.filePath(QStringLiteral("template.db"));
-        Database database(DatabaseSettings::sqliteFile(file));
-        DemoData::prepare(database, FileStore(dir.filePath(QStringLiteral("files"))));
-        return file;
-    }();
-    return path;
-}
-
-} // namespace
-
 ProcedureFixture::ProcedureFixture()
 {
     if (!m_dir.isValid())
-        throw vrn::Exception(QStringLiteral("No temporary folder for the test database"));
-    const QString file = m_dir.filePath(QStringLiteral("a.db"));
-    if (!QFile::copy(templateDatabase(), file))
-        throw vrn::Exception(QStringLiteral("Cannot copy the demo database"));
+        throw vrn::Exception(QStringLiteral("No temporary folder for the test files"));
+    m_testDatabase = TestDatabase::demoCopy();
     m_files = std::make_unique<FileStore>(m_dir.filePath(QStringLiteral("files")));
-    m_database = std::make_unique<Database>(DatabaseSettings::sqliteFile(file));
+    m_database = std::make_unique<Database>(m_testDatabase->settings());
     DemoData::prepare(*m_database, *m_files);
     SignInProcedures::registerAll(m_registry);
     PasswordProcedures::registerAll(m_registry);

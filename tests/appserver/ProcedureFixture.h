@@ -3,14 +3,15 @@
 #include "Database.h"
 #include "FileStore.h"
 #include "ProcedureRegistry.h"
+#include "TestDatabase.h"
 
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
 
-// A fresh copy of the demo database with every procedure of the server registered, for
-// calling procedures without HTTP.
+// A fresh copy of the demo database (see TestDatabase for where it lives) with every
+// procedure of the server registered, for calling procedures without HTTP.
 class ProcedureFixture
 {
 public:
@@ -34,6 +35,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<TestDatabase> m_testDatabase;
     std::unique_ptr<vrn::appserver::FileStore> m_files;
     std::unique_ptr<vrn::appserver::Database> m_database;
     vrn::appserver::ProcedureRegistry m_registry;

@@ -5,6 +5,7 @@
 #include "ProcedureRegistry.h"
 #include "SignInProcedures.h"
 #include "StartUpProcedures.h"
+#include "TestDatabase.h"
 
 #include <Exception.h>
 
@@ -70,6 +71,7 @@ private:
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestDatabase> m_testDatabase;
     std::unique_ptr<FileStore> m_files;
     std::unique_ptr<Database> m_database;
     ProcedureRegistry m_registry;
@@ -79,8 +81,9 @@ void TestProcedures::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    m_testDatabase = TestDatabase::demoCopy();
     m_files = std::make_unique<FileStore>(m_dir->filePath(QStringLiteral("files")));
-    m_database = std::make_unique<Database>(DatabaseSettings::sqliteFile(m_dir->filePath(QStringLiteral("a.db"))));
+    m_database = std::make_unique<Database>(m_testDatabase->settings());
     DemoData::prepare(*m_database, *m_files);
     m_registry = ProcedureRegistry();
     SignInProcedures::registerAll(m_registry);
@@ -92,6 +95,7 @@ void TestProcedures::cleanup()
 {
     m_database.reset();
     m_files.reset();
+    m_testDatabase.reset();
     m_dir.reset();
 }
 
@@ -591,8 +595,7 @@ void TestProcedures::secondStartKeepsData()
 {
     run(QStringLiteral("PKG_FSY03120.PROC_SAVE"),
         QStringLiteral("P_COMPCD=10,P_USERID=OLDPASS,P_CURRPWD=1234,P_NEWPWD=5678,P_NEWPWDCFM=5678"));
-    const QString path = m_database->settings().databaseName;
-    m_database = std::make_unique<Database>(DatabaseSettings::sqliteFile(path));
+    m_database = std::make_unique<Database>(m_testDatabase->settings());
     DemoData::prepare(*m_database, *m_files);
 
     QCOMPARE(run(QStringLiteral("PKG_FSY02020.PROC_HELP_COMPCD"), QString()).table->rowCount(), 2);
