@@ -1,3 +1,5 @@
+#include "ShopDrive.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,55 +9,71 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <memory>
 #include <sys/stat.h>
 
-#ifndef VRN_ARGRECORDER
-#error "VRN_ARGRECORDER must name the argument recorder"
-#endif
-
-// The executable replacement across three real processes: the old shell
-// (here a process the test starts and ends), the staged VRN_POS.exe started
-// with three arguments, and the installed executable it starts with "1"
-// (here the argument recorder, copied into place).
+// The executable replacement across three real processes, on the shell as a
+// shop has it: installed into a drive C of the test's own, with a copy of the
+// installed VRN_POS.exe in the library folder as the update stages it. The
+// old shell is a process the test starts and ends; the staged copy, started
+// from Lib/ with three arguments, moves itself onto the installed executable
+// and starts that with "1".
 namespace {
 
-QByteArray readFile(const QString &path)
+using shopfiles::readFile;
+
+struct RunningProgram
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    qint64 pid = 0;
+    QStringList arguments;
+};
+
+// The processes whose program is the file at path.
+QList<RunningProgram> processesRunning(const QString &path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    QList<RunningProgram> found;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid || file.isEmpty()
+            || QFileInfo(proc.filePath(entry + QStringLiteral("/exe"))).symLinkTarget() != file)
+            continue;
+        QList<QByteArray> words = readFile(proc.filePath(entry + QStringLiteral("/cmdline"))).split('\0');
+        words.removeFirst(); // the program
+        words.removeLast();  // after the last NUL
+        RunningProgram program{pid, {}};
+        for (const QByteArray &word : words)
+            program.arguments.append(QString::fromLocal8Bit(word));
+        found.append(program);
+    }
+    return found;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions)
+// VRN_POS.exe on its drive C with nothing but its run path to find its
+// libraries; on the platform "vrn-no-such-platform" a normal start fails at
+// once, after the program's own code has run.
+void startShell(QProcess &shell, const QString &program, const QStringList &arguments,
+                const QString &driveC, const QString &platform)
 {
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-    f.close();
-    QVERIFY(f.setPermissions(permissions));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(QStringLiteral("VRN_DRIVE_C"), driveC);
+    shell.setProcessEnvironment(env);
+    shell.start(program, arguments);
+    QVERIFY2(shell.waitForStarted(), qPrintable(shell.errorString()));
 }
 
-QStringList recordedArguments(const QString &file)
+void expectPlatformFailure(QProcess &shell)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<not recorded>")};
-    QStringList args;
-    for (const QByteArray &a : f.readAll().split('\0'))
-        args.append(QString::fromUtf8(a));
-    args.removeLast(); // after the last NUL
-    return args;
+    QVERIFY(shell.waitForFinished(30000));
+    const QByteArray errors = shell.readAllStandardError();
+    QVERIFY2(shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0, errors.constData());
+    QVERIFY2(errors.contains("vrn-no-such-platform"), errors.constData());
 }
-
-QString shellExecutable()
-{
-    const QString bin = qEnvironmentVariable("VRN_BIN_DIR");
-    return bin.isEmpty() ? QString() : QDir(bin).filePath(QStringLiteral("VRN_POS.exe"));
-}
-
-const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                      | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                      | QFile::ExeOther;
 
 } // namespace
 
@@ -64,48 +82,41 @@ class TestReplacement : public QObject
     Q_OBJECT
 
 private:
-    QByteArray m_recorder;
+    QTemporaryDir m_dir;
+    ShopDrive m_shop;
 
-    // VRN_POS.exe with an environment in which creating the windowing
-    // application fails at once: a replacement that tried would not end with 0.
-    void startShell(QProcess &shell, const QStringList &arguments, const QString &drive,
-                    const QString &record)
+    void installFresh(QTemporaryDir &dir, ShopDrive &shop, const QString &driveC)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("vrn-no-such-platform"));
-        env.insert(QStringLiteral("VRN_DRIVE_C"), drive);
-        env.insert(QStringLiteral("VRN_ARGS_FILE"), record);
-        shell.setProcessEnvironment(env);
-        shell.start(shellExecutable(), arguments);
-        QVERIFY2(shell.waitForStarted(), qPrintable(shell.errorString()));
+        QVERIFY(dir.isValid());
+        shop.driveC = driveC;
+        const QString failure = shop.install();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo(shellExecutable()).isExecutable(), qPrintable(shellExecutable()));
-        m_recorder = readFile(QStringLiteral(VRN_ARGRECORDER));
-        QVERIFY(m_recorder.size() > 1000);
         QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("sleep")).isEmpty());
+        installFresh(m_dir, m_shop, m_dir.filePath(QStringLiteral("drive_c")));
+        m_shop.stage(m_shop.staged(), "new version");
     }
 
     void replacement_data()
     {
         QTest::addColumn<QString>("layout");
-        QTest::newRow("installed and library folder") << "same";
-        QTest::newRow("folders with blanks and Korean") << "names";
-        QTest::newRow("staged copy on another file system") << "shm";
+        QTest::newRow("drive C") << "plain";
+        QTest::newRow("drive C under blanks and Korean") << "names";
+        QTest::newRow("moved from another file system") << "shm";
     }
 
     void replacement()
     {
         QFETCH(QString, layout);
         QTemporaryDir dir;
-        QString app = dir.filePath(QStringLiteral("VRN_POS"));
-        if (layout == u"names")
-            app = dir.filePath(QStringLiteral("설치 폴더/VRN_POS"));
+        // The staged copy in Lib/ runs; in the last layout the file it moves
+        // lies on another file system, so a copy in Lib/ stays behind for the
+        // new shell to delete.
         std::unique_ptr<QTemporaryDir> other;
-        QString lib = app + QStringLiteral("/Lib");
         if (layout == u"shm") {
             struct stat a = {}, b = {};
             if (::stat("/dev/shm", &a) != 0 || ::stat(QFile::encodeName(dir.path()).constData(), &b) != 0
@@ -113,17 +124,26 @@ private slots:
                 QSKIP("no second file system");
             other = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/vrn-replace-XXXXXX"));
             QVERIFY(other->isValid());
-            lib = other->path();
         }
-        const QString target = app + QStringLiteral("/VRN_POS.exe");
-        const QString source = lib + QStringLiteral("/VRN_POS.exe");
-        const QByteArray oldVersion = m_recorder + QByteArray("old version");
-        const QByteArray newVersion = m_recorder + QByteArray("new version");
-        writeFile(target, oldVersion, executable);
-        writeFile(source, newVersion, executable);
-        const QString record = dir.filePath(QStringLiteral("started-with"));
+        ShopDrive shop;
+        installFresh(dir, shop,
+                     dir.filePath(layout == u"names" ? QStringLiteral("설치 폴더/drive c") : QStringLiteral("drive_c")));
+        if (QTest::currentTestFailed())
+            return;
+        // The new shell shows its login window and waits there, talking to
+        // no server.
+        shopfiles::writeFile(shop.appFolder() + QStringLiteral("Config.ini"), "[Connect]\nHost=127.0.0.1\nPort=0\n",
+                  QFile::ReadOwner | QFile::WriteOwner);
+        QString source = shop.staged();
+        if (other) {
+            source = other->filePath(QStringLiteral("VRN_POS.exe"));
+            shop.stage(shop.staged(), "staged copy");
+        }
+        shop.stage(source, "new version");
+        const QByteArray oldVersion = readFile(shop.installed());
+        const QByteArray newVersion = readFile(source);
+        QVERIFY(newVersion != oldVersion);
 
-        // The old shell, still running.
         QProcess oldShell;
         oldShell.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
         QVERIFY(oldShell.waitForStarted());
@@ -132,38 +152,70 @@ private slots:
             oldShell.waitForFinished();
         });
 
+        // Its output goes to files: the new shell that it starts inherits
+        // them and outlives it.
         QProcess stagedShell;
-        startShell(stagedShell, {QString::number(oldShell.processId()), target, source},
-                   dir.filePath(QStringLiteral("drive_c")), record);
-        const auto stopStaged = qScopeGuard([&stagedShell] {
+        stagedShell.setStandardOutputFile(dir.filePath(QStringLiteral("shells.out")));
+        stagedShell.setStandardErrorFile(dir.filePath(QStringLiteral("shells.err")));
+        const QString installed = QFileInfo(shop.installed()).canonicalFilePath();
+        const auto stopShells = qScopeGuard([&stagedShell, installed] {
             stagedShell.kill();
             stagedShell.waitForFinished();
+            for (const RunningProgram &shell : processesRunning(installed))
+                ::kill(pid_t(shell.pid), SIGKILL);
         });
+        startShell(stagedShell, shop.staged(), {QString::number(oldShell.processId()), shop.installed(), source},
+                   shop.driveC, QStringLiteral("offscreen"));
 
         // It waits as long as the old shell lives, touching nothing.
-        QVERIFY(!stagedShell.waitForFinished(700));
-        QCOMPARE(stagedShell.state(), QProcess::Running);
-        QCOMPARE(readFile(target), oldVersion);
+        QVERIFY2(!stagedShell.waitForFinished(700), readFile(dir.filePath(QStringLiteral("shells.err"))).constData());
+        QCOMPARE(readFile(shop.installed()), oldVersion);
         QCOMPARE(readFile(source), newVersion);
-        QVERIFY(!QFileInfo::exists(record));
 
         oldShell.terminate();
         QVERIFY(oldShell.waitForFinished(10000));
 
         QVERIFY(stagedShell.waitForFinished(30000));
+        const QByteArray errors = readFile(dir.filePath(QStringLiteral("shells.err")));
         QCOMPARE(stagedShell.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(stagedShell.exitCode(), 0);
-        QCOMPARE(stagedShell.readAllStandardError(), QByteArray());
+        QVERIFY2(stagedShell.exitCode() == 0, errors.constData());
 
-        QCOMPARE(readFile(target), newVersion);
+        QCOMPARE(readFile(shop.installed()), newVersion);
+        QVERIFY(QFileInfo(shop.installed()).isExecutable());
         QVERIFY(!QFileInfo::exists(source));
-        QVERIFY(QFileInfo(target).isExecutable());
-        QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(record), QStringList{QStringLiteral("1")}, 20000);
+
+        QTRY_VERIFY2_WITH_TIMEOUT(!processesRunning(installed).isEmpty(),
+                                  readFile(dir.filePath(QStringLiteral("shells.err"))).constData(), 20000);
+        const QList<RunningProgram> newShells = processesRunning(installed);
+        QCOMPARE(newShells.size(), 1);
+        QCOMPARE(newShells.first().arguments, QStringList{QStringLiteral("1")});
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(shop.staged()), 20000);
+        QCOMPARE(processesRunning(installed).size(), 1);
     }
 
-    // Checks that fail send VRN_POS.exe to a normal start, which here cannot
-    // create its windowing application: it must not end with 0 and must
-    // leave every file alone.
+    // Started with one argument, the installed executable deletes a staged
+    // copy before it starts normally.
+    void installedShellDeletesTheStagedCopy()
+    {
+        QTemporaryDir dir;
+        ShopDrive shop;
+        installFresh(dir, shop, dir.filePath(QStringLiteral("drive_c")));
+        if (QTest::currentTestFailed())
+            return;
+        shop.stage(shop.staged(), "left behind");
+        const QByteArray installed = readFile(shop.installed());
+
+        QProcess shell;
+        startShell(shell, shop.installed(), {QStringLiteral("1")}, shop.driveC,
+                   QStringLiteral("vrn-no-such-platform"));
+        expectPlatformFailure(shell);
+        QVERIFY(!QFileInfo::exists(shop.staged()));
+        QCOMPARE(readFile(shop.installed()), installed);
+    }
+
+    // Checks that fail send the staged copy to a normal start, which here
+    // cannot create its windowing application: it must not end with 0 and
+    // must leave every file alone.
     void failedChecksStartNormally_data()
     {
         QTest::addColumn<QString>("pid");
@@ -180,29 +232,21 @@ private slots:
         QFETCH(QString, pid);
         QFETCH(bool, targetExists);
         QFETCH(bool, sourceExists);
-        QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral("VRN_POS/VRN_POS.exe"));
-        const QString source = dir.filePath(QStringLiteral("VRN_POS/Lib/VRN_POS.exe"));
-        if (targetExists)
-            writeFile(target, m_recorder + "old", executable);
-        if (sourceExists)
-            writeFile(source, m_recorder + "new", executable);
+        const QString target = targetExists ? m_shop.installed() : m_shop.appFolder() + QStringLiteral("Old/VRN_POS.exe");
+        const QString source = sourceExists ? m_shop.staged() : m_shop.libFolder() + QStringLiteral("New/VRN_POS.exe");
+        const QByteArray installed = readFile(m_shop.installed());
+        const QByteArray staged = readFile(m_shop.staged());
         QProcess ended;
         ended.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("0")});
         QVERIFY(ended.waitForFinished());
         pid.replace(QStringLiteral("<pid>"), QString::number(ended.processId()));
-        const QString record = dir.filePath(QStringLiteral("started-with"));
 
         QProcess shell;
-        startShell(shell, {pid, target, source}, dir.filePath(QStringLiteral("drive_c")), record);
-        QVERIFY(shell.waitForFinished(30000));
-        QVERIFY(shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0);
-        QVERIFY(shell.readAllStandardError().contains("vrn-no-such-platform"));
-        if (targetExists)
-            QCOMPARE(readFile(target), m_recorder + "old");
-        if (sourceExists)
-            QCOMPARE(readFile(source), m_recorder + "new");
-        QVERIFY(!QFileInfo::exists(record));
+        startShell(shell, m_shop.staged(), {pid, target, source}, m_shop.driveC,
+                   QStringLiteral("vrn-no-such-platform"));
+        expectPlatformFailure(shell);
+        QCOMPARE(readFile(m_shop.installed()), installed);
+        QCOMPARE(readFile(m_shop.staged()), staged);
     }
 };
 
