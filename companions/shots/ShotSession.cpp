@@ -56,9 +56,11 @@ TShotSession::TShotSession(const QString &outDir, vrn::test::AppServerProcess &s
     const QString store = FServer.fileStoreDir() + QStringLiteral("/pos/");
     QDir().mkpath(store);
     for (const QString &file : modules.entryList({QStringLiteral("*.dll")}, QDir::Files)) {
-        QFile::remove(store + file);
-        if (!QFile::copy(modules.filePath(file), store + file))
-            throw vrn::Exception(QStringLiteral("cannot publish %1").arg(file));
+        for (const QString &name : {file, file + QStringLiteral(".sig")}) {
+            QFile::remove(store + name);
+            if (!QFile::copy(modules.filePath(name), store + name))
+                throw vrn::Exception(QStringLiteral("cannot publish %1").arg(name));
+        }
     }
 }
 
@@ -88,9 +90,12 @@ TAppPaths TShotSession::Install(const QString &title, bool serverOverride)
         config.writeString(QStringLiteral("Connect"), QStringLiteral("Host"), FServer.host());
         config.writeString(QStringLiteral("Connect"), QStringLiteral("Port"), QString::number(FServer.port()));
     }
-    const QString common = QCoreApplication::applicationDirPath() + QStringLiteral("/Common.dll");
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString common = bin + QStringLiteral("/Common.dll");
     if (!QFile::copy(common, paths.LibPath + QStringLiteral("Common.dll")))
         throw vrn::Exception(QStringLiteral("cannot install %1").arg(common));
+    // The publisher key that the build signed the modules with.
+    QFile::copy(bin + QStringLiteral("/VRN_POS.keys"), paths.AppPath + QStringLiteral("VRN_POS.keys"));
     return paths;
 }
 

@@ -47,10 +47,13 @@ void TProgramBench::PublishModules(const vrn::test::AppServerProcess &server)
     const QStringList files = modules.entryList({QStringLiteral("*.dll")}, QDir::Files);
     if (files.isEmpty())
         qFatal("no modules in %s", qPrintable(modules.path()));
+    // Each module goes with the signature that the build made.
     for (const QString &file : files) {
-        QFile::remove(store + file);
-        if (!QFile::copy(modules.filePath(file), store + file))
-            qFatal("cannot publish %s", qPrintable(file));
+        for (const QString &name : {file, file + QStringLiteral(".sig")}) {
+            QFile::remove(store + name);
+            if (!QFile::copy(modules.filePath(name), store + name))
+                qFatal("cannot publish %s", qPrintable(name));
+        }
     }
 }
 

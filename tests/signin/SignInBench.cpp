@@ -59,6 +59,10 @@ TSignInBench::TSignInBench(const QString &title)
     qputenv("VRN_DRIVE_C", folder.toUtf8());
     FPaths = TAppPaths::ForApplication(title);
     QDir().mkpath(FPaths.AppPath);
+    // The publisher key that the build signed its files with, installed
+    // with the shell as a shop has it.
+    QFile::copy(QDir(qEnvironmentVariable("VRN_BIN_DIR")).filePath(QStringLiteral("VRN_POS.keys")),
+                FPaths.AppPath + QStringLiteral("VRN_POS.keys"));
     // The default error display is captioned with the application title.
     QGuiApplication::setApplicationDisplayName(title);
 
