@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -237,6 +238,9 @@ const Language languages[] = {
     {"4", {"일본어", "Japanese", "日语", "日本語"}},
 };
 
+// The advisory lock of preparing the database: a number of the server's own.
+constexpr qint64 preparingLockKey = 0x56524e0001;
+
 const char *const readmeText =
     "VRN_POS 데모 서버의 파일 저장소입니다.\n"
     "This file comes from the file store of the VRN_POS demo server.\n";
@@ -353,10 +357,35 @@ void writeDemoFile(const FileStore &store, const QString &name, const QByteArray
         throw Exception(QStringLiteral("Cannot write the demo file %1: %2").arg(name, file.errorString()));
 }
 
+// Servers that start at once on one PostgreSQL database prepare it one after
+// the other: two sessions creating the same table at once can fail, and both
+// would find the tables empty and seed them. The lock goes with the session
+// should the server end while it holds it.
+auto lockForPreparing(Database &database)
+{
+    const bool postgres = !database.isSqlite();
+    QSqlDatabase db = database.connection();
+    if (postgres) {
+        // CREATE ... IF NOT EXISTS of an existing table is no news for the log.
+        Database::exec(db, QStringLiteral("SET client_min_messages = warning"));
+        Database::exec(db, QStringLiteral("SELECT pg_advisory_lock(%1)").arg(preparingLockKey));
+    }
+    return qScopeGuard([postgres, db]() mutable {
+        if (!postgres)
+            return;
+        try {
+            Database::exec(db, QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(preparingLockKey));
+        } catch (const Exception &e) {
+            qWarning("vrn-appserver: %s", qPrintable(e.message()));
+        }
+    });
+}
+
 } // namespace
 
 void DemoData::prepare(Database &database, const FileStore &store)
 {
+    const auto unlock = lockForPreparing(database);
     QSqlDatabase db = database.connection();
     for (const char *statement : schema)
         Database::exec(db, QString::fromUtf8(statement));
