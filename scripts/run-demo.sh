@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and builds, starts the reference application server with its demo
-# data on loopback, runs the shell against it and stops the server when the
-# shell ends.
+# data on loopback, installs the shell into its drive C, runs the installed
+# shell against the server and stops the server when the shell ends.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VRN_BUILD_DIR:-$top/build}
@@ -19,9 +19,10 @@ if [ ! -f "$config" ]; then
   mkdir -p "$(dirname "$config")"
   printf '[Connect]\nHost=127.0.0.1\nPort=%s\n' "$port" > "$config"
 fi
-# The common services library goes into the library folder as an installer
-# puts it there.
-mkdir -p "$drive_c/VRN_POS/Lib"
+# The shell runs as a shop has it, so that an executable that a sign-in
+# stages in the library folder can hand over to it; the library folder gets
+# this build's Common.dll each time.
+bash "$top/scripts/install-shell.sh" "$drive_c" "$build"
 install -m 0755 "$build/bin/Common.dll" "$drive_c/VRN_POS/Lib/Common.dll"
 # The business modules are fetched from the server's file store (DOWNURL
 # "pos/") into the library folder whenever a program opens; each goes with
@@ -44,5 +45,5 @@ for _ in $(seq 1 100); do
 done
 
 status=0
-"$build/bin/VRN_POS.exe" "$@" || status=$?
+VRN_DRIVE_C="$drive_c" "$drive_c/VRN_POS/VRN_POS.exe" "$@" || status=$?
 exit "$status"
