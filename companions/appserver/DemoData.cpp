@@ -192,6 +192,20 @@ const char *const schema[] = {
     " UPDATEIP VARCHAR(64) NOT NULL DEFAULT '',"
     " UPDATEDT VARCHAR(19) NOT NULL DEFAULT '',"
     " PRIMARY KEY (COMPCD, SHOPCD, RECEIPTNO))",
+    // A signed-in session under the SHA-256 (hex) of its token, never the
+    // token itself; times in milliseconds since 1970 (UTC).
+    "CREATE TABLE IF NOT EXISTS VRN_SESSION ("
+    " TOKENHASH VARCHAR(64) NOT NULL PRIMARY KEY,"
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " USERID VARCHAR(16) NOT NULL,"
+    " CREATEDAT BIGINT NOT NULL,"
+    " LASTUSE BIGINT NOT NULL)",
+    // Attempts at a password per user or client address (FAILKEY, a SHA-256
+    // hex of either) in the window that FIRSTFAIL starts.
+    "CREATE TABLE IF NOT EXISTS VRN_SIGNINFAIL ("
+    " FAILKEY VARCHAR(64) NOT NULL PRIMARY KEY,"
+    " FAILCNT INTEGER NOT NULL,"
+    " FIRSTFAIL BIGINT NOT NULL)",
     "CREATE UNIQUE INDEX IF NOT EXISTS VRN_STOCK_NAME ON VRN_STOCK (COMPCD, SHOPCD, GOODSNM)",
     // In the order the procedures read them, so that no call sorts.
     "CREATE INDEX IF NOT EXISTS VRN_COMPENV_SORT ON VRN_COMPENV (COMPCD, SORTNO, CODENM, CONTENTS)",
@@ -200,6 +214,8 @@ const char *const schema[] = {
     "CREATE INDEX IF NOT EXISTS VRN_CONLOG_USER ON VRN_CONLOG (COMPCD, USERID, CONNDT)",
     "CREATE INDEX IF NOT EXISTS VRN_SALE_DATE ON VRN_SALE (COMPCD, SHOPCD, SALEDT, RECEIPTNO)",
     "CREATE INDEX IF NOT EXISTS VRN_NOTICE_RECV ON VRN_NOTICE (COMPCD, NOTICEGB, RECVID, SENDDT)",
+    "CREATE INDEX IF NOT EXISTS VRN_SESSION_USER ON VRN_SESSION (COMPCD, USERID, CREATEDAT)",
+    "CREATE INDEX IF NOT EXISTS VRN_SESSION_LASTUSE ON VRN_SESSION (LASTUSE)",
 };
 
 struct DemoUser
@@ -383,12 +399,18 @@ auto lockForPreparing(Database &database)
 
 } // namespace
 
-void DemoData::prepare(Database &database, const FileStore &store)
+void DemoData::createSchema(Database &database)
 {
-    const auto unlock = lockForPreparing(database);
     QSqlDatabase db = database.connection();
     for (const char *statement : schema)
         Database::exec(db, QString::fromUtf8(statement));
+}
+
+void DemoData::prepare(Database &database, const FileStore &store)
+{
+    const auto unlock = lockForPreparing(database);
+    createSchema(database);
+    QSqlDatabase db = database.connection();
     if (isEmpty(db, "VRN_COMPANY"))
         inTransaction(db, seed);
     if (isEmpty(db, "VRN_PROGRAM"))

@@ -15,6 +15,8 @@ public:
     // sales and the demo users still missing, each in one transaction. Puts
     // the demo files into the store when they are missing.
     static void prepare(Database &database, const FileStore &store);
+    // Creates the missing tables and indexes only.
+    static void createSchema(Database &database);
 };
 
 } // namespace vrn::appserver

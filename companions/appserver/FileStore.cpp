@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStringList>
+#include <QScopeGuard>
 
 namespace vrn::appserver {
 
@@ -15,8 +15,22 @@ FileStore::FileStore(const QString &root)
     m_root = QFileInfo(root).canonicalFilePath();
 }
 
+bool FileStore::isWithinLimits(QStringView name)
+{
+    if (name.size() > maxNameLength)
+        return false;
+    int parts = 1;
+    for (QChar c : name) {
+        if ((c == u'/' || c == u'\\') && ++parts > maxNameParts)
+            return false;
+    }
+    return true;
+}
+
 QString FileStore::normalizedName(const QString &name)
 {
+    if (!isWithinLimits(name))
+        return {};
     QString n = name;
     n.replace(u'\\', u'/');
     if (n.isEmpty() || n.startsWith(u'/'))
@@ -58,11 +72,13 @@ QString FileStore::existingFile(const QString &name) const
     return canonical;
 }
 
-QString FileStore::fileForWrite(const QString &name) const
+QString FileStore::fileForWrite(const QString &name, QStringList *createdFolders) const
 {
     const QString n = normalizedName(name);
     if (n.isEmpty())
         return {};
+    QStringList created;
+    auto removeCreated = qScopeGuard([&created] { removeFolders(created); });
     const qsizetype slash = n.lastIndexOf(u'/');
     const QString folder = slash < 0 ? m_root : m_root + u'/' + n.left(slash);
     // Walk the folders one by one so that a link on the way cannot take the
@@ -75,6 +91,7 @@ QString FileStore::fileForWrite(const QString &name) const
             if (!info.exists() && !info.isSymLink()) {
                 if (!QDir().mkdir(current))
                     return {};
+                created.append(current);
             }
             const QString canonical = QFileInfo(current).canonicalFilePath();
             if (canonical.isEmpty() || !isInside(canonical) || !QFileInfo(canonical).isDir())
@@ -85,7 +102,18 @@ QString FileStore::fileForWrite(const QString &name) const
     const QFileInfo info(target);
     if (info.isSymLink() || (info.exists() && !info.isFile()))
         return {};
+    removeCreated.dismiss();
+    if (createdFolders)
+        *createdFolders = std::move(created);
     return target;
+}
+
+void FileStore::removeFolders(const QStringList &folders)
+{
+    for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
+        if (!QDir().rmdir(*it))
+            return;
+    }
 }
 
 } // namespace vrn::appserver

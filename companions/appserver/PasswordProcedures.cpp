@@ -27,12 +27,13 @@ ProcedureResult savePassword(ProcedureContext &ctx)
             storedHash = q->value(0).toString();
     }
     // An unknown user gets the same answer as a wrong password.
-    if (storedHash.isEmpty()) {
+    if (storedHash.isEmpty())
         PasswordHash::spendVerifyTime(current);
+    if (storedHash.isEmpty() || !PasswordHash::verify(current, storedHash)) {
+        ctx.reportCredentials(false);
         ctx.refuse(QStringLiteral("MSG_CURRPWD"), QStringLiteral("The current password is not correct"));
     }
-    if (!PasswordHash::verify(current, storedHash))
-        ctx.refuse(QStringLiteral("MSG_CURRPWD"), QStringLiteral("The current password is not correct"));
+    ctx.reportCredentials(true);
     if (newPassword != confirmation)
         ctx.refuse(QStringLiteral("MSG_PWDCFM"), QStringLiteral("The new password and its confirmation differ"));
     if (newPassword == current)

@@ -27,6 +27,12 @@ QString ProcedureContext::requiredParam(const QString &name) const
     return v;
 }
 
+void ProcedureContext::reportCredentials(bool accepted) const
+{
+    if (m_call.credentialCheck)
+        *m_call.credentialCheck = accepted ? CredentialCheck::Accepted : CredentialCheck::Refused;
+}
+
 void ProcedureContext::refuse(const QString &key, const QString &explanation) const
 {
     OraError::raise(m_call.procName, key, explanation);

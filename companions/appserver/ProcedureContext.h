@@ -13,6 +13,10 @@ namespace vrn::appserver {
 
 class Database;
 
+// What a procedure that checks a password found, for the throttling of
+// guesses.
+enum class CredentialCheck { NotMade, Accepted, Refused };
+
 // What a procedure call arrives with: the caller's company, language and
 // user, the procedure name as written and its parsed parameter string.
 struct ProcedureCall
@@ -22,6 +26,9 @@ struct ProcedureCall
     QString userId;
     QString procName;
     NameValueList params;
+    // Where a procedure that checks a password tells what it found; none
+    // when the caller does not ask.
+    CredentialCheck *credentialCheck = nullptr;
 };
 
 // What a procedure hands back: rows, output parameters, a value, and the
@@ -56,6 +63,8 @@ public:
     QString param(const QString &name) const;
     // Value of a P_ parameter that must be given; raises MSG_PARAM otherwise.
     QString requiredParam(const QString &name) const;
+    // Tells the caller whether the user and password given were right.
+    void reportCredentials(bool accepted) const;
     // Raises the procedure's own refusal in the database's error form.
     [[noreturn]] void refuse(const QString &key, const QString &explanation) const;
 

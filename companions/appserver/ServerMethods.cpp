@@ -6,6 +6,7 @@
 #include "OraError.h"
 #include "ProcedureRegistry.h"
 #include "SessionStore.h"
+#include "SignInThrottle.h"
 
 #include <Exception.h>
 
@@ -14,8 +15,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace vrn::appserver {
 
@@ -84,6 +88,32 @@ MethodReply badParameters(const QString &method, const QString &explanation)
     return errorReply(400, OraError::text(methodWhere(method), QStringLiteral("MSG_PARAM"), explanation));
 }
 
+MethodReply sessionRefusal(const QString &where, const QString &explanation)
+{
+    return errorReply(401, OraError::text(where, QStringLiteral("MSG_SESSION"), explanation));
+}
+
+// QJsonDocument takes raw control characters inside strings, which JSON
+// forbids; one pass over the body finds them.
+bool hasControlCharacterInString(const QByteArray &body)
+{
+    bool inString = false;
+    const qsizetype n = body.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = uchar(body.at(i));
+        if (!inString) {
+            inString = c == '"';
+        } else if (c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            inString = false;
+        } else if (c < 0x20) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool allStrings(const QJsonArray &params, int first, int count)
 {
     for (int i = first; i < first + count; ++i) {
@@ -126,13 +156,50 @@ void writeTable(JsonWriter &out, const ProcedureResult &r)
         Table().writeJson(out);
 }
 
+const char *const signOutProcedure = "PKG_FMAIN.PROC_DELETE_SESSION";
+
+bool isProcedure(const QString &procName, const char *name)
+{
+    return procName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
+// The session of a call's token, looked up once, and only for a call that
+// needs it.
+class CallSession
+{
+public:
+    CallSession(SessionStore &store, const QString &token)
+        : m_store(store)
+        , m_token(token)
+    {
+    }
+
+    const QString &token() const { return m_token; }
+
+    const std::optional<SessionStore::Session> &get()
+    {
+        if (!m_looked) {
+            m_session = m_store.touch(m_token);
+            m_looked = true;
+        }
+        return m_session;
+    }
+
+private:
+    SessionStore &m_store;
+    const QString &m_token;
+    std::optional<SessionStore::Session> m_session;
+    bool m_looked = false;
+};
+
 ServerMethods::ServerMethods(Database &database, const ProcedureRegistry &procedures, SessionStore &sessions,
-                             const FileStore &files, const FileStore &thumbnails)
+                             SignInThrottle &throttle, const FileStore &files, const FileStore &thumbnails)
     : m_database(database)
     , m_procedures(procedures)
     , m_sessions(sessions)
+    , m_throttle(throttle)
     , m_files(files)
     , m_thumbnails(thumbnails)
 {
@@ -166,42 +233,59 @@ bool ServerMethods::isOpenCall(const QString &method, const QString &procName)
     return false;
 }
 
+bool ServerMethods::checksPassword(const QString &procName)
+{
+    for (const char *name : {"PKG_FMAIN.PROC_OPEN_POSUSER", "PKG_FMAIN.PROC_OPEN_ERPUSER", "PKG_FSY03120.PROC_SAVE"}) {
+        if (isProcedure(procName, name))
+            return true;
+    }
+    return false;
+}
+
 MethodReply ServerMethods::call(const QString &method, const QByteArray &body, const QString &token,
                                  const QString &clientAddress)
 {
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
-        return badParameters(method, QStringLiteral("The request body is not a JSON object"));
-    const QJsonValue paramsValue = doc.object().value(QStringLiteral("_parameters"));
-    if (!paramsValue.isArray())
-        return badParameters(method, QStringLiteral("The request has no _parameters array"));
-    const QJsonArray params = paramsValue.toArray();
-    Q_UNUSED(clientAddress);
-
+    CallSession session(m_sessions, token);
     try {
+        if (body.size() > maxOpenBodyBytes && !session.get())
+            return sessionRefusal(methodWhere(method.left(64)),
+                                  QStringLiteral("A request body of more than %1 bytes needs a signed-in session").arg(maxOpenBodyBytes));
+        if (hasControlCharacterInString(body))
+            return badParameters(method, QStringLiteral("A text of the request holds a control character"));
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+            return badParameters(method, QStringLiteral("The request body is not a JSON object"));
+        const QJsonValue paramsValue = doc.object().value(QStringLiteral("_parameters"));
+        if (!paramsValue.isArray())
+            return badParameters(method, QStringLiteral("The request has no _parameters array"));
+        const QJsonArray params = paramsValue.toArray();
+
         if (method.compare(QLatin1String("DownloadFile"), Qt::CaseInsensitive) == 0)
-            return downloadFile(params, token);
+            return downloadFile(params, session);
         if (method.compare(QLatin1String("UploadFile"), Qt::CaseInsensitive) == 0)
-            return uploadFile(params, token);
+            return uploadFile(params, session);
         for (const MethodName &m : procMethods) {
             if (method.compare(QLatin1String(m.name), Qt::CaseInsensitive) == 0)
-                return callProcedure(QLatin1String(m.name), params, token);
+                return callProcedure(QLatin1String(m.name), params, session, clientAddress);
         }
     } catch (const Exception &e) {
-        return errorReply(500, procedureErrorText(methodWhere(method), e.message()));
+        return errorReply(500, procedureErrorText(methodWhere(method.left(64)), e.message()));
     }
     return errorReply(404, OraError::text(methodWhere(method.left(64)), QStringLiteral("MSG_NOMETHOD"),
                                           QStringLiteral("Unknown server method %1").arg(method.left(64))));
 }
 
-MethodReply ServerMethods::checkSession(const QString &where, const QString &userId, const QString &token)
+MethodReply ServerMethods::checkSession(const QString &where, const QString &compCd, const QString &userId,
+                                        CallSession &session)
 {
-    const auto session = m_sessions.touch(token);
-    if (!session)
-        return errorReply(401, OraError::text(where, QStringLiteral("MSG_SESSION"),
-                                              QStringLiteral("The call needs a signed-in session")));
-    if (userId.compare(session->userId, Qt::CaseInsensitive) != 0)
+    const auto &s = session.get();
+    if (!s)
+        return sessionRefusal(where, QStringLiteral("The call needs a signed-in session"));
+    if (compCd != s->compCd)
+        return errorReply(403, OraError::text(where, QStringLiteral("MSG_ACCESS"),
+                                              QStringLiteral("The call's company is not the session's company")));
+    if (userId.compare(s->userId, Qt::CaseInsensitive) != 0)
         return errorReply(403, OraError::text(where, QStringLiteral("MSG_ACCESS"),
                                               QStringLiteral("The call's user is not the session's user")));
     MethodReply ok;
@@ -209,7 +293,8 @@ MethodReply ServerMethods::checkSession(const QString &where, const QString &use
     return ok;
 }
 
-MethodReply ServerMethods::callProcedure(const QString &method, const QJsonArray &params, const QString &token)
+MethodReply ServerMethods::callProcedure(const QString &method, const QJsonArray &params, CallSession &session,
+                                         const QString &clientAddress)
 {
     if (params.size() != 5 || !allStrings(params, 0, 5))
         return badParameters(method, QStringLiteral("%1 takes CompCD, LangCD, UserID, ProcName and ParamValue as text").arg(method));
@@ -218,22 +303,33 @@ MethodReply ServerMethods::callProcedure(const QString &method, const QJsonArray
     call.langCd = params.at(1).toString();
     call.userId = params.at(2).toString();
     call.procName = params.at(3).toString();
-    call.params.setCommaText(params.at(4).toString());
     if (call.procName.isEmpty())
         return badParameters(method, QStringLiteral("No procedure name"));
 
+    // The session first: a caller without one costs no parsing of its
+    // parameters.
     if (!isOpenCall(method, call.procName)) {
-        MethodReply refusal = checkSession(call.procName, call.userId, token);
+        MethodReply refusal = checkSession(call.procName, call.compCd, call.userId, session);
         if (refusal.status != 0)
             return refusal;
     }
 
+    QStringList entries = NameValueList::splitCommaText(params.at(4).toString(), maxParamEntries + 1);
+    if (entries.size() > maxParamEntries)
+        return badParameters(method, QStringLiteral("The parameter string has more than %1 entries").arg(maxParamEntries));
+    call.params.setEntries(std::move(entries));
+    // One value read and another echoed would let a check see what the
+    // procedure does not use.
+    if (const int duplicate = call.params.firstDuplicate(); duplicate >= 0)
+        return badParameters(method, QStringLiteral("Parameter %1 is given more than once").arg(call.params.nameAt(duplicate).left(64)));
+
+    if (method == QLatin1String("ExecProc") && isProcedure(call.procName, signOutProcedure))
+        return signOut(call, session);
+
     ProcedureResult result;
-    try {
-        result = m_procedures.run(call, m_database);
-    } catch (const Exception &e) {
-        return errorReply(500, procedureErrorText(call.procName, e.message()));
-    }
+    MethodReply refusal = run(call, clientAddress, result);
+    if (refusal.status != 0)
+        return refusal;
 
     MethodReply reply;
     const QString paramsOut = returnedParams(call.params, result.outParams);
@@ -272,23 +368,70 @@ MethodReply ServerMethods::callProcedure(const QString &method, const QJsonArray
     return reply;
 }
 
-MethodReply ServerMethods::downloadFile(const QJsonArray &params, const QString &token)
+MethodReply ServerMethods::run(ProcedureCall &call, const QString &clientAddress, ProcedureResult &result)
+{
+    std::optional<SignInThrottle::Key> key;
+    CredentialCheck check = CredentialCheck::NotMade;
+    if (checksPassword(call.procName)) {
+        key = SignInThrottle::Key{call.params.value(QStringLiteral("P_COMPCD")), call.params.value(QStringLiteral("P_USERID")),
+                                  clientAddress};
+        if (!m_throttle.begin(*key))
+            return errorReply(429, OraError::text(call.procName, QStringLiteral("MSG_SIGNINLOCK"),
+                                                  QStringLiteral("Too many failed sign-in attempts for this user or from this address;"
+                                                                 " sign-in is blocked for up to %1 minutes")
+                                                      .arg(std::chrono::minutes(SignInThrottle::window).count())));
+        call.credentialCheck = &check;
+    }
+    const auto settle = [&] {
+        if (!key)
+            return;
+        if (check == CredentialCheck::Accepted)
+            m_throttle.succeeded(*key);
+        else if (check == CredentialCheck::NotMade)
+            m_throttle.withdrawn(*key);
+    };
+    try {
+        result = m_procedures.run(call, m_database);
+    } catch (const Exception &e) {
+        settle();
+        return errorReply(500, procedureErrorText(call.procName, e.message()));
+    }
+    settle();
+    MethodReply ok;
+    ok.status = 0;
+    return ok;
+}
+
+MethodReply ServerMethods::signOut(const ProcedureCall &call, CallSession &session)
+{
+    // The parameters name the session's own company and user, as for every
+    // procedure that acts for its caller.
+    const ProcedureContext context(call, m_database);
+    context.callCompany();
+    context.callUserParam(QStringLiteral("P_USERID"));
+    m_sessions.end(session.token());
+    return resultReply([](JsonWriter &out) { out.boolean(true); });
+}
+
+MethodReply ServerMethods::downloadFile(const QJsonArray &params, CallSession &session)
 {
     const QString method = QStringLiteral("DownloadFile");
     if (params.size() != 4 || !allStrings(params, 0, 3) || !params.at(3).isBool())
         return badParameters(method, QStringLiteral("DownloadFile takes CompCD, UserID, FileName as text and DownThumbNail as Boolean"));
     const QString fileName = params.at(2).toString();
+    if (!FileStore::isWithinLimits(fileName))
+        return badParameters(method, QStringLiteral("The file name has more than %1 characters or %2 parts")
+                                         .arg(FileStore::maxNameLength).arg(FileStore::maxNameParts));
     const QString normalized = FileStore::normalizedName(fileName);
     const MethodReply notFound = errorReply(404, OraError::text(methodWhere(method), QStringLiteral("MSG_NOFILE"),
                                                                QStringLiteral("No such file in the store: %1").arg(fileName.left(200))));
     if (normalized.isEmpty())
         return notFound;
-    // Uploaded files are for signed-in users only.
-    if (normalized.section(u'/', 0, 0) == uploadFolder) {
-        const auto session = m_sessions.touch(token);
-        if (!session || params.at(1).toString().compare(session->userId, Qt::CaseInsensitive) != 0)
-            return notFound;
-    }
+    // Uploaded files are for signed-in users only, who name their own
+    // company and user; to anyone else they are not there.
+    if (normalized.section(u'/', 0, 0) == uploadFolder
+        && checkSession(methodWhere(method), params.at(0).toString(), params.at(1).toString(), session).status != 0)
+        return notFound;
     const FileStore &store = params.at(3).toBool() ? m_thumbnails : m_files;
     const QString path = store.existingFile(normalized);
     if (path.isEmpty())
@@ -298,7 +441,7 @@ MethodReply ServerMethods::downloadFile(const QJsonArray &params, const QString 
     return reply;
 }
 
-MethodReply ServerMethods::uploadFile(const QJsonArray &params, const QString &token)
+MethodReply ServerMethods::uploadFile(const QJsonArray &params, CallSession &session)
 {
     const QString method = QStringLiteral("UploadFile");
     if (params.size() != 5 || !allStrings(params, 0, 3) || !params.at(3).isObject() || !params.at(4).isBool())
@@ -310,33 +453,52 @@ MethodReply ServerMethods::uploadFile(const QJsonArray &params, const QString &t
     if (!decoded)
         return badParameters(method, QStringLiteral("The file's bytes are not base64"));
 
-    MethodReply refusal = checkSession(methodWhere(method), params.at(1).toString(), token);
+    MethodReply refusal = checkSession(methodWhere(method), params.at(0).toString(), params.at(1).toString(), session);
     if (refusal.status != 0)
         return refusal;
 
-    const QString normalized = FileStore::normalizedName(params.at(2).toString());
+    // The stored name, upload/ and all, is what a download names: it must
+    // keep within the limits of a name.
+    const QString fileName = params.at(2).toString();
+    if (!FileStore::isWithinLimits(QString(uploadFolder + u'/' + fileName)))
+        return badParameters(method, QStringLiteral("The file name has more than %1 characters or %2 parts with upload/ before it")
+                                         .arg(FileStore::maxNameLength).arg(FileStore::maxNameParts));
+    const QString normalized = FileStore::normalizedName(fileName);
     const QString name = uploadFolder + u'/' + normalized;
-    const QString path = normalized.isEmpty() ? QString() : m_files.fileForWrite(name);
+    QStringList createdFolders;
+    QStringList createdThumbFolders;
+    const QString path = normalized.isEmpty() ? QString() : m_files.fileForWrite(name, &createdFolders);
     if (path.isEmpty())
         return errorReply(500, OraError::text(methodWhere(method), QStringLiteral("MSG_FILENAME"),
-                                              QStringLiteral("The file name is not allowed: %1").arg(params.at(2).toString().left(200))));
+                                              QStringLiteral("The file name is not allowed: %1").arg(fileName.left(200))));
+    // A failed upload leaves none of the folders it made.
+    auto removeFolders = qScopeGuard([&] {
+        FileStore::removeFolders(createdThumbFolders);
+        FileStore::removeFolders(createdFolders);
+    });
     const QByteArray &bytes = *decoded;
     // Written aside and renamed over, so that a download in progress keeps
-    // reading the old file.
+    // reading the old file; both files are written before either is renamed.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw Exception(QStringLiteral("Cannot store %1: %2").arg(name, file.errorString()));
 
+    std::unique_ptr<QSaveFile> thumbFile;
     if (params.at(4).toBool()) {
         const QImage image = QImage::fromData(bytes);
-        const QString thumbPath = m_thumbnails.fileForWrite(name);
-        if (!image.isNull() && !thumbPath.isEmpty()) {
+        const QString thumbPath = image.isNull() ? QString() : m_thumbnails.fileForWrite(name, &createdThumbFolders);
+        if (!thumbPath.isEmpty()) {
             const QImage thumb = image.scaled(thumbnailSize, thumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            QSaveFile thumbFile(thumbPath);
-            if (!thumbFile.open(QIODevice::WriteOnly) || !thumb.save(&thumbFile, "PNG") || !thumbFile.commit())
+            thumbFile = std::make_unique<QSaveFile>(thumbPath);
+            if (!thumbFile->open(QIODevice::WriteOnly) || !thumb.save(thumbFile.get(), "PNG"))
                 throw Exception(QStringLiteral("Cannot store the thumbnail of %1").arg(name));
         }
     }
+    if (!file.commit())
+        throw Exception(QStringLiteral("Cannot store %1: %2").arg(name, file.errorString()));
+    if (thumbFile && !thumbFile->commit())
+        throw Exception(QStringLiteral("Cannot store the thumbnail of %1").arg(name));
+    removeFolders.dismiss();
     return resultReply([](JsonWriter &out) { out.boolean(true); });
 }
 

@@ -7,10 +7,14 @@ class QJsonArray;
 
 namespace vrn::appserver {
 
+class CallSession;
 class Database;
 class FileStore;
 class ProcedureRegistry;
 class SessionStore;
+class SignInThrottle;
+struct ProcedureCall;
+struct ProcedureResult;
 
 // The answer to one server method call, before it is put on the wire.
 struct MethodReply
@@ -26,15 +30,22 @@ struct MethodReply
 
 // The server class "TServerMethods": ExecProc, OpenProc, OpenData,
 // OpenDataSet, OpenDataToStream, DownloadFile and UploadFile on JSON
-// parameters, with the session rules of the wire. Thread-safe; the
+// parameters, with the session rules of the wire, the bounds of what a
+// request may hold and the throttling of password guesses. Thread-safe; the
 // procedures run on the calling thread's database connection.
 class ServerMethods
 {
 public:
+    static constexpr int maxParamEntries = 4096;
+    // A caller without a live session has only small calls to make (sign-in,
+    // password change, downloads): a larger body is refused before it is
+    // parsed.
+    static constexpr qsizetype maxOpenBodyBytes = 1024 * 1024;
+
     // Uploads go below "upload/" of the file store; thumbnails live in a
     // store of their own under the same names.
     ServerMethods(Database &database, const ProcedureRegistry &procedures, SessionStore &sessions,
-                  const FileStore &files, const FileStore &thumbnails);
+                  SignInThrottle &throttle, const FileStore &files, const FileStore &thumbnails);
 
     // method: the last part of the request path; token: the X-VRN-Session
     // header, empty when absent; clientAddress: the peer's IP address, the
@@ -47,17 +58,27 @@ public:
     // True for the calls that need no session.
     static bool isOpenCall(const QString &method, const QString &procName);
 
+    // True for the procedures that check a password, whose attempts are
+    // throttled.
+    static bool checksPassword(const QString &procName);
+
 private:
-    MethodReply callProcedure(const QString &method, const QJsonArray &params, const QString &token);
-    MethodReply downloadFile(const QJsonArray &params, const QString &token);
-    MethodReply uploadFile(const QJsonArray &params, const QString &token);
-    // The refusal when the token is no live session of that user; status 0
-    // when the call may go on.
-    MethodReply checkSession(const QString &where, const QString &userId, const QString &token);
+    MethodReply callProcedure(const QString &method, const QJsonArray &params, CallSession &session,
+                              const QString &clientAddress);
+    // Runs the procedure; a refusal when it may not run, status 0 otherwise.
+    MethodReply run(ProcedureCall &call, const QString &clientAddress, ProcedureResult &result);
+    MethodReply signOut(const ProcedureCall &call, CallSession &session);
+    MethodReply downloadFile(const QJsonArray &params, CallSession &session);
+    MethodReply uploadFile(const QJsonArray &params, CallSession &session);
+    // The refusal when the token is no live session of that company and
+    // user; status 0 when the call may go on.
+    static MethodReply checkSession(const QString &where, const QString &compCd, const QString &userId,
+                                    CallSession &session);
 
     Database &m_database;
     const ProcedureRegistry &m_procedures;
     SessionStore &m_sessions;
+    SignInThrottle &m_throttle;
     const FileStore &m_files;
     const FileStore &m_thumbnails;
 };

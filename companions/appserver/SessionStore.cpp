@@ -1,8 +1,12 @@
 #include "SessionStore.h"
 
+#include "Database.h"
+
 #include <Exception.h>
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QSqlQuery>
 
 #include <openssl/rand.h>
 
@@ -12,11 +16,34 @@ namespace {
 
 constexpr int tokenBytes = 32;
 
+qint64 millisecondsOf(std::chrono::system_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+// Only a token of the form that issue() makes is looked up.
+bool hasTokenForm(const QString &token)
+{
+    if (token.size() != 2 * tokenBytes)
+        return false;
+    for (QChar c : token) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
+
+QString tokenHash(const QString &token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex());
+}
+
 } // namespace
 
-SessionStore::SessionStore(std::chrono::seconds idleLimit, Clock clock)
-    : m_idleLimit(idleLimit)
-    , m_clock(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now))
+SessionStore::SessionStore(Database &database, std::chrono::seconds idleLimit, Clock clock)
+    : m_database(database)
+    , m_idleLimitMs(std::chrono::duration_cast<std::chrono::milliseconds>(idleLimit).count())
+    , m_clock(clock ? std::move(clock) : Clock(&std::chrono::system_clock::now))
 {
 }
 
@@ -26,38 +53,63 @@ QString SessionStore::issue(const QString &compCd, const QString &userId)
     if (RAND_bytes(reinterpret_cast<unsigned char *>(raw.data()), int(raw.size())) != 1)
         throw Exception(QStringLiteral("No random bytes for a session token"));
     const QString token = QString::fromLatin1(raw.toHex());
-    const auto now = m_clock();
-    std::lock_guard lock(m_mutex);
-    dropExpired(now);
-    m_entries.insert(token, Entry{Session{compCd, userId}, now});
+    const qint64 now = millisecondsOf(m_clock());
+    sweepNowAndThen(now);
+    m_database.query(QStringLiteral(
+        "INSERT INTO VRN_SESSION (TOKENHASH, COMPCD, USERID, CREATEDAT, LASTUSE) VALUES (?, ?, ?, ?, ?)"),
+        {tokenHash(token), compCd, userId, now, now});
+    // The user's expired sessions go as well: they are not among the live
+    // ones kept.
+    static const QString dropBeyondLimit = QStringLiteral(
+        "DELETE FROM VRN_SESSION WHERE COMPCD = ? AND USERID = ? AND TOKENHASH NOT IN"
+        " (SELECT TOKENHASH FROM VRN_SESSION WHERE COMPCD = ? AND USERID = ? AND LASTUSE >= ?"
+        " ORDER BY CREATEDAT DESC, TOKENHASH DESC LIMIT %1)").arg(maxPerUser);
+    m_database.query(dropBeyondLimit, {compCd, userId, compCd, userId, now - m_idleLimitMs});
     return token;
 }
 
 std::optional<SessionStore::Session> SessionStore::touch(const QString &token)
 {
-    if (token.isEmpty())
+    if (!hasTokenForm(token))
         return std::nullopt;
-    const auto now = m_clock();
-    std::lock_guard lock(m_mutex);
-    const auto it = m_entries.find(token);
-    if (it == m_entries.end())
-        return std::nullopt;
-    if (now - it->lastUse > m_idleLimit) {
-        m_entries.erase(it);
+    const QString hash = tokenHash(token);
+    Session session;
+    qint64 lastUse = 0;
+    {
+        const StatementScope q = m_database.query(QStringLiteral(
+            "SELECT COMPCD, USERID, LASTUSE FROM VRN_SESSION WHERE TOKENHASH = ?"), {hash});
+        if (!q->next())
+            return std::nullopt;
+        session.compCd = q->value(0).toString();
+        session.userId = q->value(1).toString();
+        lastUse = q->value(2).toLongLong();
+    }
+    const qint64 now = millisecondsOf(m_clock());
+    if (now - lastUse > m_idleLimitMs) {
+        end(token);
         return std::nullopt;
     }
-    it->lastUse = now;
-    return it->session;
+    if (now - lastUse >= std::chrono::milliseconds(useRecordInterval).count())
+        m_database.query(QStringLiteral("UPDATE VRN_SESSION SET LASTUSE = ? WHERE TOKENHASH = ?"), {now, hash});
+    return session;
 }
 
-void SessionStore::dropExpired(std::chrono::steady_clock::time_point now)
+void SessionStore::end(const QString &token)
 {
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (now - it->lastUse > m_idleLimit)
-            it = m_entries.erase(it);
-        else
-            ++it;
-    }
+    if (!hasTokenForm(token))
+        return;
+    m_database.query(QStringLiteral("DELETE FROM VRN_SESSION WHERE TOKENHASH = ?"), {tokenHash(token)});
+}
+
+void SessionStore::sweepNowAndThen(qint64 now)
+{
+    qint64 last = m_lastSweep.load();
+    if (now - last < std::chrono::milliseconds(sweepInterval).count() && now >= last)
+        return;
+    // One thread of the process sweeps; the others go on.
+    if (!m_lastSweep.compare_exchange_strong(last, now))
+        return;
+    m_database.query(QStringLiteral("DELETE FROM VRN_SESSION WHERE LASTUSE < ?"), {now - m_idleLimitMs});
 }
 
 } // namespace vrn::appserver

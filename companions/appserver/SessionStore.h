@@ -1,21 +1,33 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 namespace vrn::appserver {
 
-// The signed-in sessions, in memory only: a random token per successful user
-// check, forgotten after a time without calls. Thread-safe.
+class Database;
+
+// The signed-in sessions, kept in the database (VRN_SESSION) so that every
+// server process on it honours every token: a random token per successful
+// user check, stored only as its SHA-256. A session ends after a time
+// without calls, at sign-out, or when its user opens more than maxPerUser
+// of them (the oldest goes). Thread-safe: each thread works on its own
+// database connection.
 class SessionStore
 {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    static constexpr int maxPerUser = 5;
+    // The last use is recorded at most this often, so that a call costs no
+    // write; the idle time counts from the recorded use.
+    static constexpr std::chrono::seconds useRecordInterval{60};
+    // Expired rows are removed at most this often by each process.
+    static constexpr std::chrono::minutes sweepInterval{10};
 
     struct Session
     {
@@ -23,27 +35,23 @@ public:
         QString userId;
     };
 
-    explicit SessionStore(std::chrono::seconds idleLimit, Clock clock = {});
+    SessionStore(Database &database, std::chrono::seconds idleLimit, Clock clock = {});
 
-    // A new token (32 random bytes, hexadecimal) for the user.
+    // A new token (32 random bytes, hexadecimal) for the user; ends the
+    // user's oldest sessions beyond maxPerUser.
     QString issue(const QString &compCd, const QString &userId);
-    // The session of a live token, whose idle time starts again; nothing
-    // for an unknown or expired token.
+    // The session of a live token; nothing for an unknown or expired token.
     std::optional<Session> touch(const QString &token);
+    // Ends the token's session; nothing happens for an unknown token.
+    void end(const QString &token);
 
 private:
-    struct Entry
-    {
-        Session session;
-        std::chrono::steady_clock::time_point lastUse;
-    };
+    void sweepNowAndThen(qint64 now);
 
-    void dropExpired(std::chrono::steady_clock::time_point now);
-
-    std::chrono::seconds m_idleLimit;
+    Database &m_database;
+    qint64 m_idleLimitMs;
     Clock m_clock;
-    std::mutex m_mutex;
-    QHash<QString, Entry> m_entries;
+    std::atomic<qint64> m_lastSweep{0};
 };
 
 } // namespace vrn::appserver

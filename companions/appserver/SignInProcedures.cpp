@@ -64,15 +64,18 @@ ProcedureResult userCheck(ProcedureContext &ctx, Variant variant)
     ProcedureResult result;
     if (storedHash.isEmpty()) {
         PasswordHash::spendVerifyTime(password);
+        ctx.reportCredentials(false);
         result.table = std::move(table);
         return result;
     }
     const bool passwordOk = PasswordHash::verify(password, storedHash);
     // A user of another kind signs in through the other variant only.
     if (!passwordOk || (!userGb.isEmpty() && userGb != rowUserGb)) {
+        ctx.reportCredentials(false);
         result.table = std::move(table);
         return result;
     }
+    ctx.reportCredentials(true);
 
     bool accepted = chgPassYn != QLatin1String("Y");
     if (variant == Variant::Pos) {

@@ -11,6 +11,7 @@
 #include "SessionStore.h"
 #include "ShopProcedures.h"
 #include "SignInProcedures.h"
+#include "SignInThrottle.h"
 #include "StartUpProcedures.h"
 
 #include <Exception.h>
@@ -52,8 +53,9 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
     MenuProcedures::registerAll(procedures);
     NoticeProcedures::registerAll(procedures);
     ShopProcedures::registerAll(procedures);
-    SessionStore sessions(sessionIdleLimit);
-    ServerMethods methods(database, procedures, sessions, files, thumbnails);
+    SessionStore sessions(database, sessionIdleLimit);
+    SignInThrottle throttle(database);
+    ServerMethods methods(database, procedures, sessions, throttle, files, thumbnails);
 
     const int threads = options.threads > 0
         ? options.threads

@@ -20,6 +20,11 @@ private slots:
     void fileForWrite_data();
     void fileForWrite();
     void newFoldersStayInside();
+    void nameLimits_data();
+    void nameLimits();
+    void refusedWriteLeavesNoFolder_data();
+    void refusedWriteLeavesNoFolder();
+    void removeFoldersKeepsWhatIsUsed();
 
 private:
     static void writeFile(const QString &path, const QByteArray &bytes);
@@ -136,6 +141,81 @@ void TestFileStore::newFoldersStayInside()
     const QString path = store.fileForWrite(QStringLiteral("made/here/new.txt"));
     QCOMPARE(path, store.root() + QStringLiteral("/made/here/new.txt"));
     QVERIFY(QFileInfo(store.root() + QStringLiteral("/made/here")).isDir());
+}
+
+void TestFileStore::nameLimits_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("within");
+
+    const auto parts = [](int count, const QString &sep) {
+        QStringList list;
+        for (int i = 1; i < count; ++i)
+            list.append(QStringLiteral("d"));
+        list.append(QStringLiteral("f.txt"));
+        return list.join(sep);
+    };
+    QTest::newRow("16 parts") << parts(16, "/") << true;
+    QTest::newRow("17 parts") << parts(17, "/") << false;
+    QTest::newRow("17 parts with backslashes") << parts(17, "\\") << false;
+    QTest::newRow("16 parts mixed") << parts(15, "/") + "\\x" << true;
+    QTest::newRow("empty parts count") << QString(16, u'/') << false;
+    QTest::newRow("1024 characters") << QString(1024, u'a') << true;
+    QTest::newRow("1025 characters") << QString(1025, u'a') << false;
+    QTest::newRow("thousands of parts") << QStringLiteral("a/").repeated(5000) + "x" << false;
+}
+
+void TestFileStore::nameLimits()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, within);
+    QCOMPARE(FileStore::isWithinLimits(name), within);
+    // A name beyond the limits is refused as a whole, before any part is
+    // looked at; one within them stays subject to the other rules.
+    if (!within)
+        QVERIFY(FileStore::normalizedName(name).isEmpty());
+    else if (!name.contains(u'/') && !name.contains(u'\\'))
+        QCOMPARE(FileStore::normalizedName(name), name);
+}
+
+void TestFileStore::refusedWriteLeavesNoFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    const QString tooLong(300, u'n');
+    // The system refuses a part of 300 characters once the folders before
+    // it have been made.
+    QTest::newRow("refused after one new folder") << "fresh/" + tooLong + "/new.txt";
+    QTest::newRow("refused after several new folders") << "fresh/a/b/c/" + tooLong + "/new.txt";
+    QTest::newRow("refused at the first folder") << tooLong + "/fresh/new.txt";
+}
+
+void TestFileStore::refusedWriteLeavesNoFolder()
+{
+    QFETCH(QString, name);
+    const FileStore store(m_root);
+    QStringList created{QStringLiteral("untouched")};
+    const QStringList before = QDir(m_root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    QVERIFY(store.fileForWrite(name, &created).isEmpty());
+    QCOMPARE(QDir(m_root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+    QCOMPARE(created, QStringList{QStringLiteral("untouched")});
+}
+
+void TestFileStore::removeFoldersKeepsWhatIsUsed()
+{
+    const FileStore store(m_root);
+    QStringList created;
+    const QString path = store.fileForWrite(QStringLiteral("kept/inner/deeper/new.txt"), &created);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(created, (QStringList{store.root() + "/kept", store.root() + "/kept/inner", store.root() + "/kept/inner/deeper"}));
+    // Something else placed a file in the middle folder meanwhile.
+    writeFile(store.root() + QStringLiteral("/kept/inner/other.txt"), "other");
+    FileStore::removeFolders(created);
+    QVERIFY(!QFileInfo::exists(store.root() + QStringLiteral("/kept/inner/deeper")));
+    QVERIFY(QFileInfo::exists(store.root() + QStringLiteral("/kept/inner/other.txt")));
+
+    QStringList none;
+    QVERIFY(!store.fileForWrite(QStringLiteral("kept/inner/again.txt"), &none).isEmpty());
+    QVERIFY(none.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFileStore)

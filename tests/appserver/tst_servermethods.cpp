@@ -6,12 +6,15 @@
 #include "ServerMethods.h"
 #include "SessionStore.h"
 #include "SignInProcedures.h"
+#include "SignInThrottle.h"
 #include "StartUpProcedures.h"
 
 #include <NameValueList.h>
 
 #include <QBuffer>
 #include <QDate>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -27,13 +30,15 @@
 using namespace vrn::appserver;
 
 // The server methods with their session rules, without HTTP, against one
-// demo database shared by the tests of this file.
+// demo database shared by the tests of this file. The throttle runs on a
+// clock of the tests' own; its counts are cleared before each test.
 class TestServerMethods : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void init();
     void cleanupTestCase();
 
     void badRequests_data();
@@ -55,6 +60,20 @@ private slots:
     void uploadAndDownload();
     void uploadRefused_data();
     void uploadRefused();
+    void companyOfTheSession_data();
+    void companyOfTheSession();
+    void parameterStringBounds_data();
+    void parameterStringBounds();
+    void controlCharactersInTexts_data();
+    void controlCharactersInTexts();
+    void largeBodyNeedsSession();
+    void fileNameBounds_data();
+    void fileNameBounds();
+    void failedUploadLeavesNoFolder_data();
+    void failedUploadLeavesNoFolder();
+    void guessesThrottled_data();
+    void guessesThrottled();
+    void signOut();
 
 private:
     static QByteArray body(const QJsonArray &params);
@@ -68,8 +87,10 @@ private:
     std::unique_ptr<FileStore> m_thumbs;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<SessionStore> m_sessions;
+    std::unique_ptr<SignInThrottle> m_throttle;
     std::unique_ptr<ServerMethods> m_methods;
     ProcedureRegistry m_registry;
+    std::chrono::system_clock::time_point m_now;
 };
 
 void TestServerMethods::initTestCase()
@@ -83,14 +104,22 @@ void TestServerMethods::initTestCase()
     SignInProcedures::registerAll(m_registry);
     PasswordProcedures::registerAll(m_registry);
     StartUpProcedures::registerAll(m_registry);
-    m_sessions = std::make_unique<SessionStore>(std::chrono::hours(1));
-    m_methods = std::make_unique<ServerMethods>(*m_database, m_registry, *m_sessions, *m_files, *m_thumbs);
+    m_sessions = std::make_unique<SessionStore>(*m_database, std::chrono::hours(1));
+    m_throttle = std::make_unique<SignInThrottle>(*m_database, [this] { return m_now; });
+    m_methods = std::make_unique<ServerMethods>(*m_database, m_registry, *m_sessions, *m_throttle, *m_files, *m_thumbs);
 
     QFile secret(m_dir->filePath(QStringLiteral("secret.txt")));
     QVERIFY(secret.open(QIODevice::WriteOnly));
     secret.write("secret");
     secret.close();
     QVERIFY(QFile::link(secret.fileName(), m_files->root() + QStringLiteral("/pos/link_out")));
+}
+
+void TestServerMethods::init()
+{
+    m_now = std::chrono::system_clock::now();
+    QSqlDatabase db = m_database->connection();
+    Database::exec(db, QStringLiteral("DELETE FROM VRN_SIGNINFAIL"));
 }
 
 void TestServerMethods::cleanupTestCase()
@@ -539,6 +568,379 @@ void TestServerMethods::uploadRefused()
     QCOMPARE(r.status, status);
     QVERIFY(readme.open(QIODevice::ReadOnly));
     QCOMPARE(readme.readAll(), before);
+}
+
+void TestServerMethods::companyOfTheSession_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QJsonArray>("params");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("key");
+
+    const QString env = QStringLiteral("PKG_FMAIN.PROC_OPEN_COMPENV");
+    const QJsonObject bytes{{QStringLiteral("bytes"), QString::fromLatin1(QByteArray("company").toBase64())}};
+    QTest::newRow("the session's company") << "OpenData" << QJsonArray{"10", "1", "CASHIER1", env, "P_COMPCD=10"} << 200 << "";
+    QTest::newRow("another company's user of the same ID")
+        << "OpenData" << QJsonArray{"11", "1", "CASHIER1", env, "P_COMPCD=11"} << 403 << "MSG_ACCESS";
+    QTest::newRow("company with a blank") << "OpenData" << QJsonArray{"10 ", "1", "CASHIER1", env, "P_COMPCD=10 "} << 403
+                                          << "MSG_ACCESS";
+    QTest::newRow("empty company") << "OpenData" << QJsonArray{"", "1", "CASHIER1", env, "P_COMPCD=10"} << 403 << "MSG_ACCESS";
+    QTest::newRow("another company in the parameters")
+        << "ExecProc"
+        << QJsonArray{"10", "1", "CASHIER1", "PKG_FMain.PROC_SAVE_CONLOG", "P_COMPCD=11,P_PGMGB=P,P_USERID=CASHIER1,P_USERIP=x"}
+        << 500 << "MSG_ACCESS";
+    QTest::newRow("upload for another company") << "UploadFile" << QJsonArray{"11", "CASHIER1", "company.txt", bytes, false}
+                                                << 403 << "MSG_ACCESS";
+    QTest::newRow("download of an upload for another company")
+        << "DownloadFile" << QJsonArray{"11", "CASHIER1", "upload/company.txt", false} << 404 << "MSG_NOFILE";
+    QTest::newRow("download of an upload for the session's company")
+        << "DownloadFile" << QJsonArray{"10", "CASHIER1", "upload/company.txt", false} << 200 << "";
+}
+
+void TestServerMethods::companyOfTheSession()
+{
+    QFETCH(QString, method);
+    QFETCH(QJsonArray, params);
+    QFETCH(int, status);
+    QFETCH(QString, key);
+    const QString token = signIn(QStringLiteral("CASHIER1"), QStringLiteral("1234"));
+    QVERIFY(!token.isEmpty());
+    const QJsonObject bytes{{QStringLiteral("bytes"), QString::fromLatin1(QByteArray("company").toBase64())}};
+    QCOMPARE(m_methods->call(QStringLiteral("UploadFile"), body({"10", "CASHIER1", "company.txt", bytes, false}), token).status, 200);
+
+    const MethodReply r = m_methods->call(method, body(params), token);
+    QVERIFY2(r.status == status, r.body.constData());
+    if (!key.isEmpty())
+        QVERIFY2(errorText(r).startsWith(QStringLiteral("ORA-20001: [%1] ").arg(key)), qPrintable(errorText(r)));
+}
+
+void TestServerMethods::parameterStringBounds_data()
+{
+    QTest::addColumn<QString>("proc");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<int>("status");
+    // For 400: a part of the explanation; for 200: the returned parameter string.
+    QTest::addColumn<QString>("expected");
+
+    const auto names = [](int count, const QString &extra = QString()) {
+        QStringList entries;
+        for (int i = 0; i < count; ++i)
+            entries.append(QStringLiteral("P_N%1=%2").arg(i).arg(i % 10) + extra);
+        return entries.join(u',');
+    };
+    const QString list = QStringLiteral("PKG_FSY02020.PROC_HELP_COMPCD");
+    const QString erp = QStringLiteral("PKG_FMAIN.PROC_OPEN_ERPUSER");
+    QTest::newRow("4096 entries") << list << names(4096) << 200 << names(4096);
+    QTest::newRow("4097 entries") << list << names(4097) << 400 << "more than 4096 entries";
+    QTest::newRow("40000 entries") << list << names(40000) << 400 << "more than 4096 entries";
+    QTest::newRow("empty entries do not count") << list << names(4096, ",,") << 200 << names(4096);
+    QTest::newRow("P_USERID twice at sign-in")
+        << erp << "P_COMPCD=10,P_USERID=CASHIER1,P_PASSWD=1234,P_USERID=ADMIN" << 400
+        << "Parameter P_USERID is given more than once";
+    QTest::newRow("twice in another case") << erp << "P_COMPCD=10,P_USERID=ADMIN,P_PASSWD=admin,p_userid=ADMIN" << 400
+                                           << "Parameter p_userid is given more than once";
+    QTest::newRow("twice, once quoted") << list << "\"P_MEMO=a b\",P_MEMO=c" << 400 << "Parameter P_MEMO is given";
+    QTest::newRow("the same value twice") << list << "P_X=1,P_X=1" << 400 << "Parameter P_X is given";
+    QTest::newRow("entries without a name") << list << "plain,plain,P_X=1" << 200 << "P_X=1";
+}
+
+void TestServerMethods::parameterStringBounds()
+{
+    QFETCH(QString, proc);
+    QFETCH(QString, params);
+    QFETCH(int, status);
+    QFETCH(QString, expected);
+    const MethodReply r = m_methods->call(QStringLiteral("OpenData"), body(procParams(QStringLiteral("ADMIN"), proc, params)), QString());
+    QVERIFY2(r.status == status, r.body.left(300).constData());
+    QVERIFY(r.sessionToken.isEmpty());
+    if (status == 200) {
+        QCOMPARE(result(r).at(0).toString(), expected);
+        return;
+    }
+    QVERIFY2(errorText(r).startsWith(QStringLiteral("ORA-20001: [MSG_PARAM] ")), qPrintable(errorText(r)));
+    QVERIFY2(errorText(r).contains(expected), qPrintable(errorText(r)));
+}
+
+void TestServerMethods::controlCharactersInTexts_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+
+    const QByteArray open = R"({"_parameters":["","","","PKG_FSY02020.PROC_HELP_COMPCD",")";
+    const QByteArray close = R"("]})";
+    QTest::newRow("line feed") << "OpenData" << open + "P_X=a\nb" + close << 400;
+    QTest::newRow("carriage return") << "OpenData" << open + "P_X=a\rb" + close << 400;
+    QTest::newRow("tab") << "OpenData" << open + "P_X=a\tb" + close << 400;
+    QTest::newRow("unit separator") << "OpenData" << open + "P_X=a\x1f" "b" + close << 400;
+    QTest::newRow("NUL in a file name") << "DownloadFile" << QByteArray(R"({"_parameters":["10","","pos/readme.txt)")
+                                                                 + QByteArray(1, '\0') + R"(",false]})"
+                                        << 400;
+    QTest::newRow("line feed after an escaped quote") << "OpenData" << open + "P_X=a\\\"\nb" + close << 400;
+    QTest::newRow("line feed in a procedure name")
+        << "OpenData" << QByteArray(R"({"_parameters":["","","","PKG_FSY02020.PROC_HELP_COMPCD)") + "\n" + R"(",""]})" << 400;
+    QTest::newRow("escaped line feed") << "OpenData" << open + "P_X=a\\nb" + close << 200;
+    QTest::newRow("escaped backslash before the closing quote")
+        << "OpenData" << QByteArray(R"({"_parameters":["","","","PKG_FSY02020.PROC_HELP_COMPCD","P_X=a\\"])") + "\n}" << 200;
+    QTest::newRow("line breaks between values")
+        << "OpenData" << QByteArray("{\n\t\"_parameters\": [\r\n\"\", \"\", \"\",\n\"PKG_FSY02020.PROC_HELP_COMPCD\", \"\"]\n}") << 200;
+    QTest::newRow("DEL and Korean") << "OpenData" << open + "P_X=\x7f\xed\x95\x9c" + close << 200;
+}
+
+void TestServerMethods::controlCharactersInTexts()
+{
+    QFETCH(QString, method);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    const MethodReply r = m_methods->call(method, body, QString());
+    QVERIFY2(r.status == status, r.body.constData());
+    if (status == 400)
+        QVERIFY2(errorText(r).startsWith(QStringLiteral("ORA-20001: [MSG_PARAM] ")), qPrintable(errorText(r)));
+}
+
+void TestServerMethods::largeBodyNeedsSession()
+{
+    const QString admin = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    QVERIFY(!admin.isEmpty());
+    // A body of exactly the given size: the open company list, padded.
+    const auto padded = [](qsizetype size) {
+        QByteArray b = body(procParams(QStringLiteral("ADMIN"), QStringLiteral("PKG_FSY02020.PROC_HELP_COMPCD"), "P_PAD="));
+        b.insert(b.indexOf("P_PAD=") + 6, QByteArray(size - b.size(), 'x'));
+        return b;
+    };
+    const struct
+    {
+        qsizetype size;
+        QString token;
+        int status;
+    } cases[] = {
+        {ServerMethods::maxOpenBodyBytes, QString(), 200},
+        {ServerMethods::maxOpenBodyBytes + 1, QString(), 401},
+        {ServerMethods::maxOpenBodyBytes + 1, QString(64, u'0'), 401},
+        {ServerMethods::maxOpenBodyBytes + 1, admin, 200},
+        {8 * ServerMethods::maxOpenBodyBytes, admin, 200},
+    };
+    for (const auto &c : cases) {
+        const QByteArray b = padded(c.size);
+        QCOMPARE(b.size(), c.size);
+        const MethodReply r = m_methods->call(QStringLiteral("OpenData"), b, c.token);
+        QVERIFY2(r.status == c.status, qPrintable(QStringLiteral("%1 bytes: %2").arg(c.size).arg(r.status)));
+        if (c.status == 401)
+            QVERIFY(errorText(r).startsWith(QStringLiteral("ORA-20001: [MSG_SESSION] ")));
+        else
+            QCOMPARE(result(r).at(0).toString().size(), b.count('x') + 6);
+    }
+}
+
+namespace {
+
+// A name of that many characters in that many parts of nearly equal length.
+QString nameOf(int length, int parts)
+{
+    const int letters = length - (parts - 1);
+    QStringList list;
+    for (int i = 0; i < parts; ++i)
+        list.append(QString(letters / parts + (i < letters % parts ? 1 : 0), QChar(u'a' + i % 26)));
+    return list.join(u'/');
+}
+
+QStringList foldersBelow(const QString &root)
+{
+    QStringList folders;
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders.append(it.next());
+    folders.sort();
+    return folders;
+}
+
+} // namespace
+
+void TestServerMethods::fileNameBounds_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("download of 16 parts") << "DownloadFile" << nameOf(40, 16) << 404;
+    QTest::newRow("download of 17 parts") << "DownloadFile" << nameOf(40, 17) << 400;
+    QTest::newRow("download of 17 parts with backslashes") << "DownloadFile" << nameOf(40, 17).replace(u'/', u'\\') << 400;
+    QTest::newRow("download of 1024 characters") << "DownloadFile" << nameOf(1024, 8) << 404;
+    QTest::newRow("download of 1025 characters") << "DownloadFile" << nameOf(1025, 8) << 400;
+    QTest::newRow("download of 100000 parts") << "DownloadFile" << QStringLiteral("a/").repeated(100000) + "x" << 400;
+    QTest::newRow("upload of 15 parts") << "UploadFile" << nameOf(40, 15) << 200;
+    QTest::newRow("upload of 16 parts, 17 with upload/") << "UploadFile" << nameOf(40, 16) << 400;
+    QTest::newRow("upload of 1017 characters") << "UploadFile" << nameOf(1017, 8) << 200;
+    QTest::newRow("upload of 1018 characters") << "UploadFile" << nameOf(1018, 8) << 400;
+    QTest::newRow("upload of 100000 parts") << "UploadFile" << QStringLiteral("a\\").repeated(100000) + "x" << 400;
+}
+
+void TestServerMethods::fileNameBounds()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, fileName);
+    QFETCH(int, status);
+    const QString token = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    const QStringList before = foldersBelow(m_files->root());
+    const QJsonObject bytes{{QStringLiteral("bytes"), QString::fromLatin1(QByteArray("deep").toBase64())}};
+    const QJsonArray params = method == QLatin1String("UploadFile") ? QJsonArray{"10", "ADMIN", fileName, bytes, false}
+                                                                    : QJsonArray{"10", "ADMIN", fileName, false};
+    const MethodReply r = m_methods->call(method, body(params), token);
+    QVERIFY2(r.status == status, r.body.left(300).constData());
+    if (status == 400) {
+        QVERIFY2(errorText(r).startsWith(QStringLiteral("ORA-20001: [MSG_PARAM] ")), qPrintable(errorText(r)));
+        QCOMPARE(foldersBelow(m_files->root()), before);
+    }
+    if (method == QLatin1String("UploadFile") && status == 200) {
+        const MethodReply down = m_methods->call(QStringLiteral("DownloadFile"),
+                                                 body({"10", "ADMIN", QStringLiteral("upload/") + fileName, false}), token);
+        QCOMPARE(down.status, 200);
+    }
+}
+
+void TestServerMethods::failedUploadLeavesNoFolder_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("thumbnail");
+    // Parts of 300 characters, which the system refuses, once the folders
+    // before them have been made.
+    const QString tooLong(300, u'n');
+    QTest::newRow("folder refused") << "left/behind/" + tooLong + "/x.png" << false;
+    QTest::newRow("file refused") << "left/behind/" + tooLong << false;
+    QTest::newRow("picture with a thumbnail, file refused") << "left/behind/" + tooLong << true;
+}
+
+void TestServerMethods::failedUploadLeavesNoFolder()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, thumbnail);
+    const QString token = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "PNG"));
+    const QStringList files = foldersBelow(m_files->root());
+    const QStringList thumbs = foldersBelow(m_thumbs->root());
+
+    const QJsonObject bytes{{QStringLiteral("bytes"), QString::fromLatin1(png.toBase64())}};
+    const MethodReply r = m_methods->call(QStringLiteral("UploadFile"), body({"10", "ADMIN", fileName, bytes, thumbnail}), token);
+    QCOMPARE(r.status, 500);
+    QCOMPARE(foldersBelow(m_files->root()), files);
+    QCOMPARE(foldersBelow(m_thumbs->root()), thumbs);
+}
+
+// Steps of attempts, one a line: "erp|pos|param COMPCD/USERID PASSWORD ADDRESS EXPECTED",
+// "chg COMPCD/USERID CURRENT>NEW ADDRESS EXPECTED" or "wait SECONDS". EXPECTED: ok (a
+// session, or the password changed), no (no row), lock (MSG_SIGNINLOCK), currpwd
+// (MSG_CURRPWD) or param (MSG_PARAM).
+void TestServerMethods::guessesThrottled_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    const auto times = [](int n, const QString &step) { return QStringList(n, step); };
+
+    QTest::newRow("the sixth attempt is refused, even with the right password")
+        << times(5, "erp 10/ADMIN guess a no") + QStringList{"erp 10/ADMIN admin a lock", "wait 601", "erp 10/ADMIN admin a ok"};
+    QTest::newRow("a success clears the counts")
+        << times(4, "erp 10/ADMIN guess a no") + QStringList{"erp 10/ADMIN admin a ok"} + times(4, "erp 10/ADMIN guess a no")
+               + QStringList{"erp 10/ADMIN admin a ok"};
+    QTest::newRow("one address, many users")
+        << QStringList{"pos 10/NOBODY1 x b no", "pos 10/NOBODY2 x b no", "pos 10/NOBODY3 x b no", "pos 10/NOBODY4 x b no",
+                       "pos 10/NOBODY5 x b no", "erp 10/ADMIN admin b lock", "erp 10/ADMIN admin c ok"};
+    QTest::newRow("one user, many addresses")
+        << QStringList{"erp 10/ADMIN x a1 no", "erp 10/admin x a2 no", "erp 10/ADMIN x a3 no", "erp 10/ADMIN x a4 no",
+                       "erp 10/ADMIN x a5 no", "erp 10/ADMIN admin a6 lock", "erp 11/ADMIN admin a7 ok"};
+    QTest::newRow("the window starts with the first failure")
+        << QStringList{"erp 10/ADMIN x a no", "wait 300"} + times(4, "erp 10/ADMIN x a no")
+               + QStringList{"erp 10/ADMIN admin a lock", "wait 299", "erp 10/ADMIN admin a lock", "wait 2",
+                             "erp 10/ADMIN admin a ok"};
+    QTest::newRow("a user of another kind is refused")
+        << times(5, "erp 10/CASHIER1 1234 g no") + QStringList{"pos 10/CASHIER1 1234 h lock"};
+    QTest::newRow("password change guesses without a session")
+        << times(5, "chg 10/TESTER 0000>5678 d currpwd")
+               + QStringList{"chg 10/TESTER 1234>5678 d lock", "pos 10/TESTER 1234 e lock", "wait 601", "pos 10/TESTER 1234 e ok"};
+    QTest::newRow("a password change clears the counts")
+        << times(4, "chg 10/TESTER 0000>5678 a currpwd") + QStringList{"chg 10/TESTER 1234>5678 a ok"}
+               + times(4, "chg 10/TESTER 0000>1234 a currpwd") + QStringList{"chg 10/TESTER 5678>1234 a ok"};
+    QTest::newRow("attempts without a password do not count")
+        << times(6, "param 10/ADMIN - a param") + QStringList{"erp 10/ADMIN admin a ok"};
+}
+
+void TestServerMethods::guessesThrottled()
+{
+    QFETCH(QStringList, steps);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    for (const QString &step : steps) {
+        const QStringList f = step.split(u' ');
+        if (f.at(0) == QLatin1String("wait")) {
+            m_now += std::chrono::seconds(f.at(1).toInt());
+            continue;
+        }
+        const QString compCd = f.at(1).section(u'/', 0, 0);
+        const QString userId = f.at(1).section(u'/', 1);
+        const QString &kind = f.at(0);
+        const QString &expected = f.at(4);
+        QString method = QStringLiteral("OpenData");
+        QString proc = QStringLiteral("PKG_FMAIN.PROC_OPEN_ERPUSER");
+        QString params = QStringLiteral("P_COMPCD=%1,P_USERID=%2").arg(compCd, userId);
+        if (kind == QLatin1String("erp")) {
+            params += QStringLiteral(",P_PASSWD=%1,P_USERGB=E").arg(f.at(2));
+        } else if (kind == QLatin1String("pos")) {
+            proc = QStringLiteral("PKG_FMAIN.PROC_OPEN_POSUSER");
+            params += QStringLiteral(",P_PASSWD=%1,P_USERGB=P,P_LOGINDT=%2").arg(f.at(2), today);
+        } else if (kind == QLatin1String("chg")) {
+            method = QStringLiteral("ExecProc");
+            proc = QStringLiteral("PKG_FSY03120.PROC_SAVE");
+            params += QStringLiteral(",P_CURRPWD=%1,P_NEWPWD=%2,P_NEWPWDCFM=%2").arg(f.at(2).section(u'>', 0, 0), f.at(2).section(u'>', 1));
+        }
+        const MethodReply r = m_methods->call(method, body({compCd, "1", userId, proc, params}), QString(), f.at(3));
+        const QString where = step + u' ' + QString::number(r.status) + u' ' + QString::fromUtf8(r.body.left(200));
+        const QJsonArray answer = result(r);
+        if (expected == QLatin1String("ok")) {
+            QVERIFY2(r.status == 200, qPrintable(where));
+            QVERIFY2(kind == QLatin1String("chg") ? answer == QJsonArray{1} : !r.sessionToken.isEmpty(), qPrintable(where));
+        } else if (expected == QLatin1String("no")) {
+            QVERIFY2(r.status == 200 && r.sessionToken.isEmpty(), qPrintable(where));
+            QVERIFY2(answer.at(1).toObject().value(QStringLiteral("rows")).toArray().isEmpty(), qPrintable(where));
+        } else if (expected == QLatin1String("lock")) {
+            QVERIFY2(r.status == 429 && r.sessionToken.isEmpty(), qPrintable(where));
+            QVERIFY2(errorText(r).startsWith(QStringLiteral("ORA-20001: [MSG_SIGNINLOCK] ")), qPrintable(where));
+            QVERIFY2(errorText(r).contains(QStringLiteral("\nORA-06512: at \"%1\", line 1").arg(proc)), qPrintable(where));
+        } else {
+            QVERIFY2(r.status == 500, qPrintable(where));
+            QVERIFY2(errorText(r).startsWith(QStringLiteral("ORA-20001: [MSG_%1] ").arg(expected.toUpper())), qPrintable(where));
+        }
+    }
+}
+
+void TestServerMethods::signOut()
+{
+    const QString a = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    const QString b = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    const auto call = [this](const QString &method, const QString &proc, const QString &params, const QString &token) {
+        return m_methods->call(method, body(procParams(QStringLiteral("ADMIN"), proc, params)), token);
+    };
+    const QString signOut = QStringLiteral("PKG_FMAIN.PROC_DELETE_SESSION");
+    const QString env = QStringLiteral("PKG_FMAIN.PROC_OPEN_COMPENV");
+    const QString own = QStringLiteral("P_COMPCD=10,P_USERID=ADMIN");
+
+    QCOMPARE(call("ExecProc", signOut, own, QString()).status, 401);
+    const MethodReply other = call("ExecProc", signOut, QStringLiteral("P_COMPCD=10,P_USERID=CASHIER1"), a);
+    QCOMPARE(other.status, 500);
+    QVERIFY(errorText(other).startsWith(QStringLiteral("ORA-20001: [MSG_ACCESS] ")));
+    const MethodReply opened = call("OpenData", signOut, own, a);
+    QCOMPARE(opened.status, 500);
+    QVERIFY(errorText(opened).startsWith(QStringLiteral("ORA-20001: [MSG_NOPROC] ")));
+    QCOMPARE(call("OpenData", env, own, a).status, 200);
+
+    const MethodReply done = call("ExecProc", signOut.toLower(), own, a);
+    QCOMPARE(done.status, 200);
+    QCOMPARE(result(done), QJsonArray{true});
+    QCOMPARE(call("OpenData", env, own, a).status, 401);
+    QCOMPARE(call("ExecProc", signOut, own, a).status, 401);
+    QCOMPARE(call("OpenData", env, own, b).status, 200);
 }
 
 QTEST_GUILESS_MAIN(TestServerMethods)

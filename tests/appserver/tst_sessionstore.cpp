@@ -1,32 +1,83 @@
+#include "Database.h"
+#include "DemoData.h"
 #include "SessionStore.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
+using vrn::appserver::Database;
+using vrn::appserver::DatabaseSettings;
 using vrn::appserver::SessionStore;
 using namespace std::chrono_literals;
 
+// Sessions in a database of their own, emptied before each test, on a clock
+// that the tests move.
 class TestSessionStore : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
     void tokenForm();
     void unknownTokens_data();
     void unknownTokens();
     void idleExpiry_data();
     void idleExpiry();
     void useKeepsSessionAlive();
-    void laterIssueDropsExpired();
+    void useRecordedAtMostOncePerMinute_data();
+    void useRecordedAtMostOncePerMinute();
+    void oldestEndsBeyondLimit();
+    void endOnlyThatToken();
+    void anotherConnectionHonoursTokens();
+    void expiredRowsSweptNowAndThen();
 
 private:
-    std::chrono::steady_clock::time_point m_now{};
     SessionStore::Clock clock() { return [this] { return m_now; }; }
+    qint64 scalar(const QString &sql, const QVariantList &values = {});
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Database> m_database;
+    std::chrono::system_clock::time_point m_now;
 };
+
+void TestSessionStore::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_database = std::make_unique<Database>(DatabaseSettings::sqliteFile(m_dir.filePath(QStringLiteral("s.db"))));
+    vrn::appserver::DemoData::createSchema(*m_database);
+}
+
+void TestSessionStore::init()
+{
+    QSqlDatabase db = m_database->connection();
+    Database::exec(db, QStringLiteral("DELETE FROM VRN_SESSION"));
+    m_now = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'700'000'000'000));
+}
+
+void TestSessionStore::cleanupTestCase()
+{
+    m_database.reset();
+}
+
+qint64 TestSessionStore::scalar(const QString &sql, const QVariantList &values)
+{
+    QSqlDatabase db = m_database->connection();
+    QSqlQuery q = Database::exec(db, sql, values);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
 
 void TestSessionStore::tokenForm()
 {
-    SessionStore store(1h);
+    SessionStore store(*m_database, 1h);
     const QString a = store.issue(QStringLiteral("10"), QStringLiteral("CASHIER1"));
     const QString b = store.issue(QStringLiteral("10"), QStringLiteral("CASHIER1"));
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(a).hasMatch());
@@ -36,6 +87,11 @@ void TestSessionStore::tokenForm()
     QCOMPARE(s->userId, QStringLiteral("CASHIER1"));
     QCOMPARE(s->compCd, QStringLiteral("10"));
     QVERIFY(store.touch(b).has_value());
+
+    // The table holds the token's hash, never the token.
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(a.toLatin1(), QCryptographicHash::Sha256).toHex());
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM VRN_SESSION WHERE TOKENHASH = ?"), {hash}), 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM VRN_SESSION WHERE TOKENHASH = ? OR TOKENHASH = ?"), {a, b}), 0);
 }
 
 void TestSessionStore::unknownTokens_data()
@@ -47,19 +103,22 @@ void TestSessionStore::unknownTokens_data()
     QTest::newRow("upper case of a real one") << "upper" << true;
     QTest::newRow("prefix of a real one") << "prefix" << true;
     QTest::newRow("real one with a blank") << "blank" << true;
+    QTest::newRow("the hash of a real one") << "hash" << true;
 }
 
 void TestSessionStore::unknownTokens()
 {
     QFETCH(QString, token);
     QFETCH(bool, fromReal);
-    SessionStore store(1h);
+    SessionStore store(*m_database, 1h);
     const QString real = store.issue(QStringLiteral("10"), QStringLiteral("ADMIN"));
     if (fromReal) {
         if (token == QLatin1String("upper"))
             token = real.toUpper();
         else if (token == QLatin1String("prefix"))
             token = real.left(63);
+        else if (token == QLatin1String("hash"))
+            token = QString::fromLatin1(QCryptographicHash::hash(real.toLatin1(), QCryptographicHash::Sha256).toHex());
         else
             token = real + u' ';
     }
@@ -80,7 +139,7 @@ void TestSessionStore::idleExpiry()
 {
     QFETCH(int, idleSeconds);
     QFETCH(bool, alive);
-    SessionStore store(600s, clock());
+    SessionStore store(*m_database, 600s, clock());
     const QString token = store.issue(QStringLiteral("10"), QStringLiteral("CASHIER1"));
     m_now += std::chrono::seconds(idleSeconds);
     QCOMPARE(store.touch(token).has_value(), alive);
@@ -93,7 +152,7 @@ void TestSessionStore::idleExpiry()
 
 void TestSessionStore::useKeepsSessionAlive()
 {
-    SessionStore store(600s, clock());
+    SessionStore store(*m_database, 600s, clock());
     const QString token = store.issue(QStringLiteral("10"), QStringLiteral("CASHIER1"));
     for (int i = 0; i < 5; ++i) {
         m_now += 500s;
@@ -103,14 +162,95 @@ void TestSessionStore::useKeepsSessionAlive()
     QVERIFY(!store.touch(token).has_value());
 }
 
-void TestSessionStore::laterIssueDropsExpired()
+void TestSessionStore::useRecordedAtMostOncePerMinute_data()
 {
-    SessionStore store(600s, clock());
+    QTest::addColumn<int>("afterSeconds");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("at once") << 0 << false;
+    QTest::newRow("within the minute") << 59 << false;
+    QTest::newRow("a minute on") << 60 << true;
+    QTest::newRow("an hour on") << 3600 << true;
+}
+
+void TestSessionStore::useRecordedAtMostOncePerMinute()
+{
+    QFETCH(int, afterSeconds);
+    QFETCH(bool, recorded);
+    SessionStore store(*m_database, 12h, clock());
+    const QString token = store.issue(QStringLiteral("10"), QStringLiteral("CASHIER1"));
+    const qint64 issuedAt = scalar(QStringLiteral("SELECT LASTUSE FROM VRN_SESSION"));
+    m_now += std::chrono::seconds(afterSeconds);
+    QVERIFY(store.touch(token).has_value());
+    const qint64 lastUse = scalar(QStringLiteral("SELECT LASTUSE FROM VRN_SESSION"));
+    QCOMPARE(lastUse, recorded ? issuedAt + afterSeconds * 1000 : issuedAt);
+}
+
+void TestSessionStore::oldestEndsBeyondLimit()
+{
+    SessionStore store(*m_database, 1h, clock());
+    const QString other = store.issue(QStringLiteral("11"), QStringLiteral("CASHIER1"));
+    const QString admin = store.issue(QStringLiteral("10"), QStringLiteral("ADMIN"));
+    QStringList tokens;
+    for (int i = 0; i < SessionStore::maxPerUser + 2; ++i) {
+        m_now += 1s;
+        tokens.append(store.issue(QStringLiteral("10"), QStringLiteral("CASHIER1")));
+        // The oldest is used last: the order of issue counts, not of use.
+        QVERIFY(store.touch(tokens.first()).has_value() == (i < SessionStore::maxPerUser));
+    }
+    for (int i = 0; i < tokens.size(); ++i)
+        QVERIFY2(store.touch(tokens.at(i)).has_value() == (i >= 2), qPrintable(QString::number(i)));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM VRN_SESSION WHERE COMPCD = '10' AND USERID = 'CASHIER1'")),
+             SessionStore::maxPerUser);
+    // The same user ID of another company and other users keep theirs.
+    QVERIFY(store.touch(other).has_value());
+    QVERIFY(store.touch(admin).has_value());
+}
+
+void TestSessionStore::endOnlyThatToken()
+{
+    SessionStore store(*m_database, 1h, clock());
+    const QString a = store.issue(QStringLiteral("10"), QStringLiteral("CASHIER1"));
+    const QString b = store.issue(QStringLiteral("10"), QStringLiteral("CASHIER1"));
+    store.end(QString(64, u'f'));
+    store.end(QString());
+    QVERIFY(store.touch(a).has_value());
+    store.end(a);
+    QVERIFY(!store.touch(a).has_value());
+    QVERIFY(store.touch(b).has_value());
+    store.end(a);
+    QVERIFY(store.touch(b).has_value());
+}
+
+void TestSessionStore::anotherConnectionHonoursTokens()
+{
+    // Two stores on two connections to one database, as two server
+    // processes have them.
+    Database second(m_database->settings());
+    SessionStore here(*m_database, 1h, clock());
+    SessionStore there(second, 1h, clock());
+    const QString token = here.issue(QStringLiteral("10"), QStringLiteral("ADMIN"));
+    const auto session = there.touch(token);
+    QVERIFY(session.has_value());
+    QCOMPARE(session->userId, QStringLiteral("ADMIN"));
+    there.end(token);
+    QVERIFY(!here.touch(token).has_value());
+}
+
+void TestSessionStore::expiredRowsSweptNowAndThen()
+{
+    SessionStore store(*m_database, 60s, clock());
     const QString old = store.issue(QStringLiteral("10"), QStringLiteral("A"));
-    m_now += 700s;
-    const QString fresh = store.issue(QStringLiteral("10"), QStringLiteral("B"));
+    const auto rowsOfA = [this] { return scalar(QStringLiteral("SELECT COUNT(*) FROM VRN_SESSION WHERE USERID = 'A'")); };
+    // Expired, but the last sweep was just now: an issue does not sweep
+    // again at once.
+    m_now += 120s;
+    store.issue(QStringLiteral("10"), QStringLiteral("B"));
+    QCOMPARE(rowsOfA(), 1);
+    m_now += SessionStore::sweepInterval;
+    const QString fresh = store.issue(QStringLiteral("10"), QStringLiteral("C"));
+    QCOMPARE(rowsOfA(), 0);
     QVERIFY(!store.touch(old).has_value());
-    QCOMPARE(store.touch(fresh)->userId, QStringLiteral("B"));
+    QCOMPARE(store.touch(fresh)->userId, QStringLiteral("C"));
 }
 
 QTEST_GUILESS_MAIN(TestSessionStore)
