@@ -48,6 +48,9 @@ public:
                       });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        // A stop before the listening loop runs would go unnoticed by it.
+        while (m_port > 0 && !m_server.is_running())
+            std::this_thread::yield();
     }
     ~StandIn()
     {
