@@ -371,11 +371,13 @@ MethodReply ServerMethods::callProcedure(const QString &method, const QJsonArray
 MethodReply ServerMethods::run(ProcedureCall &call, const QString &clientAddress, ProcedureResult &result)
 {
     std::optional<SignInThrottle::Key> key;
+    SignInThrottle::Standing standing;
     CredentialCheck check = CredentialCheck::NotMade;
     if (checksPassword(call.procName)) {
         key = SignInThrottle::Key{call.params.value(QStringLiteral("P_COMPCD")), call.params.value(QStringLiteral("P_USERID")),
                                   clientAddress};
-        if (!m_throttle.begin(*key))
+        standing = m_throttle.standing(*key);
+        if (standing.locked)
             return errorReply(429, OraError::text(call.procName, QStringLiteral("MSG_SIGNINLOCK"),
                                                   QStringLiteral("Too many failed sign-in attempts for this user or from this address;"
                                                                  " sign-in is blocked for up to %1 minutes")
@@ -383,12 +385,10 @@ MethodReply ServerMethods::run(ProcedureCall &call, const QString &clientAddress
         call.credentialCheck = &check;
     }
     const auto settle = [&] {
-        if (!key)
-            return;
-        if (check == CredentialCheck::Accepted)
+        if (check == CredentialCheck::Refused)
+            m_throttle.failed(*key);
+        else if (check == CredentialCheck::Accepted && standing.counted)
             m_throttle.succeeded(*key);
-        else if (check == CredentialCheck::NotMade)
-            m_throttle.withdrawn(*key);
     };
     try {
         result = m_procedures.run(call, m_database);

@@ -16,8 +16,8 @@ qint64 millisecondsOf(std::chrono::system_clock::time_point t)
 
 constexpr qint64 windowMs = std::chrono::milliseconds(SignInThrottle::window).count();
 
-// A fixed-size key whatever the request sends; the kind comes first, so that
-// a user and an address never share one.
+// A key of fixed size whatever the request sends; each part goes in with its
+// length, so that a user and an address never share one.
 QString hashed(const QString &kind, const QString &a, const QString &b = QString())
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -48,15 +48,27 @@ SignInThrottle::SignInThrottle(Database &database, Clock clock)
 {
 }
 
-bool SignInThrottle::begin(const Key &key)
+SignInThrottle::Standing SignInThrottle::standing(const Key &key)
+{
+    const qint64 windowStart = millisecondsOf(m_clock()) - windowMs;
+    const StatementScope q = m_database.query(QStringLiteral(
+        "SELECT FAILCNT, FIRSTFAIL FROM VRN_SIGNINFAIL WHERE FAILKEY IN (?, ?)"), {userKey(key), addressKey(key)});
+    Standing s;
+    while (q->next()) {
+        s.counted = true;
+        if (q->value(0).toLongLong() >= maxFailures && q->value(1).toLongLong() > windowStart)
+            s.locked = true;
+    }
+    return s;
+}
+
+void SignInThrottle::failed(const Key &key)
 {
     const qint64 now = millisecondsOf(m_clock());
     const qint64 windowStart = now - windowMs;
     sweepNowAndThen(now);
-    const QString user = userKey(key);
-    const QString address = addressKey(key);
-    // A count whose window has passed starts again with this attempt.
-    for (const QString &k : {user, address}) {
+    // A count whose window has passed starts again with this failure.
+    for (const QString &k : {userKey(key), addressKey(key)}) {
         m_database.query(QStringLiteral(
             "INSERT INTO VRN_SIGNINFAIL (FAILKEY, FAILCNT, FIRSTFAIL) VALUES (?, 1, ?)"
             " ON CONFLICT (FAILKEY) DO UPDATE SET"
@@ -64,10 +76,6 @@ bool SignInThrottle::begin(const Key &key)
             " FIRSTFAIL = CASE WHEN VRN_SIGNINFAIL.FIRSTFAIL > ? THEN VRN_SIGNINFAIL.FIRSTFAIL ELSE ? END"),
             {k, now, windowStart, windowStart, now});
     }
-    const StatementScope q = m_database.query(QStringLiteral(
-        "SELECT COUNT(*) FROM VRN_SIGNINFAIL WHERE FAILKEY IN (?, ?) AND FAILCNT > ?"),
-        {user, address, maxFailures});
-    return q->next() && q->value(0).toLongLong() == 0;
 }
 
 void SignInThrottle::succeeded(const Key &key)
@@ -76,18 +84,12 @@ void SignInThrottle::succeeded(const Key &key)
                      {userKey(key), addressKey(key)});
 }
 
-void SignInThrottle::withdrawn(const Key &key)
-{
-    m_database.query(QStringLiteral(
-        "UPDATE VRN_SIGNINFAIL SET FAILCNT = FAILCNT - 1 WHERE FAILKEY IN (?, ?) AND FAILCNT > 0"),
-        {userKey(key), addressKey(key)});
-}
-
 void SignInThrottle::sweepNowAndThen(qint64 now)
 {
     qint64 last = m_lastSweep.load();
     if (now - last < windowMs && now >= last)
         return;
+    // One thread of the process sweeps; the others go on.
     if (!m_lastSweep.compare_exchange_strong(last, now))
         return;
     m_database.query(QStringLiteral("DELETE FROM VRN_SIGNINFAIL WHERE FIRSTFAIL <= ?"), {now - windowMs});

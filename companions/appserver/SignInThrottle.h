@@ -10,13 +10,14 @@ namespace vrn::appserver {
 
 class Database;
 
-// Attempts at a password (user checks, password changes) counted per company
-// and user ID and per client address in the database (VRN_SIGNINFAIL), so
-// that every server process on it sees them. Once a key has had maxFailures
-// failed attempts in a window that starts with its first one, its further
-// attempts are refused until the window has passed; a success clears the
-// counts of its user and its address. An attempt is counted when it starts,
-// so that parallel guesses cannot pass the limit together. Thread-safe.
+// Failed attempts at a password (user checks, password changes) counted per
+// company and user ID and per client address in the database
+// (VRN_SIGNINFAIL), so that every server process on it sees them. Once a key
+// has failed maxFailures times in a window that starts with its first
+// failure, its attempts are refused until the window has passed; a success
+// clears the counts of its user and its address. Attempts that run at the
+// same moment are each checked against the failures recorded before them.
+// Thread-safe.
 class SignInThrottle
 {
 public:
@@ -33,16 +34,22 @@ public:
         QString address;
     };
 
+    // What the counts say about an attempt about to start.
+    struct Standing
+    {
+        // The password must not be checked.
+        bool locked = false;
+        // The user or the address has counts that a success clears.
+        bool counted = false;
+    };
+
     explicit SignInThrottle(Database &database, Clock clock = {});
 
-    // Counts the attempt as failed until told otherwise; false when the user
-    // or the address has no attempt left, and then the password must not be
-    // checked.
-    bool begin(const Key &key);
-    // The password was right: the counts of the user and the address go.
+    Standing standing(const Key &key);
+    // The password was wrong or the user unknown.
+    void failed(const Key &key);
+    // The password was right.
     void succeeded(const Key &key);
-    // The attempt ended before the password was checked: it does not count.
-    void withdrawn(const Key &key);
 
 private:
     void sweepNowAndThen(qint64 now);

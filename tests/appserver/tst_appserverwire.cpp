@@ -452,7 +452,9 @@ void TestAppServerWire::manyClientsAtOnce()
             httplib::Client c("127.0.0.1", port);
             c.set_keep_alive(true);
             c.set_read_timeout(60, 0);
-            const QString user = i % 2 ? QStringLiteral("CASHIER1") : QStringLiteral("OLDPASS");
+            // A user keeps at most five sessions: the signed-in clients are four users'.
+            const QString user = i % 2 ? QStringList{"CASHIER1", "CASHIER2", "CASHIER3", "TESTER"}.at(i / 2 % 4)
+                                       : QStringLiteral("OLDPASS");
             // OLDPASS gets its record but no session; its later calls must be refused.
             const auto signIn = c.Post((std::string(methodPath) + "OpenData").c_str(), body(posSignIn(user, "1234")), "application/json");
             if (!signIn || signIn->status != 200) {
@@ -460,7 +462,7 @@ void TestAppServerWire::manyClientsAtOnce()
                 return;
             }
             httplib::Headers headers{{"X-VRN-Session", signIn->get_header_value("X-VRN-Session")}};
-            const int expected = user == QLatin1String("CASHIER1") ? 200 : 401;
+            const int expected = user == QLatin1String("OLDPASS") ? 401 : 200;
             for (int k = 0; k < callsEach; ++k) {
                 const auto r = c.Post((std::string(methodPath) + "OpenData").c_str(), headers,
                                       body({"10", "1", user, "PKG_FMAIN.PROC_OPEN_DOWNLOAD", "P_COMPCD=10,P_LANGCD=1,P_PGMGB=P"}),
