@@ -9,10 +9,14 @@
 #include <Exception.h>
 
 #include <QFile>
+#include <QList>
+#include <QStringList>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace vrn::appserver {
 
@@ -298,9 +302,6 @@ void seed(QSqlDatabase &db)
                 "INSERT INTO VRN_COMPENV (COMPCD, CODENM, CONTENTS, SORTNO) VALUES (?, ?, ?, ?)"),
                 {QString::fromUtf8(compCd), QString::fromUtf8(name), QString::fromUtf8(contents), ++sortNo});
         }
-        Database::exec(db, QStringLiteral(
-            "INSERT INTO VRN_DOWNLOAD (COMPCD, PGMGB, PGMID, VERSION, PGMPATH, SORTNO) VALUES (?, '*', ?, ?, '', 1)"),
-            {QString::fromUtf8(compCd), QStringLiteral("readme.txt"), QStringLiteral("1.0")});
     }
 
     Database::exec(db, QStringLiteral(
@@ -361,6 +362,59 @@ void inTransaction(QSqlDatabase &db, Seed seedData)
         throw Exception(QStringLiteral("Cannot commit the demo data"));
 }
 
+struct DownloadRow
+{
+    QString pgmId;
+    QString version;
+    QString pgmPath;
+};
+
+// The store's download-list.tsv: PGMID, VERSION and PGMPATH separated by
+// tabs, one file a line; blank lines and "#" comments are skipped. Nothing
+// when the store has no list.
+std::optional<QList<DownloadRow>> readDownloadList(const FileStore &store)
+{
+    const QString path = store.root() + QStringLiteral("/download-list.tsv");
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QList<DownloadRow> rows;
+    int lineNo = 0;
+    while (!file.atEnd()) {
+        ++lineNo;
+        const QString line = QString::fromUtf8(file.readLine()).remove(u'\r').remove(u'\n');
+        if (line.trimmed().isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() != 3 || fields.at(0).isEmpty() || fields.at(1).isEmpty())
+            throw Exception(QStringLiteral("%1 line %2: PGMID, VERSION and PGMPATH separated by tabs expected")
+                                .arg(path).arg(lineNo));
+        rows.append({fields.at(0), fields.at(1), fields.at(2)});
+    }
+    return rows;
+}
+
+// The download list of every company and program kind becomes the store's
+// list, so that a publisher changes what shops fetch by changing one file.
+void replaceDownloadList(QSqlDatabase &db, const QList<DownloadRow> &rows)
+{
+    Database::exec(db, QStringLiteral("DELETE FROM VRN_DOWNLOAD"));
+    QSqlQuery companies = Database::exec(db, QStringLiteral("SELECT COMPCD FROM VRN_COMPANY ORDER BY COMPCD"));
+    QStringList compCds;
+    while (companies.next())
+        compCds << companies.value(0).toString();
+    for (const QString &compCd : compCds) {
+        int sortNo = 0;
+        for (const DownloadRow &row : rows) {
+            Database::exec(db, QStringLiteral(
+                "INSERT INTO VRN_DOWNLOAD (COMPCD, PGMGB, PGMID, VERSION, PGMPATH, SORTNO) VALUES (?, '*', ?, ?, ?, ?)"),
+                {compCd, row.pgmId, row.version, row.pgmPath, ++sortNo});
+        }
+    }
+}
+
 void writeDemoFile(const FileStore &store, const QString &name, const QByteArray &bytes)
 {
     if (!store.existingFile(name).isEmpty())
@@ -415,6 +469,8 @@ void DemoData::prepare(Database &database, const FileStore &store)
         inTransaction(db, seed);
     if (isEmpty(db, "VRN_PROGRAM"))
         inTransaction(db, seedPrograms);
+    if (const auto rows = readDownloadList(store))
+        inTransaction(db, [&rows](QSqlDatabase &d) { replaceDownloadList(d, *rows); });
     writeDemoFile(store, QStringLiteral("pos/readme.txt"), QByteArray(readmeText));
 }
 

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -44,6 +45,7 @@ private slots:
     void companyEnvironment();
     void downloadList_data();
     void downloadList();
+    void downloadListFromStore();
     void languageList_data();
     void languageList();
     void passwordChangeRefused_data();
@@ -299,7 +301,7 @@ void TestProcedures::downloadList_data()
 {
     QTest::addColumn<QString>("params");
     QTest::addColumn<int>("rows");
-    // The demo row serves every kind; the test adds one for POS only.
+    // One row serves every kind, one POS only.
     QTest::newRow("pos") << "P_COMPCD=10,P_LANGCD=1,P_PGMGB=P" << 2;
     QTest::newRow("erp") << "P_COMPCD=10,P_LANGCD=1,P_PGMGB=E" << 1;
     QTest::newRow("local without kind") << "P_COMPCD=10,P_LANGCD=1" << 2;
@@ -312,6 +314,8 @@ void TestProcedures::downloadList()
     QFETCH(int, rows);
     QSqlDatabase db = m_database->connection();
     Database::exec(db, QStringLiteral("INSERT INTO VRN_DOWNLOAD (COMPCD, PGMGB, PGMID, VERSION, PGMPATH, SORTNO)"
+                                      " VALUES ('10', '*', 'readme.txt', '1', '', 1)"));
+    Database::exec(db, QStringLiteral("INSERT INTO VRN_DOWNLOAD (COMPCD, PGMGB, PGMID, VERSION, PGMPATH, SORTNO)"
                                       " VALUES ('10', 'P', 'posonly.txt', '2', 'doc', 0)"));
     const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_DOWNLOAD"), params);
     QVERIFY(r.table);
@@ -319,10 +323,54 @@ void TestProcedures::downloadList()
     QCOMPARE(r.table->columnIndex(QStringLiteral("PGMID")), 0);
     QCOMPARE(r.table->columnIndex(QStringLiteral("VERSION")), 1);
     QCOMPARE(r.table->columnIndex(QStringLiteral("PGMPATH")), 2);
-    for (int i = 0; i < rows; ++i) {
-        // A row for the executable would start its replacement at every demo sign-in.
-        QVERIFY(!r.table->value(i, QStringLiteral("PGMID")).toString().endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive));
+}
+
+// The store's list replaces the download list of every company at each
+// start, in its order; without one the list stays as it is.
+void TestProcedures::downloadListFromStore()
+{
+    const auto writeList = [this](const QByteArray &text) {
+        QFile list(m_files->root() + QStringLiteral("/download-list.tsv"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(text);
+    };
+    const auto listed = [this](const QString &compCd) {
+        const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_DOWNLOAD"),
+                                      QStringLiteral("P_COMPCD=%1,P_LANGCD=1,P_PGMGB=P").arg(compCd));
+        QStringList rows;
+        for (int i = 0; i < r.table->rowCount(); ++i) {
+            rows << QStringLiteral("%1|%2|%3").arg(r.table->value(i, QStringLiteral("PGMID")).toString(),
+                                                  r.table->value(i, QStringLiteral("VERSION")).toString(),
+                                                  r.table->value(i, QStringLiteral("PGMPATH")).toString());
+        }
+        return rows;
+    };
+    QCOMPARE(listed(QStringLiteral("10")), QStringList());
+
+    writeList("# PGMID\tVERSION\tPGMPATH\r\nVRN_POS.exe\t1.1\t\r\n\nCommon.dll\t2.0\t\nskin.dat\t1\tSkin\n");
+    DemoData::prepare(*m_database, *m_files);
+    const QStringList expected{"VRN_POS.exe|1.1|", "Common.dll|2.0|", "skin.dat|1|Skin"};
+    QCOMPARE(listed(QStringLiteral("10")), expected);
+    QCOMPARE(listed(QStringLiteral("11")), expected);
+
+    writeList("Common.dll\t2.1\t\n");
+    DemoData::prepare(*m_database, *m_files);
+    QCOMPARE(listed(QStringLiteral("10")), QStringList{"Common.dll|2.1|"});
+
+    // A bad line stops the start and names itself; the list stays.
+    writeList("Common.dll\t2.2\t\nno tabs here\n");
+    QString error;
+    try {
+        DemoData::prepare(*m_database, *m_files);
+    } catch (const vrn::Exception &e) {
+        error = e.message();
     }
+    QVERIFY2(error.contains(QStringLiteral("line 2")), qPrintable(error));
+    QCOMPARE(listed(QStringLiteral("10")), QStringList{"Common.dll|2.1|"});
+
+    QFile::remove(m_files->root() + QStringLiteral("/download-list.tsv"));
+    DemoData::prepare(*m_database, *m_files);
+    QCOMPARE(listed(QStringLiteral("10")), QStringList{"Common.dll|2.1|"});
 }
 
 void TestProcedures::languageList_data()

@@ -122,6 +122,12 @@ private:
 
 void TestServerAccess::initTestCase()
 {
+    // The download list that the server takes from its store at start.
+    QVERIFY(QDir().mkpath(m_server.fileStoreDir()));
+    QFile list(m_server.fileStoreDir() + QStringLiteral("/download-list.tsv"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("# PGMID, VERSION, PGMPATH\nreadme.txt\t1.0\t\n");
+    list.close();
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
 }
 
