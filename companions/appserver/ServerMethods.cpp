@@ -10,6 +10,7 @@
 
 #include <Exception.h>
 
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -76,6 +77,23 @@ MethodReply resultReply(Fill fill)
     out.endArray();
     out.endObject();
     return r;
+}
+
+// The first line of <file>.sig: the server only passes on what the
+// publisher signed offline; it holds no key itself.
+QByteArray signatureBeside(const QString &path)
+{
+    constexpr qint64 maxSignatureLine = 512;
+    QFile file(path + QStringLiteral(".sig"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray line = file.readLine(maxSignatureLine).trimmed();
+    // A value with control characters would break the answer's head.
+    for (const char c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return {};
+    }
+    return line;
 }
 
 QString methodWhere(const QString &method)
@@ -438,6 +456,8 @@ MethodReply ServerMethods::downloadFile(const QJsonArray &params, CallSession &s
         return notFound;
     MethodReply reply;
     reply.filePath = path;
+    if (&store == &m_files)
+        reply.signature = signatureBeside(path);
     return reply;
 }
 

@@ -24,6 +24,9 @@ struct MethodReply
     QByteArray body;
     // DownloadFile: the file whose bytes are the answer's body.
     QString filePath;
+    // DownloadFile: the publisher's signature line kept beside the file
+    // (<file>.sig), sent as X-VRN-Signature; empty when there is none.
+    QByteArray signature;
     // Issued by a successful user check, sent back as X-VRN-Session.
     QString sessionToken;
 };

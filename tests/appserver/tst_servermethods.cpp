@@ -57,6 +57,8 @@ private slots:
     void databaseFailureHidesDetail();
     void download_data();
     void download();
+    void downloadSignature_data();
+    void downloadSignature();
     void uploadAndDownload();
     void uploadRefused_data();
     void uploadRefused();
@@ -503,6 +505,45 @@ void TestServerMethods::download()
     }
     QCOMPARE(r.status, 200);
     QCOMPARE(r.filePath, m_files->root() + QStringLiteral("/pos/readme.txt"));
+}
+
+void TestServerMethods::downloadSignature_data()
+{
+    QTest::addColumn<QByteArray>("sigFile");
+    QTest::addColumn<bool>("thumbnail");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("signature beside") << QByteArray("0123456789abcdef c2lnbmF0dXJl\n") << false
+                                      << QByteArray("0123456789abcdef c2lnbmF0dXJl");
+    QTest::newRow("first line only") << QByteArray("c2ln\nmore\n") << false << QByteArray("c2ln");
+    QTest::newRow("none beside") << QByteArray() << false << QByteArray();
+    QTest::newRow("control character") << QByteArray("c2ln\x01bmF0\n") << false << QByteArray();
+    QTest::newRow("not for a thumbnail") << QByteArray("c2ln\n") << true << QByteArray();
+}
+
+// The server passes on the signature line that lies beside a file, never
+// one of its own making.
+void TestServerMethods::downloadSignature()
+{
+    QFETCH(QByteArray, sigFile);
+    QFETCH(bool, thumbnail);
+    QFETCH(QByteArray, sent);
+    for (const FileStore *store : {m_files.get(), m_thumbs.get()}) {
+        const QString path = store->fileForWrite(QStringLiteral("pos/signed.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("bytes");
+        file.close();
+        QFile::remove(path + QStringLiteral(".sig"));
+        if (!sigFile.isEmpty()) {
+            QFile sig(path + QStringLiteral(".sig"));
+            QVERIFY(sig.open(QIODevice::WriteOnly));
+            sig.write(sigFile);
+        }
+    }
+    const MethodReply r = m_methods->call(QStringLiteral("DownloadFile"),
+                                          body({"10", "", "pos/signed.bin", thumbnail}), QString());
+    QCOMPARE(r.status, 200);
+    QCOMPARE(r.signature, sent);
 }
 
 void TestServerMethods::uploadAndDownload()
