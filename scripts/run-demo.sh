@@ -24,14 +24,12 @@ fi
 # this build's Common.dll each time.
 bash "$top/scripts/install-shell.sh" "$drive_c" "$build"
 install -m 0755 "$build/bin/Common.dll" "$drive_c/VRN_POS/Lib/Common.dll"
-# The business modules are fetched from the server's file store (DOWNURL
-# "pos/") into the library folder whenever a program opens; each goes with
-# the signature that the build made with its demo key.
-mkdir -p "$data/files/pos"
-for module in "$build"/bin/modules/*.dll; do
-  install -m 0755 "$module" "$data/files/pos/$(basename "$module")"
-  install -m 0644 "$module.sig" "$data/files/pos/$(basename "$module").sig"
-done
+# The server's file store (DOWNURL "pos/") gets the demo store: Common.dll,
+# the business modules, the executable and the run-time packages, each with
+# the signature that the build made with its demo key, and the download list
+# that the update at sign-in follows.
+mkdir -p "$data/files"
+cp -R "$build/demo-store/." "$data/files/"
 
 "$build/bin/vrn-appserver" --port "$port" --data "$data" &
 server=$!
