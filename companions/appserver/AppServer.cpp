@@ -4,13 +4,16 @@
 #include "HttpServer.h"
 #include "OraError.h"
 #include "ServerMethods.h"
+#include "ServerOptions.h"
 
 #include <Exception.h>
 
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <string_view>
+#include <thread>
 
 namespace vrn::appserver {
 
@@ -51,6 +54,9 @@ QByteArray refusalBody(int status)
         break;
     case 431:
         text = QStringLiteral("The request head is larger than %1 bytes").arg(AppServer::maxHeadBytes);
+        break;
+    case 503:
+        text = QStringLiteral("The server is busy; try again");
         break;
     case 500:
         key = QStringLiteral("MSG_DBERR");
@@ -107,26 +113,36 @@ void AppServer::Private::handle(const HttpRequestHead &head, QByteArrayView body
 
 namespace {
 
-HttpServer::Limits limits()
+HttpServer::Limits limits(const ServerOptions &options)
 {
     HttpServer::Limits l;
     l.maxHeadBytes = AppServer::maxHeadBytes;
     l.maxBodyBytes = AppServer::maxBodyBytes;
-    l.idleTimeoutMs = AppServer::keepAliveMs;
+    l.ioThreads = options.ioThreads;
+    l.maxWaitingRequests = options.queue;
+    l.maxConnections = options.maxConnections;
+    l.maxConnectionsPerAddress = options.maxPerAddress;
     return l;
+}
+
+int workerThreads(const ServerOptions &options)
+{
+    return options.threads > 0 ? options.threads : std::max(16, 2 * int(std::thread::hardware_concurrency()));
 }
 
 } // namespace
 
-AppServer::AppServer(ServerMethods &methods, Database &database, int threadCount)
+AppServer::AppServer(ServerMethods &methods, Database &database, const ServerOptions &options)
     : d(new Private{
           methods,
           HttpServer(
               [this](const HttpRequestHead &head, QByteArrayView body, HttpAnswer &answer) {
                   d->handle(head, body, answer);
               },
-              refusalBody, limits(), threadCount, [&database] { database.releaseThreadConnection(); })})
+              refusalBody, limits(options), workerThreads(options), [&database] { database.releaseThreadConnection(); })})
 {
+    if (!options.tlsCert.isEmpty())
+        d->http.useTls(options.tlsCert, options.tlsKey);
 }
 
 AppServer::~AppServer() = default;

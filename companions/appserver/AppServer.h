@@ -9,23 +9,21 @@ namespace vrn::appserver {
 
 class Database;
 class ServerMethods;
+struct ServerOptions;
 
 // The HTTP side of the server: POST /datasnap/rest/TServerMethods/<method>
-// with a worker thread per connection, keep-alive, TCP_NODELAY, bounded
-// heads and bodies, and DownloadFile answered with the file's bytes as the
-// raw body.
+// on HttpServer, with keep-alive, TCP_NODELAY, bounded heads and bodies,
+// and DownloadFile answered with the file's bytes as the raw body.
 class AppServer
 {
 public:
     static constexpr std::size_t maxBodyBytes = 16 * 1024 * 1024;
     static constexpr std::size_t maxHeadBytes = 64 * 1024;
-    // An idle keep-alive connection holds a worker, so it is let go soon;
-    // clients reconnect on their own.
-    static constexpr int keepAliveMs = 2000;
 
-    // Each worker thread gives back its connection of the database when it
-    // ends.
-    AppServer(ServerMethods &methods, Database &database, int threadCount);
+    // Worker threads, connection limits and TLS come from the options; each
+    // worker thread gives back its connection of the database when it ends.
+    // Throws vrn::Exception when the TLS files cannot be used.
+    AppServer(ServerMethods &methods, Database &database, const ServerOptions &options);
     ~AppServer();
 
     AppServer(const AppServer &) = delete;

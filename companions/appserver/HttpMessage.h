@@ -10,8 +10,8 @@ class QFile;
 
 namespace vrn::appserver {
 
-// The head of one request as parsed in place: the views point into the
-// connection's buffer and live until the answer is written.
+// The head of one request: the views point into the connection's request
+// reader and live until the answer is written.
 struct HttpRequestHead
 {
     std::string_view method;
@@ -21,14 +21,10 @@ struct HttpRequestHead
     int minorVersion = 1;
     bool keepAlive = true;
     bool expectContinue = false;
-    // Any Transfer-Encoding: the body's end is not known from Content-Length.
-    bool transferEncoding = false;
     std::size_t contentLength = 0;
     std::string_view sessionToken;
     // The peer's IP address as text, for limits and throttling per client.
     std::string_view clientAddress;
-    // Bytes of the request line, the headers and the blank line.
-    std::size_t headBytes = 0;
 };
 
 // One answer as it goes on the wire: a body in memory, or an open file whose

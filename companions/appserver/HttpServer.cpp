@@ -1,93 +1,64 @@
 #include "HttpServer.h"
 
-#include "HttpRequestParser.h"
+#include "RequestReader.h"
+#include "TlsContext.h"
+#include "TransferPace.h"
 #include "WorkerPool.h"
 
 #include <Exception.h>
 
 #include <QFile>
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/sendfile.h>
-#include <sys/socket.h>
-#include <sys/uio.h>
-#include <unistd.h>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/stream_traits.hpp>
+#include <boost/beast/http/status.hpp>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vrn::appserver {
 
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using boost::system::error_code;
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr std::size_t headReadChunk = 16 * 1024;
+constexpr std::size_t bodyReadChunk = 256 * 1024;
+constexpr std::size_t fileChunk = 256 * 1024;
+// An idle connection keeps no larger buffer than this.
+constexpr std::size_t keptBuffer = 64 * 1024;
+// Over TLS an answer body up to this size goes in the head's record.
+constexpr std::size_t coalescedBody = 64 * 1024;
+constexpr std::chrono::milliseconds acceptPause{50};
+const char continueAnswer[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
-constexpr std::size_t initialBuffer = 16 * 1024;
-// A connection that once took a large upload gives the memory back when it
-// goes idle.
-constexpr std::size_t keptBuffer = 256 * 1024;
-constexpr std::size_t drainLimit = 64 * 1024 * 1024;
-
-const char *reason(int status)
+std::chrono::milliseconds ms(int value)
 {
-    switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Unknown";
-    }
-}
-
-void setTimeout(int socket, int option, int ms)
-{
-    timeval tv{};
-    tv.tv_sec = ms / 1000;
-    tv.tv_usec = (ms % 1000) * 1000;
-    ::setsockopt(socket, SOL_SOCKET, option, &tv, sizeof tv);
-}
-
-// Writes all of the buffers; false when the peer is gone or stalls past the
-// send timeout.
-bool sendAll(int socket, iovec *iov, int count, int flags)
-{
-    while (count > 0) {
-        msghdr msg{};
-        msg.msg_iov = iov;
-        msg.msg_iovlen = std::size_t(count);
-        const ssize_t n = ::sendmsg(socket, &msg, MSG_NOSIGNAL | flags);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        std::size_t left = std::size_t(n);
-        while (count > 0 && left >= iov->iov_len) {
-            left -= iov->iov_len;
-            ++iov;
-            --count;
-        }
-        if (count > 0) {
-            iov->iov_base = static_cast<char *>(iov->iov_base) + left;
-            iov->iov_len -= left;
-        }
-    }
-    return true;
+    return std::chrono::milliseconds(value);
 }
 
 void appendNumber(std::string &out, unsigned long long value)
@@ -97,276 +68,611 @@ void appendNumber(std::string &out, unsigned long long value)
     out.append(digits, std::size_t(n));
 }
 
-} // namespace
-
-// One accepted socket: reads requests into its buffer, parses them in
-// place, answers them in order.
-class HttpServer::Connection
+// The head of an answer; keepAliveSeconds 0 closes the connection.
+std::string answerHead(int status, const char *contentType, unsigned long long length, const QByteArray &sessionToken,
+                       int minorVersion, int keepAliveSeconds)
 {
-public:
-    Connection(HttpServer &server, int socket)
-        : m_server(server)
-        , m_socket(socket)
-        , m_parser(server.m_limits.maxHeadBytes)
-        , m_buffer(initialBuffer)
-    {
-    }
-
-    void serve();
-
-private:
-    enum class Wait { Idle, Transfer };
-
-    // Appends what the peer sent; false on end of stream, error or timeout.
-    bool receive(Wait wait);
-    // Makes room for `total` bytes from m_begin on.
-    void reserve(std::size_t total);
-    bool answer(const HttpRequestHead &head, HttpAnswer &reply, bool keepAlive);
-    void refuse(int status, bool keepAlive);
-    // Reads and drops `count` body bytes beyond those already buffered.
-    bool discard(std::size_t count);
-    // After a refusal that closes: lets the peer's remaining bytes arrive,
-    // so that the close does not reset the connection before the peer has
-    // read the refusal.
-    void lingeringClose();
-
-    HttpServer &m_server;
-    int m_socket;
-    HttpRequestParser m_parser;
-    std::vector<char> m_buffer;
-    std::size_t m_begin = 0;
-    std::size_t m_end = 0;
-    std::string m_head;
-};
-
-bool HttpServer::Connection::receive(Wait wait)
-{
-    if (m_end == m_buffer.size())
-        reserve(m_buffer.size() * 2 - m_begin);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_server.m_limits.transferTimeoutMs);
-    for (;;) {
-        const ssize_t n = ::recv(m_socket, m_buffer.data() + m_end, m_buffer.size() - m_end, 0);
-        if (n > 0) {
-            m_end += std::size_t(n);
-            return true;
-        }
-        if (n == 0)
-            return false;
-        if (errno == EINTR)
-            continue;
-        // The receive timeout is the idle time; midway a request waits up
-        // to the transfer time.
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait == Wait::Transfer && Clock::now() < deadline
-            && !m_server.m_stopping)
-            continue;
-        return false;
-    }
-}
-
-void HttpServer::Connection::reserve(std::size_t total)
-{
-    if (m_begin > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
-        m_end -= m_begin;
-        m_begin = 0;
-    }
-    if (total > m_buffer.size())
-        m_buffer.resize(total);
-}
-
-bool HttpServer::Connection::answer(const HttpRequestHead &head, HttpAnswer &reply, bool keepAlive)
-{
-    std::string &h = m_head;
-    h.clear();
+    std::string h;
+    h.reserve(160);
     h += "HTTP/1.1 ";
-    appendNumber(h, unsigned(reply.status));
+    appendNumber(h, unsigned(status));
     h += ' ';
-    h += reason(reply.status);
+    const auto reason = http::obsolete_reason(http::int_to_status(unsigned(status)));
+    h.append(reason.data(), reason.size());
     h += "\r\nContent-Type: ";
-    h += reply.contentType;
+    h += contentType;
     h += "\r\nContent-Length: ";
-    const qint64 fileSize = reply.file ? reply.file->size() : 0;
-    appendNumber(h, reply.file ? (unsigned long long)(fileSize) : (unsigned long long)(reply.body.size()));
-    if (!reply.sessionToken.isEmpty()) {
+    appendNumber(h, length);
+    if (!sessionToken.isEmpty()) {
         h += "\r\nX-VRN-Session: ";
-        h.append(reply.sessionToken.constData(), std::size_t(reply.sessionToken.size()));
+        h.append(sessionToken.constData(), std::size_t(sessionToken.size()));
     }
-    if (!keepAlive) {
+    if (keepAliveSeconds <= 0) {
         h += "\r\nConnection: close";
     } else {
-        if (head.minorVersion == 0)
+        if (minorVersion == 0)
             h += "\r\nConnection: keep-alive";
         h += "\r\nKeep-Alive: timeout=";
-        appendNumber(h, unsigned((m_server.m_limits.idleTimeoutMs + 999) / 1000));
+        appendNumber(h, unsigned(keepAliveSeconds));
     }
     h += "\r\n\r\n";
+    return h;
+}
 
-    iovec iov[2];
-    iov[0].iov_base = h.data();
-    iov[0].iov_len = h.size();
-    if (!reply.file) {
-        iov[1].iov_base = reply.body.data();
-        iov[1].iov_len = std::size_t(reply.body.size());
-        return sendAll(m_socket, iov, reply.body.isEmpty() ? 1 : 2, 0);
+std::string addressText(const tcp::endpoint &endpoint)
+{
+    asio::ip::address a = endpoint.address();
+    if (a.is_v6() && a.to_v6().is_v4_mapped())
+        a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
+    return a.to_string();
+}
+
+} // namespace
+
+class ConnectionBase
+{
+public:
+    virtual ~ConnectionBase() = default;
+    // From any thread: closes the connection unless it owes an answer.
+    virtual void stopSoon() = 0;
+};
+
+// What the connections share: the handler, the limits and the counts.
+struct HttpServerCore
+{
+    using Handler = HttpServer::Handler;
+    using RefusalBody = HttpServer::RefusalBody;
+    using Limits = HttpServer::Limits;
+
+    HttpServerCore(Handler handler, RefusalBody refusalBody, Limits limits, int workerThreads,
+                   std::function<void()> onWorkerExit)
+        : handler(std::move(handler))
+        , refusalBody(std::move(refusalBody))
+        , limits(limits)
+        , workerThreads(workerThreads)
+        , onWorkerExit(std::move(onWorkerExit))
+        , acceptor(asio::make_strand(io))
+        , acceptPauseTimer(acceptor.get_executor())
+    {
+        const QByteArray busy = this->refusalBody(503);
+        busyAnswer = answerHead(503, "application/json", (unsigned long long)(busy.size()), {}, 1, 0);
+        busyAnswer.append(busy.constData(), std::size_t(busy.size()));
     }
-    if (!sendAll(m_socket, iov, 1, fileSize > 0 ? MSG_MORE : 0))
+
+    void accept();
+    void accepted(const error_code &ec, tcp::socket socket);
+    // Counts a new connection from the address, or false when it is one too many.
+    bool admit(const std::string &address);
+    void enlist(ConnectionBase *connection);
+    void release(const std::string &address, ConnectionBase *connection);
+
+    Handler handler;
+    RefusalBody refusalBody;
+    Limits limits;
+    int workerThreads;
+    std::function<void()> onWorkerExit;
+    std::unique_ptr<TlsContext> tls;
+    std::atomic<bool> stopping{false};
+    // The answer to a connection over the limits, sent as it is accepted.
+    std::string busyAnswer;
+
+    std::mutex mutex;
+    int connectionCount = 0;
+    std::unordered_map<std::string, int> perAddress;
+    std::unordered_set<ConnectionBase *> connections;
+
+    // After what the connections use, so that a connection still held by a
+    // handler goes first.
+    asio::io_context io;
+    tcp::acceptor acceptor;
+    asio::steady_timer acceptPauseTimer;
+    std::unique_ptr<WorkerPool> pool;
+};
+
+namespace {
+
+// One accepted connection, plain TCP or TLS. Every step runs on the
+// connection's strand; only the handler runs on a worker, while the
+// connection waits for its answer without reading further.
+template<typename Stream>
+class Connection final : public ConnectionBase, public std::enable_shared_from_this<Connection<Stream>>
+{
+public:
+    static constexpr bool isTls = !std::is_same_v<Stream, tcp::socket>;
+
+    template<typename... StreamArgs>
+    Connection(HttpServerCore &server, std::string address, StreamArgs &&...streamArgs)
+        : m_server(server)
+        , m_stream(std::forward<StreamArgs>(streamArgs)...)
+        , m_timer(m_stream.get_executor())
+        , m_address(std::move(address))
+        , m_reader({server.limits.maxHeadBytes, server.limits.maxBodyBytes})
+        , m_pace(server.limits.minBytesPerSecond, ms(server.limits.rateWindowMs))
+    {
+        m_server.enlist(this);
+    }
+
+    ~Connection() override { m_server.release(m_address, this); }
+
+    auto executor() { return m_stream.get_executor(); }
+    void start();
+    void stopSoon() override;
+
+private:
+    enum class Phase {
+        Handshake,
+        Idle, // waiting for the first byte of a request
+        Reading,
+        Working, // the request is with a worker
+        Writing,
+        Lingering, // the answer closed the connection; the client's bytes are dropped
+        Closed,
+    };
+
+    std::shared_ptr<Connection> self() { return this->shared_from_this(); }
+    tcp::socket &socket() { return beast::get_lowest_layer(m_stream); }
+
+    void nextRequest();
+    void read();
+    void received(const error_code &ec, std::size_t n);
+    void takeBytes();
+    void dispatch();
+    void work(const HttpRequestHead &head);
+    void refuse(int status, bool keepAlive);
+    void writeAnswer();
+    void writeMore();
+    void wrote(const error_code &ec, std::size_t n);
+    void answered();
+    void linger();
+    void drain();
+    void close();
+
+    // Watches one deadline at a time; Clock::time_point::max() watches none.
+    void setDeadline(Clock::time_point deadline);
+    void timerFired(const error_code &ec);
+
+    HttpServerCore &m_server;
+    Stream m_stream;
+    asio::steady_timer m_timer;
+    bool m_timerArmed = false;
+    Clock::time_point m_deadline = Clock::time_point::max();
+    Clock::time_point m_headDeadline;
+    Clock::time_point m_requestDeadline;
+    std::string m_address;
+    Phase m_phase = Phase::Idle;
+    RequestReader m_reader;
+    beast::flat_buffer m_buffer;
+    TransferPace m_pace;
+    bool m_continueSent = false;
+
+    // The answer: set by the worker, then written here.
+    HttpAnswer m_answer;
+    bool m_keepAlive = false;
+    int m_minorVersion = 1;
+    std::string m_head;
+    std::string_view m_headLeft;
+    const char *m_bodyData = nullptr;
+    std::size_t m_bodyLeft = 0;
+    qint64 m_fileLeft = 0;
+    std::vector<char> m_chunk;
+};
+
+template<typename Stream>
+void Connection<Stream>::start()
+{
+    error_code ec;
+    socket().set_option(tcp::no_delay(true), ec);
+    if constexpr (isTls) {
+        m_phase = Phase::Handshake;
+        setDeadline(Clock::now() + ms(m_server.limits.handshakeTimeoutMs));
+        m_stream.async_handshake(asio::ssl::stream_base::server, [self = self()](const error_code &ec) {
+            if (ec)
+                self->close();
+            else
+                self->nextRequest();
+        });
+    } else {
+        nextRequest();
+    }
+}
+
+template<typename Stream>
+void Connection<Stream>::stopSoon()
+{
+    if (auto me = this->weak_from_this().lock()) {
+        asio::post(m_stream.get_executor(), [me] {
+            if (me->m_phase != Phase::Working && me->m_phase != Phase::Writing)
+                me->close();
+        });
+    }
+}
+
+template<typename Stream>
+void Connection<Stream>::nextRequest()
+{
+    m_reader.reset();
+    m_continueSent = false;
+    if (m_server.stopping) {
+        close();
+        return;
+    }
+    m_phase = Phase::Idle;
+    setDeadline(Clock::now() + ms(m_server.limits.idleTimeoutMs));
+    if (m_buffer.size() > 0) {
+        takeBytes();
+        return;
+    }
+    if (m_buffer.capacity() > keptBuffer)
+        m_buffer.shrink_to_fit();
+    if constexpr (isTls) {
+        read();
+    } else {
+        // An idle connection holds no buffer until its client sends.
+        m_stream.async_wait(tcp::socket::wait_read, [self = self()](const error_code &ec) {
+            if (ec)
+                self->close();
+            else
+                self->read();
+        });
+    }
+}
+
+template<typename Stream>
+void Connection<Stream>::read()
+{
+    const RequestReader::State state = m_reader.state();
+    const std::size_t size = state == RequestReader::State::Body || state == RequestReader::State::Discard
+        ? std::clamp(m_reader.bodyRemaining(), headReadChunk, bodyReadChunk)
+        : headReadChunk;
+    m_stream.async_read_some(m_buffer.prepare(size),
+                             [self = self()](const error_code &ec, std::size_t n) { self->received(ec, n); });
+}
+
+template<typename Stream>
+void Connection<Stream>::received(const error_code &ec, std::size_t n)
+{
+    if (ec || m_phase == Phase::Closed) {
+        close();
+        return;
+    }
+    m_buffer.commit(n);
+    takeBytes();
+}
+
+template<typename Stream>
+void Connection<Stream>::takeBytes()
+{
+    using State = RequestReader::State;
+    const auto now = Clock::now();
+    if (m_phase == Phase::Idle) {
+        m_phase = Phase::Reading;
+        m_headDeadline = now + ms(m_server.limits.headTimeoutMs);
+        m_requestDeadline = now + ms(m_server.limits.requestTimeoutMs);
+    }
+    const State before = m_reader.state();
+    const std::size_t remainingBefore = m_reader.bodyRemaining();
+    const auto pending = m_buffer.data();
+    m_buffer.consume(m_reader.feed(std::string_view(static_cast<const char *>(pending.data()), pending.size())));
+
+    switch (m_reader.state()) {
+    case State::Head:
+        setDeadline(std::min(m_headDeadline, m_requestDeadline));
+        read();
+        return;
+    case State::Body:
+    case State::Discard:
+        if (before == State::Head) {
+            m_pace.start(m_reader.head().contentLength, now);
+            m_pace.advance(m_reader.head().contentLength - m_reader.bodyRemaining(), now);
+        } else {
+            m_pace.advance(remainingBefore - m_reader.bodyRemaining(), now);
+        }
+        setDeadline(std::min(m_requestDeadline, m_pace.deadline()));
+        if (m_reader.state() == State::Body && m_reader.head().expectContinue && !m_continueSent) {
+            m_continueSent = true;
+            asio::async_write(m_stream, asio::buffer(continueAnswer, sizeof continueAnswer - 1),
+                              [self = self()](const error_code &ec, std::size_t) {
+                                  if (ec)
+                                      self->close();
+                                  else
+                                      self->read();
+                              });
+            return;
+        }
+        read();
+        return;
+    case State::Complete:
+        dispatch();
+        return;
+    case State::Refused:
+        refuse(m_reader.refusalStatus(), m_reader.keepAfterRefusal());
+        return;
+    }
+}
+
+template<typename Stream>
+void Connection<Stream>::dispatch()
+{
+    m_phase = Phase::Working;
+    setDeadline(Clock::time_point::max());
+    HttpRequestHead head = m_reader.head();
+    head.clientAddress = m_address;
+    m_keepAlive = head.keepAlive;
+    m_minorVersion = head.minorVersion;
+    // The pending job keeps run() going until its answer is written.
+    auto job = [self = self(), head, work = asio::make_work_guard(m_server.io)] { self->work(head); };
+    if (!m_server.pool->tryEnqueue(std::move(job)))
+        refuse(503, head.keepAlive);
+}
+
+template<typename Stream>
+void Connection<Stream>::work(const HttpRequestHead &head)
+{
+    HttpAnswer answer;
+    const std::string_view body = m_reader.body();
+    try {
+        m_server.handler(head, QByteArrayView(body.data(), qsizetype(body.size())), answer);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "vrn-appserver: request failed: %s\n", e.what());
+        answer = HttpAnswer();
+        answer.status = 500;
+        answer.body = m_server.refusalBody(500);
+    }
+    m_answer = std::move(answer);
+    asio::post(m_stream.get_executor(), [self = self()] { self->writeAnswer(); });
+}
+
+template<typename Stream>
+void Connection<Stream>::refuse(int status, bool keepAlive)
+{
+    m_answer = HttpAnswer();
+    m_answer.status = status;
+    m_answer.body = m_server.refusalBody(status);
+    m_keepAlive = keepAlive;
+    m_minorVersion = m_reader.head().minorVersion;
+    writeAnswer();
+}
+
+template<typename Stream>
+void Connection<Stream>::writeAnswer()
+{
+    if (m_phase == Phase::Closed)
+        return;
+    m_phase = Phase::Writing;
+    m_keepAlive = m_keepAlive && !m_server.stopping;
+    const int keepAliveSeconds = m_keepAlive ? (m_server.limits.idleTimeoutMs + 999) / 1000 : 0;
+    m_fileLeft = m_answer.file ? m_answer.file->size() : 0;
+    const unsigned long long length = m_answer.file ? (unsigned long long)(m_fileLeft) : (unsigned long long)(m_answer.body.size());
+    m_head = answerHead(m_answer.status, m_answer.contentType, length, m_answer.sessionToken, m_minorVersion, keepAliveSeconds);
+    m_bodyData = m_answer.body.constData();
+    m_bodyLeft = std::size_t(m_answer.body.size());
+    if (isTls && m_bodyLeft <= coalescedBody) {
+        // One TLS record for both, as a plain socket takes both in one write.
+        m_head.append(m_bodyData, m_bodyLeft);
+        m_bodyLeft = 0;
+    }
+    m_headLeft = m_head;
+    if (m_fileLeft > 0)
+        m_chunk.resize(std::size_t(std::min<qint64>(m_fileLeft, qint64(fileChunk))));
+    m_pace.start(m_head.size() + m_bodyLeft + std::size_t(m_fileLeft), Clock::now());
+    setDeadline(m_pace.deadline());
+    writeMore();
+}
+
+template<typename Stream>
+void Connection<Stream>::writeMore()
+{
+    if (m_bodyLeft == 0 && m_fileLeft > 0) {
+        // A file cut short meanwhile cannot fill the announced length; one
+        // replaced by rename stays whole as the open file.
+        const qint64 n = m_answer.file->read(m_chunk.data(), std::min<qint64>(m_fileLeft, qint64(m_chunk.size())));
+        if (n <= 0) {
+            close();
+            return;
+        }
+        m_bodyData = m_chunk.data();
+        m_bodyLeft = std::size_t(n);
+        m_fileLeft -= n;
+    }
+    if (m_headLeft.empty() && m_bodyLeft == 0) {
+        answered();
+        return;
+    }
+    const std::array<asio::const_buffer, 2> buffers{asio::buffer(m_headLeft.data(), m_headLeft.size()),
+                                                    asio::buffer(m_bodyData, m_bodyLeft)};
+    m_stream.async_write_some(buffers, [self = self()](const error_code &ec, std::size_t n) { self->wrote(ec, n); });
+}
+
+template<typename Stream>
+void Connection<Stream>::wrote(const error_code &ec, std::size_t n)
+{
+    if (ec || m_phase == Phase::Closed) {
+        close();
+        return;
+    }
+    m_pace.advance(n, Clock::now());
+    setDeadline(m_pace.deadline());
+    const std::size_t fromHead = std::min(n, m_headLeft.size());
+    m_headLeft.remove_prefix(fromHead);
+    m_bodyData += n - fromHead;
+    m_bodyLeft -= n - fromHead;
+    writeMore();
+}
+
+template<typename Stream>
+void Connection<Stream>::answered()
+{
+    m_answer = HttpAnswer();
+    if (m_keepAlive)
+        nextRequest();
+    else
+        linger();
+}
+
+template<typename Stream>
+void Connection<Stream>::linger()
+{
+    m_phase = Phase::Lingering;
+    error_code ec;
+    socket().shutdown(tcp::socket::shutdown_send, ec);
+    if (ec) {
+        close();
+        return;
+    }
+    setDeadline(Clock::now() + ms(m_server.limits.lingerMs));
+    m_buffer.clear();
+    drain();
+}
+
+template<typename Stream>
+void Connection<Stream>::drain()
+{
+    // Below TLS: the bytes are dropped unread.
+    socket().async_read_some(m_buffer.prepare(headReadChunk), [self = self()](const error_code &ec, std::size_t) {
+        if (ec || self->m_phase == Phase::Closed)
+            self->close();
+        else
+            self->drain();
+    });
+}
+
+template<typename Stream>
+void Connection<Stream>::close()
+{
+    if (m_phase == Phase::Closed)
+        return;
+    m_phase = Phase::Closed;
+    m_deadline = Clock::time_point::max();
+    m_timer.cancel();
+    error_code ec;
+    socket().close(ec);
+}
+
+template<typename Stream>
+void Connection<Stream>::setDeadline(Clock::time_point deadline)
+{
+    m_deadline = deadline;
+    if (deadline == Clock::time_point::max() || (m_timerArmed && m_timer.expiry() <= deadline))
+        return;
+    m_timerArmed = true;
+    m_timer.expires_at(deadline);
+    m_timer.async_wait([self = self()](const error_code &ec) { self->timerFired(ec); });
+}
+
+template<typename Stream>
+void Connection<Stream>::timerFired(const error_code &ec)
+{
+    // Aborted: a closer deadline replaced this wait, or the connection closed.
+    if (ec == asio::error::operation_aborted)
+        return;
+    m_timerArmed = false;
+    if (m_phase == Phase::Closed || m_deadline == Clock::time_point::max())
+        return;
+    if (Clock::now() >= m_deadline) {
+        close();
+        return;
+    }
+    setDeadline(m_deadline);
+}
+
+} // namespace
+
+void HttpServerCore::accept()
+{
+    acceptor.async_accept(asio::make_strand(io),
+                          [this](const error_code &ec, tcp::socket socket) { accepted(ec, std::move(socket)); });
+}
+
+void HttpServerCore::accepted(const error_code &ec, tcp::socket socket)
+{
+    if (!acceptor.is_open() || stopping)
+        return;
+    if (ec) {
+        // Out of descriptors or memory: the connections in progress give
+        // some back.
+        const int e = ec.value();
+        if (e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM) {
+            acceptPauseTimer.expires_after(acceptPause);
+            acceptPauseTimer.async_wait([this](const error_code &waited) {
+                if (!waited)
+                    accept();
+            });
+        } else {
+            accept();
+        }
+        return;
+    }
+    error_code peerError;
+    const tcp::endpoint peer = socket.remote_endpoint(peerError);
+    if (peerError) {
+        accept();
+        return;
+    }
+    std::string address = addressText(peer);
+    if (!admit(address)) {
+        // Answered at once without reading the request; over TLS a plain
+        // answer would mean nothing.
+        error_code ignored;
+        if (!tls) {
+            socket.non_blocking(true, ignored);
+            socket.write_some(asio::buffer(busyAnswer), ignored);
+            socket.shutdown(tcp::socket::shutdown_send, ignored);
+        }
+        socket.close(ignored);
+        accept();
+        return;
+    }
+    if (tls) {
+        auto c = std::make_shared<Connection<asio::ssl::stream<tcp::socket>>>(*this, std::move(address), std::move(socket),
+                                                                               tls->context());
+        asio::post(c->executor(), [c] { c->start(); });
+    } else {
+        auto c = std::make_shared<Connection<tcp::socket>>(*this, std::move(address), std::move(socket));
+        asio::post(c->executor(), [c] { c->start(); });
+    }
+    accept();
+}
+
+bool HttpServerCore::admit(const std::string &address)
+{
+    std::lock_guard lock(mutex);
+    if (connectionCount >= limits.maxConnections)
         return false;
-    // From the page cache to the socket; a file replaced meanwhile (by
-    // rename) stays intact as the open file.
-    const int fd = reply.file->handle();
-    off_t offset = 0;
-    while (offset < fileSize) {
-        const ssize_t n = ::sendfile(m_socket, fd, &offset, std::size_t(fileSize - offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        // A file cut short meanwhile cannot fill the announced length.
-        if (n <= 0)
-            return false;
-    }
+    const auto it = perAddress.try_emplace(address, 0).first;
+    if (it->second >= limits.maxConnectionsPerAddress)
+        return false;
+    ++it->second;
+    ++connectionCount;
     return true;
 }
 
-void HttpServer::Connection::refuse(int status, bool keepAlive)
+void HttpServerCore::enlist(ConnectionBase *connection)
 {
-    HttpAnswer refusal;
-    refusal.status = status;
-    refusal.body = m_server.m_refusalBody(status);
-    answer(HttpRequestHead(), refusal, keepAlive);
+    std::lock_guard lock(mutex);
+    connections.insert(connection);
 }
 
-bool HttpServer::Connection::discard(std::size_t count)
+void HttpServerCore::release(const std::string &address, ConnectionBase *connection)
 {
-    while (count > 0) {
-        m_begin = m_end = 0;
-        if (!receive(Wait::Transfer))
-            return false;
-        const std::size_t got = std::min(count, m_end);
-        count -= got;
-        m_begin = got;
-    }
-    return true;
+    std::lock_guard lock(mutex);
+    connections.erase(connection);
+    --connectionCount;
+    const auto it = perAddress.find(address);
+    if (it != perAddress.end() && --it->second <= 0)
+        perAddress.erase(it);
 }
 
-void HttpServer::Connection::lingeringClose()
-{
-    ::shutdown(m_socket, SHUT_WR);
-    std::size_t drained = 0;
-    char sink[16384];
-    while (drained < drainLimit) {
-        const ssize_t n = ::recv(m_socket, sink, sizeof sink, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        drained += std::size_t(n);
-    }
-}
-
-void HttpServer::Connection::serve()
-{
-    const Limits &limits = m_server.m_limits;
-    for (;;) {
-        if (m_begin == m_end) {
-            m_begin = m_end = 0;
-            if (m_buffer.size() > keptBuffer)
-                std::vector<char>(initialBuffer).swap(m_buffer);
-            if (!m_server.setIdle(m_socket, true))
-                return;
-            const bool got = receive(Wait::Idle);
-            m_server.setIdle(m_socket, false);
-            if (!got)
-                return;
-        }
-
-        HttpRequestHead head;
-        const HttpRequestParser::Result parsed = m_parser.parse(m_buffer.data() + m_begin, m_end - m_begin, head);
-        if (parsed == HttpRequestParser::Result::Incomplete) {
-            if (!receive(Wait::Transfer))
-                return;
-            continue;
-        }
-        if (parsed == HttpRequestParser::Result::Invalid) {
-            refuse(m_parser.errorStatus(), false);
-            lingeringClose();
-            return;
-        }
-        // Chunked bodies are not taken: every client of this wire sends a
-        // Content-Length.
-        if (head.transferEncoding) {
-            refuse(411, false);
-            lingeringClose();
-            return;
-        }
-        const std::size_t buffered = m_end - m_begin - head.headBytes;
-        if (head.contentLength > limits.maxBodyBytes) {
-            // A body not much over the limit is read and dropped, so the
-            // connection stays usable; a larger one, or one the peer waits
-            // to send, ends it.
-            if (head.expectContinue || head.contentLength > 2 * limits.maxBodyBytes) {
-                refuse(413, false);
-                lingeringClose();
-                return;
-            }
-            const bool keep = head.keepAlive && !m_server.m_stopping;
-            if (buffered >= head.contentLength) {
-                m_begin += head.headBytes + head.contentLength;
-            } else if (!discard(head.contentLength - buffered)) {
-                return;
-            }
-            refuse(413, keep);
-            if (!keep)
-                return;
-            continue;
-        }
-
-        const std::size_t total = head.headBytes + head.contentLength;
-        if (m_end - m_begin < total) {
-            reserve(total);
-            // The head's views pointed into the buffer, which has moved.
-            m_parser.parse(m_buffer.data() + m_begin, m_end - m_begin, head);
-            if (head.expectContinue) {
-                static const char goOn[] = "HTTP/1.1 100 Continue\r\n\r\n";
-                iovec iov{const_cast<char *>(goOn), sizeof goOn - 1};
-                if (!sendAll(m_socket, &iov, 1, 0))
-                    return;
-            }
-            while (m_end - m_begin < total) {
-                if (!receive(Wait::Transfer))
-                    return;
-            }
-        }
-
-        HttpAnswer result;
-        try {
-            m_server.m_handler(head, QByteArrayView(m_buffer.data() + m_begin + head.headBytes, qsizetype(head.contentLength)),
-                               result);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "vrn-appserver: request failed: %s\n", e.what());
-            result = HttpAnswer();
-            result.status = 500;
-            result.body = m_server.m_refusalBody(500);
-        }
-        const bool keep = head.keepAlive && !m_server.m_stopping;
-        if (!answer(head, result, keep) || !keep)
-            return;
-        m_begin += total;
-    }
-}
-
-HttpServer::HttpServer(Handler handler, RefusalBody refusalBody, Limits limits, int threadCount,
-                       std::function<void()> onThreadExit)
-    : m_handler(std::move(handler))
-    , m_refusalBody(std::move(refusalBody))
-    , m_limits(limits)
-    , m_threadCount(threadCount)
-    , m_onThreadExit(std::move(onThreadExit))
+HttpServer::HttpServer(Handler handler, RefusalBody refusalBody, Limits limits, int workerThreads,
+                       std::function<void()> onWorkerExit)
+    : d(std::make_unique<HttpServerCore>(std::move(handler), std::move(refusalBody), limits, workerThreads, std::move(onWorkerExit)))
 {
 }
 
-HttpServer::~HttpServer()
+HttpServer::~HttpServer() = default;
+
+void HttpServer::useTls(const QString &certificateFile, const QString &keyFile)
 {
-    if (m_listener >= 0)
-        ::close(m_listener);
+    d->tls = std::make_unique<TlsContext>(certificateFile, keyFile);
 }
 
 int HttpServer::bind(const QString &host, int port)
@@ -376,105 +682,59 @@ int HttpServer::bind(const QString &host, int port)
             return Exception(QStringLiteral("Cannot listen on %1").arg(host));
         return Exception(QStringLiteral("Cannot listen on %1:%2").arg(host).arg(port));
     };
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE;
-    addrinfo *found = nullptr;
-    const QByteArray name = host.toUtf8();
-    const std::string service = std::to_string(port);
-    if (::getaddrinfo(name.constData(), service.c_str(), &hints, &found) != 0)
+    error_code ec;
+    tcp::resolver resolver(d->io);
+    const auto found = resolver.resolve(host.toStdString(), std::to_string(port), tcp::resolver::passive, ec);
+    if (ec)
         throw fail();
-    int listener = -1;
-    for (addrinfo *a = found; a && listener < 0; a = a->ai_next) {
-        listener = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (listener < 0)
+    if (d->acceptor.is_open())
+        d->acceptor.close(ec);
+    for (const auto &entry : found) {
+        tcp::acceptor &a = d->acceptor;
+        a.open(entry.endpoint().protocol(), ec);
+        if (ec)
             continue;
         // Address reuse lets a restart bind while old connections linger;
         // port reuse is left off, so that no second server can share the port.
-        const int yes = 1;
-        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        ::setsockopt(listener, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        if (::bind(listener, a->ai_addr, a->ai_addrlen) != 0 || ::listen(listener, SOMAXCONN) != 0) {
-            ::close(listener);
-            listener = -1;
-        }
+        a.set_option(tcp::acceptor::reuse_address(true), ec);
+        if (!a.bind(entry.endpoint(), ec) && !a.listen(asio::socket_base::max_listen_connections, ec))
+            return a.local_endpoint().port();
+        a.close(ec);
     }
-    ::freeaddrinfo(found);
-    if (listener < 0)
-        throw fail();
-
-    sockaddr_storage bound{};
-    socklen_t length = sizeof bound;
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&bound), &length);
-    const int boundPort = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6 *>(&bound)->sin6_port)
-                                                      : ntohs(reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
-    if (m_listener >= 0)
-        ::close(m_listener);
-    m_listener = listener;
-    return boundPort;
+    throw fail();
 }
 
 void HttpServer::run()
 {
-    WorkerPool pool(m_threadCount, m_onThreadExit);
-    while (!m_stopping) {
-        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0) {
-            if (m_stopping || errno == EBADF || errno == EINVAL || errno == ENOTSOCK)
-                break;
-            // Out of descriptors: the listener itself is fine, and the
-            // connections in progress give some back.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        const int yes = 1;
-        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        setTimeout(socket, SO_RCVTIMEO, m_limits.idleTimeoutMs);
-        setTimeout(socket, SO_SNDTIMEO, m_limits.transferTimeoutMs);
-        {
-            std::lock_guard lock(m_mutex);
-            m_connections.emplace(socket, true);
-        }
-        pool.enqueue([this, socket] { serve(socket); });
-    }
-    // Queued connections run and see the stop at once; the busy ones finish
-    // their answer.
-    pool.shutdown();
+    if (!d->acceptor.is_open())
+        return;
+    d->pool = std::make_unique<WorkerPool>(d->workerThreads, std::size_t(std::max(1, d->limits.maxWaitingRequests)),
+                                           d->onWorkerExit);
+    asio::post(d->acceptor.get_executor(), [p = d.get()] {
+        if (!p->stopping)
+            p->accept();
+    });
+    std::vector<std::thread> threads;
+    for (int i = 1; i < d->limits.ioThreads; ++i)
+        threads.emplace_back([this] { d->io.run(); });
+    d->io.run();
+    for (std::thread &t : threads)
+        t.join();
+    d->pool->shutdown();
+    d->pool.reset();
 }
 
 void HttpServer::stop()
 {
-    std::lock_guard lock(m_mutex);
-    m_stopping = true;
-    if (m_listener >= 0)
-        ::shutdown(m_listener, SHUT_RDWR);
-    // Only the reading side: an answer being written still goes out whole.
-    for (const auto &[socket, idle] : m_connections) {
-        if (idle)
-            ::shutdown(socket, SHUT_RD);
-    }
-}
-
-void HttpServer::serve(int socket)
-{
-    Connection(*this, socket).serve();
-    forget(socket);
-    ::close(socket);
-}
-
-bool HttpServer::setIdle(int socket, bool idle)
-{
-    std::lock_guard lock(m_mutex);
-    m_connections[socket] = idle;
-    return !(idle && m_stopping);
-}
-
-void HttpServer::forget(int socket)
-{
-    std::lock_guard lock(m_mutex);
-    m_connections.erase(socket);
+    d->stopping = true;
+    asio::post(d->acceptor.get_executor(), [p = d.get()] {
+        error_code ec;
+        p->acceptor.close(ec);
+        p->acceptPauseTimer.cancel();
+    });
+    std::lock_guard lock(d->mutex);
+    for (ConnectionBase *c : d->connections)
+        c->stopSoon();
 }
 
 } // namespace vrn::appserver

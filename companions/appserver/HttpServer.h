@@ -5,18 +5,20 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <atomic>
 #include <cstddef>
 #include <functional>
-#include <mutex>
-#include <unordered_map>
+#include <memory>
 
 namespace vrn::appserver {
 
-// A lean HTTP/1.1 server: a blocking accept loop and one worker thread per
-// connection, keep-alive with pipelining, each answer's head and body in
-// one send, file bodies by sendfile. Bodies arrive whole in the
-// connection's buffer before the handler sees them.
+struct HttpServerCore;
+
+// The HTTP/1.1 server on Beast and Asio: connections are served
+// asynchronously by a few I/O threads, so that an idle or slow client costs
+// memory, never a worker; each complete request goes to a bounded pool of
+// worker threads. Keep-alive with pipelining answered in order, each
+// answer's head and body in one write, file bodies streamed in chunks, and
+// TLS on request.
 class HttpServer
 {
 public:
@@ -24,54 +26,58 @@ public:
     {
         std::size_t maxHeadBytes = 64 * 1024;
         std::size_t maxBodyBytes = 16 * 1024 * 1024;
-        // An idle keep-alive connection is closed after this time.
-        int idleTimeoutMs = 2000;
-        // A request that stops arriving midway, or an answer the peer does
-        // not take, ends the connection after this time.
-        int transferTimeoutMs = 5000;
+        // Waiting for a request: before the first and between requests.
+        int idleTimeoutMs = 30000;
+        // From a request's first byte: until its head is whole, and until
+        // its head and body are.
+        int headTimeoutMs = 10000;
+        int requestTimeoutMs = 60000;
+        // Request bodies and answers move at least this many bytes a second,
+        // over windows of rateWindowMs (TransferPace).
+        std::size_t minBytesPerSecond = 32 * 1024;
+        int rateWindowMs = 10000;
+        int handshakeTimeoutMs = 10000;
+        // After an answer that closes, what the client still sends is read
+        // and dropped for up to this long, so that a reset does not destroy
+        // the answer before the client has read it.
+        int lingerMs = 5000;
+        // Beyond these a new connection is answered 503 and closed at once.
+        int maxConnections = 2048;
+        int maxConnectionsPerAddress = 64;
+        int ioThreads = 2;
+        // Complete requests waiting for a worker; beyond them 503.
+        int maxWaitingRequests = 256;
     };
 
-    // Answers one request; body is the whole request body.
+    // Answers one request on a worker thread; body is the whole request body.
     using Handler = std::function<void(const HttpRequestHead &head, QByteArrayView body, HttpAnswer &answer)>;
-    // The body of the server's own refusals (400, 411, 413, 431, 500, 505).
+    // The body of the server's own refusals (400, 411, 413, 431, 500, 503, 505).
     using RefusalBody = std::function<QByteArray(int status)>;
 
-    HttpServer(Handler handler, RefusalBody refusalBody, Limits limits, int threadCount,
-               std::function<void()> onThreadExit);
+    HttpServer(Handler handler, RefusalBody refusalBody, Limits limits, int workerThreads,
+               std::function<void()> onWorkerExit);
     ~HttpServer();
 
     HttpServer(const HttpServer &) = delete;
     HttpServer &operator=(const HttpServer &) = delete;
 
+    // Serves HTTPS instead of HTTP. Throws vrn::Exception when the files
+    // cannot be used.
+    void useTls(const QString &certificateFile, const QString &keyFile);
     // Binds host:port, port 0 taking any free port; returns the bound port.
     // Throws vrn::Exception when the address cannot be bound.
     int bind(const QString &host, int port);
-    // Serves until stop(); returns once the requests in progress are
-    // answered and the connections closed, or at once when nothing is bound.
+    // Serves until stop(); returns once the requests handed to workers are
+    // answered and every connection is closed, or at once when nothing is
+    // bound.
     void run();
-    // Stops accepting and closes idle connections; the others close after
-    // their current answer. Safe from any thread, also before run().
+    // Stops accepting and closes the connections that wait for or read a
+    // request; the others close after their answer. Safe from any thread,
+    // also before run().
     void stop();
 
 private:
-    class Connection;
-
-    void serve(int socket);
-    // Registers the connection as idle (waiting for a request) or busy;
-    // false when the server is stopping and an idle connection must close.
-    bool setIdle(int socket, bool idle);
-    void forget(int socket);
-
-    Handler m_handler;
-    RefusalBody m_refusalBody;
-    Limits m_limits;
-    int m_threadCount;
-    std::function<void()> m_onThreadExit;
-    int m_listener = -1;
-    std::atomic<bool> m_stopping{false};
-    std::mutex m_mutex;
-    // Open connections and whether each waits for its next request.
-    std::unordered_map<int, bool> m_connections;
+    std::unique_ptr<HttpServerCore> d;
 };
 
 } // namespace vrn::appserver

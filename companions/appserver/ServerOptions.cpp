@@ -7,6 +7,9 @@ namespace vrn::appserver {
 namespace {
 
 constexpr int maxThreads = 256;
+constexpr int maxIoThreads = 64;
+constexpr int maxQueue = 100000;
+constexpr int maxConnectionLimit = 1000000;
 
 int number(const QString &option, const QString &text, int min, int max)
 {
@@ -22,11 +25,20 @@ int number(const QString &option, const QString &text, int min, int max)
 QString ServerOptions::usage()
 {
     return QStringLiteral("usage: vrn-appserver --port PORT --data DIR [--database URL] [--threads N]\n"
-                          "  --port      port on 127.0.0.1 (default 23591, 0 for any free port)\n"
-                          "  --data      folder of the SQLite database and the file store\n"
-                          "  --database  postgres://user:password@host:port/database, or\n"
-                          "              QPSQL:host=...;port=...;dbname=...;user=...;password=...\n"
-                          "  --threads   worker threads (default: twice the processors, at least 16)");
+                          "       [--io-threads N] [--queue N] [--max-connections N] [--max-per-address N]\n"
+                          "       [--tls-cert FILE --tls-key FILE]\n"
+                          "  --port             port on 127.0.0.1 (default 23591, 0 for any free port)\n"
+                          "  --data             folder of the SQLite database and the file store\n"
+                          "  --database         postgres://user:password@host:port/database, or\n"
+                          "                     QPSQL:host=...;port=...;dbname=...;user=...;password=...\n"
+                          "  --threads          worker threads (default: twice the processors, at least 16)\n"
+                          "  --io-threads       threads that serve the connections (default 2)\n"
+                          "  --queue            requests that may wait for a worker; more are answered 503\n"
+                          "                     (default 256)\n"
+                          "  --max-connections  open connections in all (default 2048)\n"
+                          "  --max-per-address  open connections from one client address (default 64)\n"
+                          "  --tls-cert         PEM certificate chain: serve HTTPS (with --tls-key)\n"
+                          "  --tls-key          PEM private key of the certificate");
 }
 
 ServerOptions ServerOptions::parse(const QStringList &arguments)
@@ -48,11 +60,25 @@ ServerOptions ServerOptions::parse(const QStringList &arguments)
             o.database = value;
         else if (arg == QLatin1String("--threads"))
             o.threads = number(arg, value, 1, maxThreads);
+        else if (arg == QLatin1String("--io-threads"))
+            o.ioThreads = number(arg, value, 1, maxIoThreads);
+        else if (arg == QLatin1String("--queue"))
+            o.queue = number(arg, value, 1, maxQueue);
+        else if (arg == QLatin1String("--max-connections"))
+            o.maxConnections = number(arg, value, 1, maxConnectionLimit);
+        else if (arg == QLatin1String("--max-per-address"))
+            o.maxPerAddress = number(arg, value, 1, maxConnectionLimit);
+        else if (arg == QLatin1String("--tls-cert"))
+            o.tlsCert = value;
+        else if (arg == QLatin1String("--tls-key"))
+            o.tlsKey = value;
         else
             throw Exception(QStringLiteral("Unknown argument %1\n%2").arg(arg, usage()));
     }
     if (o.dataDir.isEmpty())
         throw Exception(QStringLiteral("--data is required\n%1").arg(usage()));
+    if (o.tlsCert.isEmpty() != o.tlsKey.isEmpty())
+        throw Exception(QStringLiteral("--tls-cert and --tls-key go together\n%1").arg(usage()));
     return o;
 }
 

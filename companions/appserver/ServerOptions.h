@@ -6,16 +6,30 @@
 namespace vrn::appserver {
 
 // The command line: vrn-appserver --port PORT --data DIR [--database URL]
-// [--threads N].
+// [--threads N] [--io-threads N] [--queue N] [--max-connections N]
+// [--max-per-address N] [--tls-cert FILE --tls-key FILE].
 struct ServerOptions
 {
     static constexpr int defaultPort = 23591;
+    static constexpr int defaultIoThreads = 2;
+    static constexpr int defaultQueue = 256;
+    static constexpr int defaultMaxConnections = 2048;
+    static constexpr int defaultMaxPerAddress = 64;
 
     int port = defaultPort;
     QString dataDir;
     // Empty: the SQLite file in dataDir.
     QString database;
+    // 0: twice the processors, at least 16.
     int threads = 0;
+    int ioThreads = defaultIoThreads;
+    // Complete requests that may wait for a worker.
+    int queue = defaultQueue;
+    int maxConnections = defaultMaxConnections;
+    int maxPerAddress = defaultMaxPerAddress;
+    // Both set: HTTPS instead of HTTP.
+    QString tlsCert;
+    QString tlsKey;
 
     // Throws vrn::Exception with a usage text for a bad command line.
     static ServerOptions parse(const QStringList &arguments);

@@ -2,8 +2,9 @@
 
 namespace vrn::appserver {
 
-WorkerPool::WorkerPool(int threadCount, std::function<void()> onThreadExit)
-    : m_onThreadExit(std::move(onThreadExit))
+WorkerPool::WorkerPool(int threadCount, std::size_t maxWaiting, std::function<void()> onThreadExit)
+    : m_maxWaiting(maxWaiting)
+    , m_onThreadExit(std::move(onThreadExit))
 {
     m_threads.reserve(threadCount);
     for (int i = 0; i < threadCount; ++i)
@@ -15,15 +16,16 @@ WorkerPool::~WorkerPool()
     shutdown();
 }
 
-void WorkerPool::enqueue(std::function<void()> job)
+bool WorkerPool::tryEnqueue(std::function<void()> job)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_stopping)
-            return;
+        if (m_stopping || m_jobs.size() >= m_maxWaiting)
+            return false;
         m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
+    return true;
 }
 
 void WorkerPool::shutdown()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -9,27 +10,31 @@
 
 namespace vrn::appserver {
 
-// A fixed set of worker threads that run queued jobs. Each worker calls the
-// exit hook before it ends, so that what it holds per thread (its database
-// connection) is given back on that thread.
+// A fixed set of worker threads that run queued jobs, with a bound on the
+// jobs that wait for a worker. Each worker calls the exit hook before it
+// ends, so that what it holds per thread (its database connection) is given
+// back on that thread.
 class WorkerPool
 {
 public:
-    WorkerPool(int threadCount, std::function<void()> onThreadExit);
+    WorkerPool(int threadCount, std::size_t maxWaiting, std::function<void()> onThreadExit);
     // Finishes the queued jobs and joins the workers.
     ~WorkerPool();
 
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
 
-    void enqueue(std::function<void()> job);
+    // False, and the job dropped, when maxWaiting jobs already wait or the
+    // pool is shutting down.
+    bool tryEnqueue(std::function<void()> job);
     // Runs what is queued, then ends and joins the workers; later jobs are
-    // dropped.
+    // refused.
     void shutdown();
 
 private:
     void work();
 
+    std::size_t m_maxWaiting;
     std::function<void()> m_onThreadExit;
     std::mutex m_mutex;
     std::condition_variable m_wake;

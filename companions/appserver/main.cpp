@@ -19,11 +19,11 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <thread>
 
@@ -33,6 +33,17 @@ using namespace vrn::appserver;
 namespace {
 
 constexpr std::chrono::hours sessionIdleLimit{12};
+
+// Every connection costs a descriptor: take what the system allows, as the
+// connection limits, not the descriptors, are to bound them.
+void raiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 
 int run(const ServerOptions &options, const sigset_t &stopSignals)
 {
@@ -57,10 +68,7 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
     SignInThrottle throttle(database);
     ServerMethods methods(database, procedures, sessions, throttle, files, thumbnails);
 
-    const int threads = options.threads > 0
-        ? options.threads
-        : std::max(16, 2 * int(std::thread::hardware_concurrency()));
-    AppServer server(methods, database, threads);
+    AppServer server(methods, database, options);
     const int port = server.bind(QStringLiteral("127.0.0.1"), options.port);
 
     // SIGTERM and SIGINT are blocked in every thread and taken here, so that
@@ -94,6 +102,7 @@ int main(int argc, char *argv[])
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     // A client that goes away mid-answer must not end the server.
     std::signal(SIGPIPE, SIG_IGN);
+    raiseDescriptorLimit();
 
     QCoreApplication app(argc, argv);
     try {

@@ -1,12 +1,10 @@
 #include "HttpServer.h"
+#include "RawHttpClient.h"
 
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -18,112 +16,34 @@
 using vrn::appserver::HttpAnswer;
 using vrn::appserver::HttpRequestHead;
 using vrn::appserver::HttpServer;
+using vrn::test::RawHttpClient;
 
 namespace {
 
-constexpr std::size_t bodyLimit = 64;
-constexpr std::size_t headLimit = 1024;
-
-struct Answer
+QByteArray str(std::string_view v)
 {
-    int status = 0;
-    QByteArray head;
-    QByteArray body;
-};
+    return QByteArray(v.data(), qsizetype(v.size()));
+}
 
-// A raw client socket, so that the bytes fall across sends exactly as a
-// case wants them.
-class RawClient
+HttpServer::Limits testLimits()
 {
-public:
-    explicit RawClient(int port, int receiveTimeoutMs = 5000)
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int yes = 1;
-        ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        setReceiveTimeout(receiveTimeoutMs);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(quint16(port));
-        m_connected = ::connect(m_socket, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    }
-    ~RawClient() { ::close(m_socket); }
-
-    bool connected() const { return m_connected; }
-
-    void setReceiveTimeout(int ms)
-    {
-        timeval tv{ms / 1000, (ms % 1000) * 1000};
-        ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    }
-
-    bool send(const QByteArray &bytes)
-    {
-        return ::send(m_socket, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
-    }
-
-    // The next answer; status 0 when the connection ends or times out first.
-    Answer read()
-    {
-        Answer a;
-        qsizetype end;
-        while ((end = m_pending.indexOf("\r\n\r\n")) < 0) {
-            if (!fill())
-                return a;
-        }
-        a.head = m_pending.left(end + 2);
-        m_pending.remove(0, end + 4);
-        a.status = a.head.mid(9, 3).toInt();
-        qsizetype length = 0;
-        for (const QByteArray &line : a.head.split('\n')) {
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        }
-        while (m_pending.size() < length) {
-            if (!fill()) {
-                a.status = 0;
-                return a;
-            }
-        }
-        a.body = m_pending.left(length);
-        m_pending.remove(0, length);
-        return a;
-    }
-
-    // True when the server closes the connection (end of stream) before the
-    // receive timeout, with no more bytes.
-    bool closedByServer()
-    {
-        char c;
-        return m_pending.isEmpty() && ::recv(m_socket, &c, 1, 0) == 0;
-    }
-
-private:
-    bool fill()
-    {
-        char chunk[4096];
-        const ssize_t n = ::recv(m_socket, chunk, sizeof chunk, 0);
-        if (n <= 0)
-            return false;
-        m_pending.append(chunk, n);
-        return true;
-    }
-
-    int m_socket = -1;
-    bool m_connected = false;
-    QByteArray m_pending;
-};
+    HttpServer::Limits limits;
+    limits.maxHeadBytes = 1024;
+    limits.maxBodyBytes = 64;
+    limits.idleTimeoutMs = 1500;
+    return limits;
+}
 
 } // namespace
 
-// The server's connection loop over loopback, with a handler that echoes
-// what it was given.
+// The server's connections over loopback, with a handler that echoes what
+// it was given.
 class TestHttpServer : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
 
     void exchanges_data();
@@ -131,17 +51,22 @@ private slots:
     void answerHeads_data();
     void answerHeads();
     void expectContinue();
+    void clientAddress_data();
+    void clientAddress();
+    void fileAnswer();
     void quietConnectionsDropped_data();
     void quietConnectionsDropped();
     void stopClosesIdleAndFinishesBusy();
 
 private:
-    void startServer(int idleTimeoutMs = 1500, int transferTimeoutMs = 2000);
+    void startServer(const HttpServer::Limits &limits = testLimits());
     void handle(const HttpRequestHead &head, QByteArrayView body, HttpAnswer &answer);
 
     std::unique_ptr<HttpServer> m_server;
     std::thread m_runner;
     int m_port = 0;
+    QTemporaryDir m_dir;
+    QByteArray m_fileBytes;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -149,13 +74,20 @@ private:
     bool m_slowReleased = false;
 };
 
-void TestHttpServer::startServer(int idleTimeoutMs, int transferTimeoutMs)
+void TestHttpServer::initTestCase()
 {
-    HttpServer::Limits limits;
-    limits.maxHeadBytes = headLimit;
-    limits.maxBodyBytes = bodyLimit;
-    limits.idleTimeoutMs = idleTimeoutMs;
-    limits.transferTimeoutMs = transferTimeoutMs;
+    // Larger than a chunk of the file streaming, and not a multiple of it.
+    m_fileBytes.resize(600 * 1024 + 5);
+    QRandomGenerator gen(7);
+    for (char &c : m_fileBytes)
+        c = char(gen.generate());
+    QFile f(m_dir.filePath(QStringLiteral("download.bin")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(m_fileBytes), m_fileBytes.size());
+}
+
+void TestHttpServer::startServer(const HttpServer::Limits &limits)
+{
     m_server = std::make_unique<HttpServer>(
         [this](const HttpRequestHead &head, QByteArrayView body, HttpAnswer &answer) { handle(head, body, answer); },
         [](int status) { return "refused " + QByteArray::number(status); }, limits, 4, std::function<void()>());
@@ -180,19 +112,29 @@ void TestHttpServer::cleanup()
 
 void TestHttpServer::handle(const HttpRequestHead &head, QByteArrayView body, HttpAnswer &answer)
 {
-    const QByteArray path(head.path.data(), qsizetype(head.path.size()));
+    const QByteArray path = str(head.path);
     if (path == "/throw")
         throw std::runtime_error("handler failed");
     if (path == "/token")
         answer.sessionToken = "t0k3n";
+    if (path == "/address") {
+        answer.body = str(head.clientAddress);
+        return;
+    }
+    if (path == "/file") {
+        answer.contentType = "application/octet-stream";
+        answer.file = std::make_unique<QFile>(m_dir.filePath(QStringLiteral("download.bin")));
+        if (!answer.file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw std::runtime_error("no file");
+        return;
+    }
     if (path == "/slow") {
         std::unique_lock lock(m_mutex);
         m_slowEntered = true;
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_slowReleased; });
     }
-    answer.body = QByteArray(head.method.data(), qsizetype(head.method.size())) + ' ' + path + '|'
-        + QByteArray(head.sessionToken.data(), qsizetype(head.sessionToken.size())) + '|' + body.toByteArray();
+    answer.body = str(head.method) + ' ' + path + '|' + str(head.sessionToken) + '|' + body.toByteArray();
 }
 
 void TestHttpServer::exchanges_data()
@@ -213,6 +155,9 @@ void TestHttpServer::exchanges_data()
         << QByteArrayList{"POST /a HTTP/1.1\r\nContent-Length: 1\r\n\r\nxPOST /b HT", "TP/1.1\r\nContent-Length: 2\r\n\r\ny",
                           "z"}
         << QByteArrayList{"200 POST /a||x", "200 POST /b||yz"} << false;
+    QTest::newRow("pipelined behind a failed call")
+        << QByteArrayList{"POST /throw HTTP/1.1\r\n\r\nPOST /b HTTP/1.1\r\n\r\nPOST /c HTTP/1.1\r\n\r\n"}
+        << QByteArrayList{"500 refused 500", "200 POST /b||", "200 POST /c||"} << false;
     QTest::newRow("body of the largest size") << QByteArrayList{"POST /a HTTP/1.1\r\nContent-Length: 64\r\n\r\n" + QByteArray(64, 'b')}
                                               << QByteArrayList{"200 POST /a||" + QByteArray(64, 'b')} << false;
     QTest::newRow("Connection: close") << QByteArrayList{"POST /a HTTP/1.1\r\nConnection: close\r\nContent-Length: 1\r\n\r\nx"}
@@ -225,6 +170,11 @@ void TestHttpServer::exchanges_data()
         << QByteArrayList{"POST /a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", "POST /b HTTP/1.0\r\n\r\n"}
         << QByteArrayList{"200 POST /a||", "200 POST /b||"} << true;
     QTest::newRow("malformed request line") << QByteArrayList{"HELLO\r\n\r\n"} << QByteArrayList{"400 refused 400"} << true;
+    QTest::newRow("bare CR in a header value") << QByteArrayList{"POST /a HTTP/1.1\r\nX-VRN-Session: a\rb\r\n\r\n"}
+                                               << QByteArrayList{"400 refused 400"} << true;
+    QTest::newRow("NUL in a header value")
+        << QByteArrayList{"POST /a HTTP/1.1\r\nX-VRN-Session: a" + QByteArray(1, '\0') + "b\r\n\r\n"}
+        << QByteArrayList{"400 refused 400"} << true;
     QTest::newRow("body over the limit, then the next request")
         << QByteArrayList{"POST /a HTTP/1.1\r\nContent-Length: 100\r\n\r\n" + over.left(30),
                           over.mid(30) + "POST /b HTTP/1.1\r\nContent-Length: 1\r\n\r\nx"}
@@ -247,7 +197,7 @@ void TestHttpServer::exchanges()
     QFETCH(QByteArrayList, answers);
     QFETCH(bool, closed);
     startServer();
-    RawClient client(m_port);
+    RawHttpClient client(m_port);
     QVERIFY(client.connected());
     for (const QByteArray &piece : pieces) {
         QVERIFY(client.send(piece));
@@ -255,7 +205,7 @@ void TestHttpServer::exchanges()
         QThread::msleep(20);
     }
     for (const QByteArray &expected : answers) {
-        const Answer a = client.read();
+        const RawHttpClient::Answer a = client.read();
         QCOMPARE(QByteArray::number(a.status) + ' ' + a.body, expected);
     }
     // The idle drop comes later than this wait.
@@ -279,6 +229,8 @@ void TestHttpServer::answerHeads_data()
                              << QByteArrayList{"Connection: close"};
     QTest::newRow("refusal") << QByteArray("BAD\r\n\r\n")
                              << QByteArrayList{"HTTP/1.1 400 Bad Request", "Content-Length: 11", "Connection: close"};
+    QTest::newRow("file") << QByteArray("POST /file HTTP/1.1\r\n\r\n")
+                          << QByteArrayList{"Content-Type: application/octet-stream", "Content-Length: 614405"};
 }
 
 void TestHttpServer::answerHeads()
@@ -286,9 +238,9 @@ void TestHttpServer::answerHeads()
     QFETCH(QByteArray, request);
     QFETCH(QByteArrayList, lines);
     startServer();
-    RawClient client(m_port);
+    RawHttpClient client(m_port);
     QVERIFY(client.send(request));
-    const Answer a = client.read();
+    const RawHttpClient::Answer a = client.read();
     QVERIFY(a.status != 0);
     const QByteArrayList got = a.head.split('\n');
     for (const QByteArray &line : lines)
@@ -298,45 +250,125 @@ void TestHttpServer::answerHeads()
 void TestHttpServer::expectContinue()
 {
     startServer();
-    RawClient client(m_port);
+    RawHttpClient client(m_port);
     QVERIFY(client.send("POST /a HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n"));
     QCOMPARE(client.read().status, 100);
     QVERIFY(client.send("abc"));
-    const Answer a = client.read();
+    const RawHttpClient::Answer a = client.read();
     QCOMPARE(a.status, 200);
     QCOMPARE(a.body, QByteArray("POST /a||abc"));
+}
+
+void TestHttpServer::clientAddress_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::newRow("127.0.0.1") << QByteArray("127.0.0.1");
+    QTest::newRow("127.0.0.3") << QByteArray("127.0.0.3");
+}
+
+void TestHttpServer::clientAddress()
+{
+    QFETCH(QByteArray, source);
+    startServer();
+    RawHttpClient client(m_port, source.constData());
+    QVERIFY(client.connected());
+    QVERIFY(client.send("POST /address HTTP/1.1\r\n\r\n"));
+    QCOMPARE(client.read().body, source);
+}
+
+void TestHttpServer::fileAnswer()
+{
+    // Streamed in chunks behind the head, whole; the connection then serves
+    // the next request.
+    startServer();
+    RawHttpClient client(m_port);
+    QVERIFY(client.send("POST /file HTTP/1.1\r\n\r\nPOST /b HTTP/1.1\r\n\r\n"));
+    const RawHttpClient::Answer a = client.read();
+    QCOMPARE(a.status, 200);
+    QCOMPARE(a.body.size(), m_fileBytes.size());
+    QVERIFY(a.body == m_fileBytes);
+    QCOMPARE(client.read().body, QByteArray("POST /b||"));
 }
 
 void TestHttpServer::quietConnectionsDropped_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    // After the bytes, one more byte every 50 ms until the server lets go.
+    QTest::addColumn<bool>("trickle");
     QTest::addColumn<int>("answers");
-    QTest::newRow("idle after an answer") << QByteArray("POST /a HTTP/1.1\r\n\r\n") << 1;
-    QTest::newRow("stalled in the head") << QByteArray("POST /a HTTP/1.1\r\nContent-") << 0;
-    QTest::newRow("stalled in the body") << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 9\r\n\r\nabc") << 0;
+    QTest::addColumn<int>("idleMs");
+    QTest::addColumn<int>("headMs");
+    QTest::addColumn<int>("requestMs");
+    QTest::addColumn<int>("bytesPerSecond");
+    QTest::addColumn<int>("windowMs");
+
+    // Each case leaves only its own limit short.
+    const int off = 60000;
+    const QByteArray body9("POST /a HTTP/1.1\r\nContent-Length: 9\r\n\r\n");
+    const QByteArray body60("POST /a HTTP/1.1\r\nContent-Length: 60\r\n\r\n");
+    QTest::newRow("silent from the start") << QByteArray() << false << 0 << 300 << off << off << 1 << off;
+    QTest::newRow("idle after an answer") << QByteArray("POST /a HTTP/1.1\r\n\r\n") << false << 1 << 300 << off << off << 1
+                                          << off;
+    QTest::newRow("stalled in the head") << QByteArray("POST /a HTTP/1.1\r\nContent-") << false << 0 << off << 300 << off << 1
+                                         << off;
+    QTest::newRow("head trickled past its deadline") << QByteArray("POST /a HTTP/1.1\r\nX-Pad: ") << true << 0 << off << 500
+                                                     << off << 1 << off;
+    QTest::newRow("head and body past the request deadline") << body60 << true << 0 << off << off << 600 << 1 << 1000;
+    QTest::newRow("stalled in the body") << body9 + "abc" << false << 0 << off << off << off << 1000 << 300;
+    QTest::newRow("body trickled below the rate") << body60 << true << 0 << off << off << off << 1000 << 400;
 }
 
 void TestHttpServer::quietConnectionsDropped()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, trickle);
     QFETCH(int, answers);
-    startServer(200, 400);
-    RawClient client(m_port, 10000);
-    QVERIFY(client.send(bytes));
+    HttpServer::Limits limits = testLimits();
+    QFETCH(int, idleMs);
+    QFETCH(int, headMs);
+    QFETCH(int, requestMs);
+    QFETCH(int, bytesPerSecond);
+    QFETCH(int, windowMs);
+    limits.idleTimeoutMs = idleMs;
+    limits.headTimeoutMs = headMs;
+    limits.requestTimeoutMs = requestMs;
+    limits.minBytesPerSecond = std::size_t(bytesPerSecond);
+    limits.rateWindowMs = windowMs;
+    startServer(limits);
+
+    RawHttpClient client(m_port, nullptr, 20000);
+    QVERIFY(client.connected());
+    QVERIFY(bytes.isEmpty() || client.send(bytes));
+    std::atomic<bool> stop{false};
+    std::thread trickler;
+    if (trickle) {
+        trickler = std::thread([&] {
+            while (!stop && client.send("x"))
+                QThread::msleep(50);
+        });
+    }
     for (int i = 0; i < answers; ++i)
         QCOMPARE(client.read().status, 200);
-    QVERIFY(client.closedByServer());
+    const bool closed = client.closedByServer();
+    stop = true;
+    if (trickler.joinable())
+        trickler.join();
+    QVERIFY(closed);
 }
 
 void TestHttpServer::stopClosesIdleAndFinishesBusy()
 {
     // Idle connections would otherwise stay for a minute.
-    startServer(60000, 60000);
-    RawClient idle(m_port);
+    HttpServer::Limits limits = testLimits();
+    limits.idleTimeoutMs = 60000;
+    startServer(limits);
+    RawHttpClient idle(m_port);
     QVERIFY(idle.send("POST /a HTTP/1.1\r\n\r\n"));
     QCOMPARE(idle.read().status, 200);
+    RawHttpClient reading(m_port);
+    QVERIFY(reading.send("POST /a HTTP/1.1\r\nContent-Length: 5\r\n\r\nab"));
 
-    RawClient busy(m_port);
+    RawHttpClient busy(m_port);
     QVERIFY(busy.send("POST /slow HTTP/1.1\r\nContent-Length: 2\r\n\r\nhi"));
     {
         std::unique_lock lock(m_mutex);
@@ -344,9 +376,9 @@ void TestHttpServer::stopClosesIdleAndFinishesBusy()
     }
 
     m_server->stop();
-    idle.setReceiveTimeout(10000);
     QVERIFY(idle.closedByServer());
-    RawClient late(m_port, 2000);
+    QVERIFY(reading.closedByServer());
+    RawHttpClient late(m_port, nullptr, 2000);
     QVERIFY(!late.connected() || !late.send("POST /a HTTP/1.1\r\n\r\n") || late.read().status == 0);
 
     {
@@ -354,7 +386,7 @@ void TestHttpServer::stopClosesIdleAndFinishesBusy()
         m_slowReleased = true;
     }
     m_changed.notify_all();
-    const Answer a = busy.read();
+    const RawHttpClient::Answer a = busy.read();
     QCOMPARE(a.status, 200);
     QCOMPARE(a.body, QByteArray("POST /slow||hi"));
     QVERIFY(a.head.contains("Connection: close\r\n"));

@@ -15,6 +15,8 @@ class TestServerOptions : public QObject
 private slots:
     void parse_data();
     void parse();
+    void httpOptions_data();
+    void httpOptions();
     void refused_data();
     void refused();
     void database_data();
@@ -54,6 +56,35 @@ void TestServerOptions::parse()
     QCOMPARE(o.threads, threads);
 }
 
+void TestServerOptions::httpOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("ioThreads");
+    QTest::addColumn<int>("queue");
+    QTest::addColumn<int>("maxConnections");
+    QTest::addColumn<int>("maxPerAddress");
+    QTest::addColumn<QString>("tlsCert");
+    QTest::addColumn<QString>("tlsKey");
+
+    QTest::newRow("defaults") << QStringList{"--data", "d"} << 2 << 256 << 2048 << 64 << "" << "";
+    QTest::newRow("all set") << QStringList{"--data", "d", "--io-threads", "4", "--queue", "3", "--max-connections", "100",
+                                            "--max-per-address", "5", "--tls-key", "k.pem", "--tls-cert", "c.pem"}
+                             << 4 << 3 << 100 << 5 << "c.pem" << "k.pem";
+}
+
+void TestServerOptions::httpOptions()
+{
+    QFETCH(QStringList, args);
+    args.prepend(QStringLiteral("vrn-appserver"));
+    const ServerOptions o = ServerOptions::parse(args);
+    QTEST(o.ioThreads, "ioThreads");
+    QTEST(o.queue, "queue");
+    QTEST(o.maxConnections, "maxConnections");
+    QTEST(o.maxPerAddress, "maxPerAddress");
+    QTEST(o.tlsCert, "tlsCert");
+    QTEST(o.tlsKey, "tlsKey");
+}
+
 void TestServerOptions::refused_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -64,6 +95,12 @@ void TestServerOptions::refused_data()
     QTest::newRow("port too big") << QStringList{"--data", "d", "--port", "65536"};
     QTest::newRow("negative port") << QStringList{"--data", "d", "--port", "-1"};
     QTest::newRow("zero threads") << QStringList{"--data", "d", "--threads", "0"};
+    QTest::newRow("zero I/O threads") << QStringList{"--data", "d", "--io-threads", "0"};
+    QTest::newRow("zero queue") << QStringList{"--data", "d", "--queue", "0"};
+    QTest::newRow("zero connections") << QStringList{"--data", "d", "--max-connections", "0"};
+    QTest::newRow("per address not a number") << QStringList{"--data", "d", "--max-per-address", "many"};
+    QTest::newRow("certificate without key") << QStringList{"--data", "d", "--tls-cert", "c.pem"};
+    QTest::newRow("key without certificate") << QStringList{"--data", "d", "--tls-key", "k.pem"};
     QTest::newRow("unknown") << QStringList{"--data", "d", "--verbose", "1"};
     QTest::newRow("help") << QStringList{"--help"};
 }

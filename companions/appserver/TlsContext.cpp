@@ -1,0 +1,36 @@
+#include "TlsContext.h"
+
+#include <Exception.h>
+
+#include <boost/asio/ssl/context.hpp>
+
+#include <openssl/ssl.h>
+
+namespace vrn::appserver {
+
+namespace ssl = boost::asio::ssl;
+
+TlsContext::TlsContext(const QString &certificateFile, const QString &keyFile)
+    : m_context(std::make_unique<ssl::context>(ssl::context::tls_server))
+{
+    SSL_CTX_set_min_proto_version(m_context->native_handle(), TLS1_2_VERSION);
+    m_context->set_options(ssl::context::default_workarounds | ssl::context::no_compression
+                           | ssl::context::single_dh_use);
+    // An encrypted key fails to load instead of asking for its passphrase
+    // on the terminal.
+    m_context->set_password_callback([](std::size_t, ssl::context::password_purpose) { return std::string(); });
+    boost::system::error_code ec;
+    m_context->use_certificate_chain_file(certificateFile.toStdString(), ec);
+    if (ec)
+        throw Exception(QStringLiteral("Cannot use the TLS certificate %1: %2")
+                            .arg(certificateFile, QString::fromStdString(ec.message())));
+    m_context->use_private_key_file(keyFile.toStdString(), ssl::context::pem, ec);
+    if (ec || SSL_CTX_check_private_key(m_context->native_handle()) != 1)
+        throw Exception(QStringLiteral("Cannot use the TLS key %1: %2")
+                            .arg(keyFile, ec ? QString::fromStdString(ec.message())
+                                             : QStringLiteral("it does not belong to the certificate")));
+}
+
+TlsContext::~TlsContext() = default;
+
+} // namespace vrn::appserver
