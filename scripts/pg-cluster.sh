@@ -15,6 +15,7 @@
 set -euo pipefail
 
 bin=${VRN_PG_BIN:-/usr/lib/postgresql/15/bin}
+script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 role=vrntest
 
 usage() {
@@ -132,10 +133,16 @@ case "$command" in
     fi
     mkdir -p "$dir"
     dir=$(cd "$dir" && pwd)
-    trap 'stop_cluster "$dir"; [ -z "$own_dir" ] || rm -rf "$own_dir"' EXIT
+    watcher=""
+    trap '[ -z "$watcher" ] || kill "$watcher" 2>/dev/null; stop_cluster "$dir"; [ -z "$own_dir" ] || rm -rf "$own_dir"' EXIT
     trap 'exit 130' INT
     trap 'exit 143' TERM
     url=$(start_cluster "$dir")
+    # A run killed outright (a test runner's time-out) runs no trap: a watcher outside its
+    # process tree stops the cluster once the run has gone.
+    watcher=$( (setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done
+                                bash "$2" stop "$3"; [ -z "$4" ] || rm -rf "$4"' \
+                  watcher "$$" "$script" "$dir" "$own_dir" </dev/null >/dev/null 2>&1 & echo $!) )
     status=0
     VRN_TEST_DATABASE=$url PGPASSWORD=$(cat "$dir/password") "$@" || status=$?
     exit "$status"

@@ -12,6 +12,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QtGlobal>
 
 using namespace vrn::appserver;
@@ -99,6 +101,25 @@ TestDatabase::TestDatabase(const QString &templateName)
         sql += QStringLiteral(" TEMPLATE ") + templateName + QStringLiteral(" STRATEGY FILE_COPY");
     onServer(sql);
     m_settings = settings;
+}
+
+QString TestDatabase::address() const
+{
+    if (!isPostgres())
+        return QStringLiteral("QSQLITE:dbname=") + m_settings.databaseName;
+    QUrl url;
+    url.setScheme(QStringLiteral("postgres"));
+    url.setUserName(m_settings.user);
+    url.setHost(m_settings.host);
+    url.setPort(m_settings.port);
+    url.setPath(u'/' + m_settings.databaseName);
+    QUrlQuery options;
+    for (const QString &option : m_settings.connectOptions.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = option.indexOf(u'=');
+        options.addQueryItem(option.left(eq), option.mid(eq + 1));
+    }
+    url.setQuery(options);
+    return url.toString();
 }
 
 TestDatabase::~TestDatabase()

@@ -29,6 +29,8 @@ public:
 
     const vrn::appserver::DatabaseSettings &settings() const { return m_settings; }
     bool isPostgres() const { return m_settings.driver == QLatin1String("QPSQL"); }
+    // The database as vrn-appserver's --database takes it, without a password.
+    QString address() const;
     // The server's address of the tests' own PostgreSQL, empty for SQLite.
     static QString serverAddress();
 

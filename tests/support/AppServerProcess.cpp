@@ -33,6 +33,11 @@ QString AppServerProcess::fileStoreDir() const
 
 bool AppServerProcess::start(const QStringList &extraArguments, int timeoutMs)
 {
+    return launch(extraArguments, timeoutMs) && waitForListening(timeoutMs);
+}
+
+bool AppServerProcess::launch(const QStringList &extraArguments, int timeoutMs)
+{
     m_error.clear();
     m_port = 0;
     if (isRunning()) {
@@ -52,7 +57,11 @@ bool AppServerProcess::start(const QStringList &extraArguments, int timeoutMs)
         m_error = QStringLiteral("cannot start %1: %2").arg(executablePath(), m_process.errorString());
         return false;
     }
+    return true;
+}
 
+bool AppServerProcess::waitForListening(int timeoutMs)
+{
     static const QRegularExpression listening(
         QStringLiteral("^vrn-appserver listening on 127\\.0\\.0\\.1:(\\d+)\\s*$"));
     const QDeadlineTimer deadline(timeoutMs);

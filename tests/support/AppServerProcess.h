@@ -25,6 +25,9 @@ public:
     // Starts the server and waits for its "listening" line; false with
     // errorString() set when it does not come up within the time.
     bool start(const QStringList &extraArguments = {}, int timeoutMs = 30000);
+    // start() in two steps, so that several servers can start at once.
+    bool launch(const QStringList &extraArguments = {}, int timeoutMs = 30000);
+    bool waitForListening(int timeoutMs = 30000);
     // SIGTERM, then SIGKILL when it has not ended within the time. Returns
     // the exit code, -1 after a crash or a kill.
     int stop(int timeoutMs = 10000);
