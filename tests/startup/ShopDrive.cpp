@@ -36,7 +36,8 @@ QString ShopDrive::install() const
     cmake.start(QStringLiteral(VRN_CMAKE_COMMAND),
                 {QStringLiteral("--install"), QStringLiteral(VRN_BUILD_TREE), QStringLiteral("--prefix"), driveC,
                  QStringLiteral("--component"), QStringLiteral("shell")});
-    if (!cmake.waitForFinished(120000) || cmake.exitStatus() != QProcess::NormalExit || cmake.exitCode() != 0)
+    if (!cmake.waitForFinished(120000) || cmake.exitStatus() != QProcess::NormalExit
+        || cmake.exitCode() != 0)
         return cmake.errorString() + u'\n' + QString::fromLocal8Bit(cmake.readAll());
     if (!QFileInfo(installed()).isExecutable())
         return QStringLiteral("nothing installed at ") + installed();
@@ -70,7 +71,8 @@ QStringList dynamicEntries(const QString &file, const QString &kind)
 {
     QStringList entries;
     const QString marker = u'(' + kind + u')';
-    for (const QString &line : programOutput(QStringLiteral("readelf"), {QStringLiteral("-d"), file}).split(u'\n')) {
+    const QString section = programOutput(QStringLiteral("readelf"), {QStringLiteral("-d"), file});
+    for (const QString &line : section.split(u'\n')) {
         if (!line.contains(marker))
             continue;
         const qsizetype open = line.indexOf(u'[');

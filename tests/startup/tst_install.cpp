@@ -61,7 +61,8 @@ private slots:
             needed += shopfiles::dynamicEntries(app.filePath(file), QStringLiteral("NEEDED"));
         for (const QString &library : libraries) {
             QVERIFY2(needed.contains(library), qPrintable(library + QStringLiteral(" is loaded by nothing")));
-            QVERIFY2(readFile(app.filePath(library)) == readFile(m_bin.filePath(library)), qPrintable(library));
+            QVERIFY2(readFile(app.filePath(library)) == readFile(m_bin.filePath(library)),
+                     qPrintable(library));
         }
         QVERIFY(readFile(shop.installed()) == readFile(m_bin.filePath(QStringLiteral("VRN_POS.exe"))));
         QVERIFY(QFileInfo(shop.installed()).isExecutable());
@@ -105,7 +106,8 @@ private slots:
         const QHash<QString, QString> resolved = shopfiles::resolvedLibraries(file);
         QVERIFY(!resolved.isEmpty());
         for (auto library = resolved.cbegin(); library != resolved.cend(); ++library)
-            QVERIFY2(QFileInfo::exists(library.value()), qPrintable(library.key() + QStringLiteral(" not found")));
+            QVERIFY2(QFileInfo::exists(library.value()),
+                     qPrintable(library.key() + QStringLiteral(" not found")));
         const QStringList own = ownLibraries();
         for (const QString &library : shopfiles::dynamicEntries(file, QStringLiteral("NEEDED"))) {
             if (own.contains(library))

@@ -126,14 +126,14 @@ private slots:
             QVERIFY(other->isValid());
         }
         ShopDrive shop;
-        installFresh(dir, shop,
-                     dir.filePath(layout == u"names" ? QStringLiteral("설치 폴더/drive c") : QStringLiteral("drive_c")));
+        const QString driveC = layout == u"names" ? QStringLiteral("설치 폴더/drive c") : QStringLiteral("drive_c");
+        installFresh(dir, shop, dir.filePath(driveC));
         if (QTest::currentTestFailed())
             return;
         // The new shell shows its login window and waits there, talking to
         // no server.
-        shopfiles::writeFile(shop.appFolder() + QStringLiteral("Config.ini"), "[Connect]\nHost=127.0.0.1\nPort=0\n",
-                  QFile::ReadOwner | QFile::WriteOwner);
+        shopfiles::writeFile(shop.appFolder() + QStringLiteral("Config.ini"),
+                             "[Connect]\nHost=127.0.0.1\nPort=0\n", QFile::ReadOwner | QFile::WriteOwner);
         QString source = shop.staged();
         if (other) {
             source = other->filePath(QStringLiteral("VRN_POS.exe"));
@@ -164,11 +164,12 @@ private slots:
             for (const RunningProgram &shell : processesRunning(installed))
                 ::kill(pid_t(shell.pid), SIGKILL);
         });
+        const QString errors = dir.filePath(QStringLiteral("shells.err"));
         startShell(stagedShell, shop.staged(), {QString::number(oldShell.processId()), shop.installed(), source},
                    shop.driveC, QStringLiteral("offscreen"));
 
         // It waits as long as the old shell lives, touching nothing.
-        QVERIFY2(!stagedShell.waitForFinished(700), readFile(dir.filePath(QStringLiteral("shells.err"))).constData());
+        QVERIFY2(!stagedShell.waitForFinished(700), readFile(errors).constData());
         QCOMPARE(readFile(shop.installed()), oldVersion);
         QCOMPARE(readFile(source), newVersion);
 
@@ -176,16 +177,14 @@ private slots:
         QVERIFY(oldShell.waitForFinished(10000));
 
         QVERIFY(stagedShell.waitForFinished(30000));
-        const QByteArray errors = readFile(dir.filePath(QStringLiteral("shells.err")));
         QCOMPARE(stagedShell.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(stagedShell.exitCode() == 0, errors.constData());
+        QVERIFY2(stagedShell.exitCode() == 0, readFile(errors).constData());
 
         QCOMPARE(readFile(shop.installed()), newVersion);
         QVERIFY(QFileInfo(shop.installed()).isExecutable());
         QVERIFY(!QFileInfo::exists(source));
 
-        QTRY_VERIFY2_WITH_TIMEOUT(!processesRunning(installed).isEmpty(),
-                                  readFile(dir.filePath(QStringLiteral("shells.err"))).constData(), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!processesRunning(installed).isEmpty(), readFile(errors).constData(), 20000);
         const QList<RunningProgram> newShells = processesRunning(installed);
         QCOMPARE(newShells.size(), 1);
         QCOMPARE(newShells.first().arguments, QStringList{QStringLiteral("1")});
@@ -232,8 +231,10 @@ private slots:
         QFETCH(QString, pid);
         QFETCH(bool, targetExists);
         QFETCH(bool, sourceExists);
-        const QString target = targetExists ? m_shop.installed() : m_shop.appFolder() + QStringLiteral("Old/VRN_POS.exe");
-        const QString source = sourceExists ? m_shop.staged() : m_shop.libFolder() + QStringLiteral("New/VRN_POS.exe");
+        const QString target = targetExists ? m_shop.installed()
+                                            : m_shop.appFolder() + QStringLiteral("Old/VRN_POS.exe");
+        const QString source = sourceExists ? m_shop.staged()
+                                            : m_shop.libFolder() + QStringLiteral("New/VRN_POS.exe");
         const QByteArray installed = readFile(m_shop.installed());
         const QByteArray staged = readFile(m_shop.staged());
         QProcess ended;
