@@ -8,6 +8,7 @@
 #include "SignInProcedures.h"
 #include "SignInThrottle.h"
 #include "StartUpProcedures.h"
+#include "TestDatabase.h"
 
 #include <NameValueList.h>
 
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FileStore> m_files;
     std::unique_ptr<FileStore> m_thumbs;
+    std::unique_ptr<TestDatabase> m_testDatabase;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<SessionStore> m_sessions;
     std::unique_ptr<SignInThrottle> m_throttle;
@@ -101,7 +103,8 @@ void TestServerMethods::initTestCase()
     QVERIFY(m_dir->isValid());
     m_files = std::make_unique<FileStore>(m_dir->filePath(QStringLiteral("files")));
     m_thumbs = std::make_unique<FileStore>(m_dir->filePath(QStringLiteral("thumbs")));
-    m_database = std::make_unique<Database>(DatabaseSettings::sqliteFile(m_dir->filePath(QStringLiteral("a.db"))));
+    m_testDatabase = std::make_unique<TestDatabase>();
+    m_database = std::make_unique<Database>(m_testDatabase->settings());
     DemoData::prepare(*m_database, *m_files);
     SignInProcedures::registerAll(m_registry);
     PasswordProcedures::registerAll(m_registry);

@@ -1,12 +1,12 @@
 #include "Database.h"
 #include "DemoData.h"
 #include "SessionStore.h"
+#include "TestDatabase.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -44,15 +44,15 @@ private:
     SessionStore::Clock clock() { return [this] { return m_now; }; }
     qint64 scalar(const QString &sql, const QVariantList &values = {});
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<TestDatabase> m_testDatabase;
     std::unique_ptr<Database> m_database;
     std::chrono::system_clock::time_point m_now;
 };
 
 void TestSessionStore::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_database = std::make_unique<Database>(DatabaseSettings::sqliteFile(m_dir.filePath(QStringLiteral("s.db"))));
+    m_testDatabase = std::make_unique<TestDatabase>();
+    m_database = std::make_unique<Database>(m_testDatabase->settings());
     vrn::appserver::DemoData::createSchema(*m_database);
 }
 
