@@ -53,7 +53,7 @@ start_cluster() {
   if [ "$(id -u)" -eq 0 ]; then
     chown nobody:nogroup "$dir"
     if ! runuser -u nobody -- test -w "$dir"; then
-      echo "pg-cluster: nobody cannot reach $dir (choose a folder under /tmp)" >&2
+      echo "pg-cluster: nobody cannot reach $dir: every folder above it must be open to others (o+x)" >&2
       exit 1
     fi
   fi
