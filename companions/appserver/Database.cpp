@@ -1,12 +1,17 @@
 #include "Database.h"
 
+#include "QtSqlStatement.h"
+#include "SqliteStatement.h"
+
 #include <Exception.h>
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <atomic>
+#include <memory>
 #include <unordered_map>
 
 namespace vrn::appserver {
@@ -21,11 +26,24 @@ std::atomic<quint64> nextConnectionId{1};
 struct ThreadConnection
 {
     QString name;
-    std::unordered_map<QString, QSqlQuery> statements;
+    // Kept, so that a query needs no look-up of the connection by name.
+    QSqlDatabase db;
+    // The connection's own handle when it is SQLite's.
+    sqlite3 *sqlite = nullptr;
+    std::unordered_map<QString, std::unique_ptr<Statement>> statements;
+
+    // The statements go first: SQLite does not close a connection that
+    // still has statements, and Qt SQL removes no connection still held.
+    void remove()
+    {
+        statements.clear();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
 };
 
-// A thread that ends without releasing its connections removes them here,
-// the statements first, as Qt SQL requires.
+// A thread that ends without releasing its connections removes them here.
 struct ThreadConnections
 {
     std::unordered_map<quint64, ThreadConnection> byDatabase;
@@ -33,25 +51,18 @@ struct ThreadConnections
     ~ThreadConnections()
     {
         for (auto &[id, c] : byDatabase)
-            c.statements.clear();
-        for (const auto &[id, c] : byDatabase)
-            QSqlDatabase::removeDatabase(c.name);
+            c.remove();
     }
 };
 
 thread_local ThreadConnections threadConnections;
 
-void bindAll(QSqlQuery &query, const QVariantList &values)
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &v = values.at(i);
-        // An absent parameter reads as a null QString, which would bind as
-        // SQL NULL; the columns and comparisons want empty text.
-        if (v.metaType().id() == QMetaType::QString && v.toString().isNull())
-            query.bindValue(i, QStringLiteral(""));
-        else
-            query.bindValue(i, v);
-    }
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
 }
 
 } // namespace
@@ -75,20 +86,18 @@ bool Database::isSqlite() const
 QSqlDatabase Database::connection()
 {
     const auto it = threadConnections.byDatabase.find(m_id);
-    if (it != threadConnections.byDatabase.end()) {
-        QSqlDatabase db = QSqlDatabase::database(it->second.name, false);
-        if (db.isOpen())
-            return db;
-    }
+    if (it != threadConnections.byDatabase.end() && it->second.db.isOpen())
+        return it->second.db;
     return open();
 }
 
 QSqlDatabase Database::open()
 {
     releaseThreadConnection();
-    const QString name = QStringLiteral("vrn-appserver-%1-%2").arg(m_id).arg(nextConnectionId++);
-    QSqlDatabase db = QSqlDatabase::addDatabase(m_settings.driver, name);
-    threadConnections.byDatabase[m_id].name = name;
+    ThreadConnection &c = threadConnections.byDatabase[m_id];
+    c.name = QStringLiteral("vrn-appserver-%1-%2").arg(m_id).arg(nextConnectionId++);
+    c.db = QSqlDatabase::addDatabase(m_settings.driver, c.name);
+    QSqlDatabase &db = c.db;
     db.setDatabaseName(m_settings.databaseName);
     if (!m_settings.host.isEmpty())
         db.setHostName(m_settings.host);
@@ -108,6 +117,7 @@ QSqlDatabase Database::open()
         // WAL lets readers of other threads go on while one thread writes.
         exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        c.sqlite = sqliteHandle(db);
     }
     return db;
 }
@@ -117,13 +127,8 @@ void Database::releaseThreadConnection()
     const auto it = threadConnections.byDatabase.find(m_id);
     if (it == threadConnections.byDatabase.end())
         return;
-    const QString name = it->second.name;
+    it->second.remove();
     threadConnections.byDatabase.erase(it);
-    {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
 }
 
 QSqlQuery Database::exec(QSqlDatabase &db, const QString &sql, const QVariantList &values)
@@ -139,7 +144,7 @@ QSqlQuery Database::exec(QSqlDatabase &db, const QString &sql, const QVariantLis
     }
     if (!query.prepare(sql))
         throw Exception(QStringLiteral("SQL prepare failed: %1").arg(query.lastError().text()));
-    bindAll(query, values);
+    QtSqlStatement::bindAll(query, values);
     if (!query.exec())
         throw Exception(QStringLiteral("SQL failed: %1").arg(query.lastError().text()));
     return query;
@@ -147,24 +152,29 @@ QSqlQuery Database::exec(QSqlDatabase &db, const QString &sql, const QVariantLis
 
 StatementScope Database::query(const QString &sql, const QVariantList &values)
 {
-    const QSqlDatabase db = connection();
-    ThreadConnection &c = threadConnections.byDatabase[m_id];
+    auto found = threadConnections.byDatabase.find(m_id);
+    if (found == threadConnections.byDatabase.end() || !found->second.db.isOpen()) {
+        open();
+        found = threadConnections.byDatabase.find(m_id);
+    }
+    ThreadConnection &c = found->second;
     auto it = c.statements.find(sql);
     if (it == c.statements.end()) {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.prepare(sql))
-            throw Exception(QStringLiteral("SQL prepare failed: %1").arg(query.lastError().text()));
-        it = c.statements.emplace(sql, std::move(query)).first;
+        std::unique_ptr<Statement> statement;
+        if (c.sqlite)
+            statement = std::make_unique<SqliteStatement>(c.sqlite, sql);
+        else
+            statement = std::make_unique<QtSqlStatement>(c.db, sql);
+        it = c.statements.emplace(sql, std::move(statement)).first;
     }
-    QSqlQuery &query = it->second;
-    bindAll(query, values);
-    if (!query.exec()) {
-        const QString error = query.lastError().text();
+    Statement &statement = *it->second;
+    try {
+        statement.exec(values);
+    } catch (const Exception &) {
         c.statements.erase(it);
-        throw Exception(QStringLiteral("SQL failed: %1").arg(error));
+        throw;
     }
-    return StatementScope(query);
+    return StatementScope(statement);
 }
 
 } // namespace vrn::appserver

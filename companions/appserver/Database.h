@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DatabaseSettings.h"
+#include "Statement.h"
 #include "StatementScope.h"
 
 #include <QString>
@@ -36,8 +37,9 @@ public:
     // Runs a statement on the calling thread's connection with its values
     // bound in order (a null QString as empty text, an invalid QVariant as
     // NULL). The statement is prepared once per thread and kept; it must
-    // not run again on this thread while its scope lives. Throws
-    // vrn::Exception with the driver's text on failure.
+    // not run again on this thread while its scope lives. On SQLite it runs
+    // on SQLite's own API, elsewhere through Qt SQL. Throws vrn::Exception
+    // with the driver's text on failure.
     StatementScope query(const QString &sql, const QVariantList &values = {});
 
     // Runs a statement once, prepared when it has values (DDL is never

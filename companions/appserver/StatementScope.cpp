@@ -1,18 +1,18 @@
 #include "StatementScope.h"
 
-#include <QSqlQuery>
+#include "Statement.h"
 
 #include <utility>
 
 namespace vrn::appserver {
 
-StatementScope::StatementScope(QSqlQuery &query)
-    : m_query(&query)
+StatementScope::StatementScope(Statement &statement)
+    : m_statement(&statement)
 {
 }
 
 StatementScope::StatementScope(StatementScope &&other) noexcept
-    : m_query(std::exchange(other.m_query, nullptr))
+    : m_statement(std::exchange(other.m_statement, nullptr))
 {
 }
 
@@ -21,8 +21,8 @@ StatementScope::~StatementScope()
     // A statement left stepping keeps its read transaction open: later
     // reads would see an old snapshot, and a write on this connection could
     // not start.
-    if (m_query)
-        m_query->finish();
+    if (m_statement)
+        m_statement->finish();
 }
 
 } // namespace vrn::appserver

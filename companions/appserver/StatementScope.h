@@ -1,15 +1,15 @@
 #pragma once
 
-class QSqlQuery;
-
 namespace vrn::appserver {
+
+class Statement;
 
 // A kept statement in use, its rows read through it; leaving the scope
 // finishes it, so that it holds no read snapshot of the database.
 class StatementScope
 {
 public:
-    explicit StatementScope(QSqlQuery &query);
+    explicit StatementScope(Statement &statement);
     StatementScope(StatementScope &&other) noexcept;
     ~StatementScope();
 
@@ -17,11 +17,11 @@ public:
     StatementScope &operator=(const StatementScope &) = delete;
     StatementScope &operator=(StatementScope &&) = delete;
 
-    QSqlQuery &operator*() const { return *m_query; }
-    QSqlQuery *operator->() const { return m_query; }
+    Statement &operator*() const { return *m_statement; }
+    Statement *operator->() const { return m_statement; }
 
 private:
-    QSqlQuery *m_query;
+    Statement *m_statement;
 };
 
 } // namespace vrn::appserver

@@ -1,13 +1,11 @@
 #include "Table.h"
 
 #include "JsonWriter.h"
+#include "Statement.h"
 
 #include <Exception.h>
 
 #include <QDateTime>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVarLengthArray>
 
 namespace vrn::appserver {
@@ -104,19 +102,17 @@ void Table::addRow(const QVariantList &values)
     m_rows.append(values);
 }
 
-Table Table::fromQuery(QSqlQuery &query)
+Table Table::fromQuery(Statement &statement)
 {
     Table table;
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i) {
-        const QSqlField field = record.field(i);
-        table.addColumn(field.name().toUpper(), wireType(field.metaType()));
-    }
-    while (query.next()) {
+    const int columns = statement.columnCount();
+    for (int i = 0; i < columns; ++i)
+        table.addColumn(statement.columnName(i).toUpper(), wireType(statement.columnType(i)));
+    while (statement.next()) {
         QVariantList row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row.append(query.value(i));
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(statement.value(i));
         table.m_rows.append(std::move(row));
     }
     return table;

@@ -4,11 +4,10 @@
 #include <QString>
 #include <QVariant>
 
-class QSqlQuery;
-
 namespace vrn::appserver {
 
 class JsonWriter;
+class Statement;
 
 // The rows that a procedure returns, in the wire's table form: named,
 // typed columns ("string", "integer", "float", "boolean", "datetime",
@@ -26,9 +25,9 @@ public:
     // One value per column, in column order.
     void addRow(const QVariantList &values);
 
-    // Every row of an executed query; column names in upper case whatever
-    // the database folds them to.
-    static Table fromQuery(QSqlQuery &query);
+    // Every row of an executed statement; column names in upper case
+    // whatever the database folds them to.
+    static Table fromQuery(Statement &statement);
 
     const QList<Column> &columns() const { return m_columns; }
     int rowCount() const { return int(m_rows.size()); }
