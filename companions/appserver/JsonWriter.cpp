@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QVariant>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -76,7 +77,9 @@ void JsonWriter::boolean(bool value)
 void JsonWriter::integer(qint64 value)
 {
     separate();
-    m_out += QByteArray::number(value);
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    m_out.append(digits, end.ptr - digits);
 }
 
 void JsonWriter::number(double value)
@@ -92,27 +95,46 @@ void JsonWriter::number(double value)
 void JsonWriter::string(QStringView text)
 {
     separate();
-    m_out += '"';
+    // The common case, ASCII that needs no escape, goes in place: one byte
+    // a UTF-16 unit.
+    const qsizetype n = text.size();
+    const qsizetype start = m_out.size();
+    m_out.resize(start + n + 2);
+    char *out = m_out.data() + start;
+    *out++ = '"';
+    const char16_t *in = text.utf16();
+    qsizetype plain = 0;
+    for (; plain < n; ++plain) {
+        const char16_t c = in[plain];
+        if (c >= 0x80 || c < 0x20 || c == u'"' || c == u'\\')
+            break;
+        out[plain] = char(c);
+    }
+    if (plain == n) {
+        out[n] = '"';
+        return;
+    }
+    m_out.truncate(start + 1 + plain);
+    const QStringView rest = text.sliced(plain);
     bool ascii = true;
-    for (const QChar c : text) {
+    for (const QChar c : rest) {
         if (c.unicode() >= 0x80) {
             ascii = false;
             break;
         }
     }
     if (ascii) {
-        // The common case needs no conversion: each UTF-16 unit is one
-        // byte, narrowed in chunks on the stack.
+        // Narrowed in chunks on the stack.
         char chunk[256];
-        for (qsizetype at = 0; at < text.size(); at += qsizetype(sizeof chunk)) {
-            const qsizetype n = qMin(text.size() - at, qsizetype(sizeof chunk));
-            for (qsizetype i = 0; i < n; ++i)
-                chunk[i] = char(text[at + i].unicode());
-            escaped(chunk, n);
+        for (qsizetype at = 0; at < rest.size(); at += qsizetype(sizeof chunk)) {
+            const qsizetype count = qMin(rest.size() - at, qsizetype(sizeof chunk));
+            for (qsizetype i = 0; i < count; ++i)
+                chunk[i] = char(rest[at + i].unicode());
+            escaped(chunk, count);
         }
     } else {
         // Unpaired surrogates become U+FFFD here.
-        const QByteArray utf8 = text.toUtf8();
+        const QByteArray utf8 = rest.toUtf8();
         escaped(utf8.constData(), utf8.size());
     }
     m_out += '"';
