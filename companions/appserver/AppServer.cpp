@@ -103,6 +103,7 @@ void AppServer::Private::handle(const HttpRequestHead &head, QByteArrayView body
     if (file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         answer.contentType = octetType;
         answer.file = std::move(file);
+        answer.signature = reply.signature;
         return;
     }
     answer.status = 404;

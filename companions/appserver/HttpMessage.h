@@ -36,6 +36,8 @@ struct HttpAnswer
     QByteArray body;
     std::unique_ptr<QFile> file;
     QByteArray sessionToken;
+    // X-VRN-Signature of a file's answer, when the store holds one.
+    QByteArray signature;
 };
 
 } // namespace vrn::appserver

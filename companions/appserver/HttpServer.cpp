@@ -70,7 +70,7 @@ void appendNumber(std::string &out, unsigned long long value)
 
 // The head of an answer; keepAliveSeconds 0 closes the connection.
 std::string answerHead(int status, const char *contentType, unsigned long long length, const QByteArray &sessionToken,
-                       int minorVersion, int keepAliveSeconds)
+                       const QByteArray &signature, int minorVersion, int keepAliveSeconds)
 {
     std::string h;
     h.reserve(160);
@@ -86,6 +86,10 @@ std::string answerHead(int status, const char *contentType, unsigned long long l
     if (!sessionToken.isEmpty()) {
         h += "\r\nX-VRN-Session: ";
         h.append(sessionToken.constData(), std::size_t(sessionToken.size()));
+    }
+    if (!signature.isEmpty()) {
+        h += "\r\nX-VRN-Signature: ";
+        h.append(signature.constData(), std::size_t(signature.size()));
     }
     if (keepAliveSeconds <= 0) {
         h += "\r\nConnection: close";
@@ -135,7 +139,7 @@ struct HttpServerCore
         , acceptPauseTimer(acceptor.get_executor())
     {
         const QByteArray busy = this->refusalBody(503);
-        busyAnswer = answerHead(503, "application/json", (unsigned long long)(busy.size()), {}, 1, 0);
+        busyAnswer = answerHead(503, "application/json", (unsigned long long)(busy.size()), {}, {}, 1, 0);
         busyAnswer.append(busy.constData(), std::size_t(busy.size()));
     }
 
@@ -443,7 +447,8 @@ void Connection<Stream>::writeAnswer()
     const int keepAliveSeconds = m_keepAlive ? (m_server.limits.idleTimeoutMs + 999) / 1000 : 0;
     m_fileLeft = m_answer.file ? m_answer.file->size() : 0;
     const unsigned long long length = m_answer.file ? (unsigned long long)(m_fileLeft) : (unsigned long long)(m_answer.body.size());
-    m_head = answerHead(m_answer.status, m_answer.contentType, length, m_answer.sessionToken, m_minorVersion, keepAliveSeconds);
+    m_head = answerHead(m_answer.status, m_answer.contentType, length, m_answer.sessionToken, m_answer.signature,
+                        m_minorVersion, keepAliveSeconds);
     m_bodyData = m_answer.body.constData();
     m_bodyLeft = std::size_t(m_answer.body.size());
     if (isTls && m_bodyLeft <= coalescedBody) {

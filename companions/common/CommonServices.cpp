@@ -19,6 +19,7 @@
 #include <Files.h>
 #include <ModalRun.h>
 #include <ProviderConnection.h>
+#include <SignedFile.h>
 #include <SqlConnection.h>
 #include <WindowMessages.h>
 
@@ -184,13 +185,23 @@ QString CommonServices::FetchFile(const QString &url, const QString &localPath, 
         if (localPath.isEmpty())
             throw Exception(QStringLiteral("No local path for %1").arg(url));
         QByteArray bytes;
+        QByteArray signature;
         withServer([&](TServerMethodsClient &client) {
             const QVariant answer = client.DownloadFile(GetSysParam(QStringLiteral("COMPCD")),
                                                         GetSysParam(QStringLiteral("USERID")), url, false);
             if (answer.typeId() != QMetaType::QByteArray)
                 throw Exception(QStringLiteral("The server sent no file for %1").arg(url));
             bytes = answer.toByteArray();
+            signature = client.DownloadFileSignature();
         });
+        // The library is loaded right after: what its publisher did not sign
+        // never reaches the disk, and the file already there stays.
+        const QString baseName = QFileInfo(localPath).fileName();
+        try {
+            TrustedKeys::load(trustedKeysFile(GetSysParam(QStringLiteral("APPPATH")))).verify(baseName, bytes, signature);
+        } catch (const Exception &e) {
+            throw Exception(QStringLiteral("The signature of %1 is refused: %2").arg(baseName, e.message()));
+        }
         const QString folder = QFileInfo(localPath).absolutePath();
         if (!makePath(folder))
             throw Exception(QStringLiteral("Cannot create the folder %1").arg(folder));

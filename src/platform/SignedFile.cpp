@@ -71,6 +71,11 @@ bool ed25519Verify(const QByteArray &rawKey, const QByteArray &message, const QB
 
 } // namespace
 
+QString trustedKeysFile(const QString &appPath)
+{
+    return appPath + QStringLiteral("VRN_POS.keys");
+}
+
 QByteArray signedFileMessage(const QString &baseName, const QByteArray &bytes)
 {
     return QByteArrayLiteral("VRN-SIGNED-FILE-1\n") + baseName.toUtf8() + '\n' + sha256Hex(bytes) + '\n';

@@ -18,6 +18,10 @@ VRNPLATFORM_EXPORT QByteArray signedFileMessage(const QString &baseName, const Q
 // SHA-256 of the raw 32-byte public key.
 VRNPLATFORM_EXPORT QByteArray publicKeyId(const QByteArray &rawPublicKey);
 
+// The keys file installed with the shell in its application folder
+// (appPath ends with "/").
+VRNPLATFORM_EXPORT QString trustedKeysFile(const QString &appPath);
+
 // The publishers' Ed25519 public keys that the shell trusts, one base64 key
 // a line, "#" comments and blank lines ignored. A text with any other line
 // trusts nothing: every verify is refused and names the bad line.

@@ -496,17 +496,10 @@ void TFLogin::BtnLoginClick()
     accept();
 }
 
-void TFLogin::UpdateProgramFiles()
-{
-    // Programs and libraries are brought up to date here; the step ends with
-    // the list closed.
-    FMain->CDSList->close();
-}
-
 bool TFLogin::StagedExecutableExists() const
 {
-    const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    return vrn::fileExists(FMain->Paths().LibPath + exeName);
+    // The name the program entry hands over, whatever this file is called.
+    return vrn::fileExists(FMain->Paths().StagedExe);
 }
 
 void TFLogin::BtnSettingClick()

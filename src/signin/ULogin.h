@@ -45,6 +45,15 @@ public:
     void OpenServerData(vrn::ClientDataSet *DataSet, const QString &ProcName,
                         const QString &ParamValue);
 
+    // Fetches the source from the server's store and writes it over the
+    // destination once its publisher's signature is verified. Any failure
+    // escapes with its text and leaves an existing destination as it was;
+    // a missing folder fails.
+    void DownloadServerFile(const QString &source, const QString &destination);
+    // The Windows directory (code 10) or the system directory (11) under
+    // drive C, without a trailing separator.
+    QString GetWinSysDirectory(int code) const;
+
     TFMain *MainWindow() const { return FMain; }
 
     // Company and language in use, the header colour map, and the server
@@ -85,6 +94,8 @@ private:
     void EdtUserIDKeyPress(QObject *Sender, QChar &Key);
     void BtnCloseClick();
     void BtnSaveClick();
+    // Brings the files of the download list up to date, then fetches the
+    // missing run-time packages; the list is closed at the end.
     void UpdateProgramFiles();
     bool StagedExecutableExists() const;
 

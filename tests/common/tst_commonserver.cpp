@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -59,6 +60,11 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+QString signTool()
+{
+    return QDir(qEnvironmentVariable("VRN_BIN_DIR")).filePath(QStringLiteral("vrn-sign"));
+}
+
 // Stands for the main window: records the messages that it is sent.
 class MessageRecorder : public QObject, public vrn::WindowMessageHandler
 {
@@ -97,6 +103,10 @@ private slots:
     void fetchFileFailureKeepsFile();
 
 private:
+    // Writes the file into the server's store, signed by the named key of
+    // the test ("publisher" is trusted) or unsigned for none.
+    bool publish(const QString &name, const QByteArray &bytes, const char *signer = "publisher");
+
     AppServerProcess m_server;
     vrn::SqlConnection m_conn;
     vrn::ProviderConnection m_dspConn{&m_conn};
@@ -126,6 +136,27 @@ void TestCommonServer::initTestCase()
 
     m_common = m_library.create(&m_sysParams, &m_dspConn);
     QVERIFY(m_folder.isValid());
+
+    // The publisher's key, trusted by the shell of this test, and another.
+    for (const char *name : {"publisher", "stranger"}) {
+        const QString base = m_folder.filePath(QString::fromLatin1(name));
+        QCOMPARE(QProcess::execute(signTool(), {QStringLiteral("keygen"), base + ".pem", base + ".keys"}), 0);
+    }
+    QVERIFY(QDir().mkpath(m_folder.filePath(QStringLiteral("app"))));
+    QVERIFY(QFile::copy(m_folder.filePath(QStringLiteral("publisher.keys")),
+                        m_folder.filePath(QStringLiteral("app/VRN_POS.keys"))));
+}
+
+bool TestCommonServer::publish(const QString &name, const QByteArray &bytes, const char *signer)
+{
+    const QString path = QDir(m_server.fileStoreDir()).filePath(name);
+    QFile::remove(path + QStringLiteral(".sig"));
+    if (!writeFile(path, bytes))
+        return false;
+    if (!signer)
+        return true;
+    const QString key = m_folder.filePath(QString::fromLatin1(signer) + QStringLiteral(".pem"));
+    return QProcess::execute(signTool(), {QStringLiteral("sign"), key, path}) == 0;
 }
 
 void TestCommonServer::cleanupTestCase()
@@ -138,6 +169,7 @@ void TestCommonServer::init()
     m_sysParams.clear();
     m_sysParams.setValue(QStringLiteral("COMPCD"), QStringLiteral("10"));
     m_sysParams.setValue(QStringLiteral("LANGCD"), QStringLiteral("1"));
+    m_sysParams.setValue(QStringLiteral("APPPATH"), m_folder.filePath(QStringLiteral("app/")));
     m_sysParams.setValue(QStringLiteral("USERID"), QStringLiteral("CASHIER1"));
     m_conn.close();
 }
@@ -270,7 +302,7 @@ void TestCommonServer::fetchFile()
     QRandomGenerator random(5);
     for (char &c : bytes)
         c = char(random.bounded(256));
-    QVERIFY(writeFile(QDir(m_server.fileStoreDir()).filePath(QStringLiteral("pos/SY01010.dll")), bytes));
+    QVERIFY(publish(QStringLiteral("pos/SY01010.dll"), bytes));
 
     MessageRecorder mainWindow;
     const vrn::WindowHandle handle = vrn::registerWindow(&mainWindow, &mainWindow);
@@ -289,7 +321,7 @@ void TestCommonServer::fetchFile()
 
     // Fetched again over the existing copy, without a main window to tell.
     vrn::setMainWindowHandle(0);
-    QVERIFY(writeFile(QDir(m_server.fileStoreDir()).filePath(QStringLiteral("pos/SY01010.dll")), "v2"));
+    QVERIFY(publish(QStringLiteral("pos/SY01010.dll"), "v2"));
     QCOMPARE(m_common->FetchFile(QStringLiteral("pos/SY01010.dll"), target, 0), QString());
     QCOMPARE(readFile(target), QByteArray("v2"));
     QCOMPARE(mainWindow.seen.size(), 2);
@@ -301,12 +333,16 @@ void TestCommonServer::fetchFileFailureKeepsFile_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("name not in the store") << "pos/NOTHERE.dll" << "[MSG_NOFILE]";
     QTest::newRow("name outside the store") << "../appserver.db" << "ORA-20001";
+    QTest::newRow("unsigned") << "pos/UNSIGNED.dll" << "no signature";
+    QTest::newRow("signed by an unknown key") << "pos/STRANGER.dll" << "signed by an unknown key";
 }
 
 void TestCommonServer::fetchFileFailureKeepsFile()
 {
     QFETCH(QString, url);
     QFETCH(QString, error);
+    QVERIFY(publish(QStringLiteral("pos/UNSIGNED.dll"), "unsigned code", nullptr));
+    QVERIFY(publish(QStringLiteral("pos/STRANGER.dll"), "a stranger's code", "stranger"));
 
     MessageRecorder mainWindow;
     const vrn::WindowHandle handle = vrn::registerWindow(&mainWindow, &mainWindow);

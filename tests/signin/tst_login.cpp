@@ -590,7 +590,7 @@ void TestLogin::stagedExecutable()
     TSignInBench bench;
     bench.PointAt(m_server);
     QDir().mkpath(bench.Paths().LibPath);
-    QFile staged(bench.Paths().LibPath + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    QFile staged(bench.Paths().StagedExe);
     QVERIFY(staged.open(QIODevice::WriteOnly));
     staged.close();
     // No Common.dll: the main window is not started, so nothing misses it.

@@ -1,0 +1,158 @@
+// The update step of the sign-in: the download list, Update.ini, the files
+// themselves and the run-time packages.
+#include "ULogin.h"
+
+#include "UpdateRules.h"
+
+#include "AppPaths.h"
+#include "ClientDataSet.h"
+#include "Desktop.h"
+#include "Exception.h"
+#include "Files.h"
+#include "LitePanel.h"
+#include "MessageBox.h"
+#include "NameValueList.h"
+#include "Paths.h"
+#include "ProgressBar.h"
+#include "SignedFile.h"
+#include "SqlConnection.h"
+#include "SysParams.h"
+#include "UMain.h"
+#include "UServerMethodsClient.h"
+#include "UpdateIni.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace {
+
+constexpr int MaxDirectoryLength = 260;
+
+QString WithoutTrailingSeparator(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+QString TFLogin::GetWinSysDirectory(int code) const
+{
+    const QString folder = WithoutTrailingSeparator(
+        code == UpdateRules::SystemDirectoryCode ? vrn::systemDirectory() : vrn::windowsDirectory());
+    return folder.left(MaxDirectoryLength);
+}
+
+void TFLogin::DownloadServerFile(const QString &source, const QString &destination)
+{
+    QByteArray bytes;
+    QByteArray signature;
+    {
+        vrn::SqlConnection *connection = FMain->SQLConn;
+        const bool opened = !connection->connected();
+        if (opened)
+            connection->open();
+        const auto closeConnection = qScopeGuard([connection, opened] {
+            if (opened)
+                connection->close();
+        });
+        const vrn::NameValueList &sysParams = *FMain->SysParamList;
+        TServerMethodsClient client(connection);
+        const QVariant reply = client.DownloadFile(sysParams.value(SysParamKey::COMPCD),
+                                                   sysParams.value(SysParamKey::USERID), source, false);
+        if (reply.typeId() != QMetaType::QByteArray)
+            throw vrn::Exception(QStringLiteral("The server sent no file for %1").arg(source));
+        bytes = reply.toByteArray();
+        signature = client.DownloadFileSignature();
+    }
+
+    // Code is checked before anything of it reaches the disk.
+    const QString baseName = QFileInfo(destination).fileName();
+    try {
+        vrn::TrustedKeys::load(vrn::trustedKeysFile(FMain->Paths().AppPath)).verify(baseName, bytes, signature);
+    } catch (const vrn::Exception &e) {
+        throw vrn::Exception(QStringLiteral("The signature of %1 is refused: %2").arg(baseName, e.message()));
+    }
+    // Written aside and renamed over, so that a failure leaves the old file
+    // whole; the folder must exist already.
+    vrn::writeFileAtomically(destination, bytes);
+    if (UpdateRules::IsExecutable(baseName)) {
+        QFile::setPermissions(destination, QFile::permissions(destination) | QFileDevice::ExeOwner
+                                               | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    }
+}
+
+void TFLogin::UpdateProgramFiles()
+{
+    vrn::ClientDataSet *list = FMain->CDSList;
+    const vrn::NameValueList &sysParams = *FMain->SysParamList;
+    const TAppPaths &paths = FMain->Paths();
+
+    vrn::NameValueList params;
+    params.setValue(QStringLiteral("P_COMPCD"), sysParams.value(SysParamKey::COMPCD));
+    params.setValue(QStringLiteral("P_LANGCD"), sysParams.value(SysParamKey::LANGCD));
+    params.setValue(QStringLiteral("P_PGMGB"), sysParams.value(SysParamKey::PGMGB));
+    OpenServerData(list, QStringLiteral("PKG_FMAIN.PROC_OPEN_DOWNLOAD"), params.commaText());
+    const auto closeList = qScopeGuard([list] { list->close(); });
+
+    TUpdateIni updateIni(paths.AppPath);
+    for (list->first(); !list->eof();) {
+        const QString pgmId = list->text(QStringLiteral("PGMID"));
+        const QString version = list->text(QStringLiteral("VERSION"));
+        if (UpdateRules::IsExecutable(pgmId))
+            FMain->FExeVersion = version;
+        if (updateIni.InstalledVersion(pgmId) == version)
+            list->deleteRecord();
+        else
+            list->next();
+    }
+
+    if (!list->isEmpty()) {
+        const QString downUrl = sysParams.value(SysParamKey::DOWNURL);
+        const UpdateRules::Folders folders{paths.AppPath, paths.LibPath,
+                                           GetWinSysDirectory(UpdateRules::WindowsDirectoryCode) + u'/',
+                                           GetWinSysDirectory(UpdateRules::SystemDirectoryCode) + u'/'};
+        ProgressBar->setMaximum(list->recordCount());
+        ProgressBar->setValue(0);
+        PnlStatusBar->show();
+        for (list->first(); !list->eof(); list->next()) {
+            const QString pgmId = list->text(QStringLiteral("PGMID"));
+            const QString version = list->text(QStringLiteral("VERSION"));
+            const std::optional<UpdateRules::Destination> destination =
+                UpdateRules::DestinationOf(pgmId, list->text(QStringLiteral("PGMPATH")), folders);
+            if (destination && destination->recordWhenPresent && vrn::fileExists(destination->path)) {
+                updateIni.SetInstalledVersion(pgmId, version);
+                continue;
+            }
+            vrn::processMessages();
+            try {
+                if (!destination)
+                    throw vrn::Exception(QStringLiteral("The server names a destination outside its folder"));
+                DownloadServerFile(downUrl + pgmId, destination->path);
+                updateIni.SetInstalledVersion(pgmId, version);
+            } catch (const std::exception &e) {
+                vrn::showMessageBox(UpdateRules::FailureText(pgmId, QString::fromUtf8(e.what())),
+                                    QStringLiteral("Application Error"), vrn::MsgIcon::Error, vrn::MsgButtons::Ok,
+                                    this);
+                break;
+            }
+            ProgressBar->setValue(ProgressBar->value() + 1);
+            vrn::processMessages();
+        }
+    }
+
+    // Present packages are never replaced and their failures stay silent:
+    // a missing one is tried again at the next sign-in.
+    for (const QString &package : UpdateRules::RunTimePackages()) {
+        const QString destination = paths.AppPath + package;
+        if (vrn::fileExists(destination))
+            continue;
+        try {
+            DownloadServerFile(sysParams.value(SysParamKey::DOWNURL) + package, destination);
+        } catch (const std::exception &) {
+        }
+    }
+}

@@ -1,0 +1,485 @@
+#include "AppServerProcess.h"
+#include "SignInBench.h"
+
+#include "FontSubstitutions.h"
+#include "IniFile.h"
+#include "LitePanel.h"
+#include "Paths.h"
+#include "ProgressBar.h"
+#include "SqlConnection.h"
+#include "UICommon.h"
+#include "ULogin.h"
+#include "UMain.h"
+
+#include <httplib.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <thread>
+
+using vrn::test::AppServerProcess;
+
+namespace {
+
+const QString AppError = QStringLiteral("Application Error");
+
+QString DemoStore()
+{
+    return QDir(qEnvironmentVariable("VRN_BIN_DIR")).filePath(QStringLiteral("../demo-store"));
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QString Sha(const QString &path)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(ReadAll(path), QCryptographicHash::Sha256).toHex());
+}
+
+// One row of the download list.
+struct Row
+{
+    QString pgmId;
+    QString version;
+    QString pgmPath;
+};
+
+// A server data folder whose store holds chosen files of the demo store
+// and whose download list is given; the server reads the list at start.
+class UpdateServer
+{
+public:
+    UpdateServer() : m_server(m_dir.path()) {}
+
+    QString StorePath(const QString &name) const { return m_dir.filePath(QStringLiteral("files/pos/") + name); }
+
+    // Copies the demo store's file and its signature.
+    void Publish(const QString &name, bool withSignature = true)
+    {
+        for (const QString &file : withSignature ? QStringList{name, name + ".sig"} : QStringList{name}) {
+            QFile::remove(StorePath(file));
+            QDir().mkpath(QFileInfo(StorePath(file)).absolutePath());
+            if (!QFile::copy(DemoStore() + QStringLiteral("/pos/") + file, StorePath(file)))
+                qFatal("cannot publish %s", qPrintable(file));
+        }
+    }
+
+    void SetList(const QList<Row> &rows)
+    {
+        QByteArray text;
+        for (const Row &row : rows)
+            text += (row.pgmId + u'\t' + row.version + u'\t' + row.pgmPath + u'\n').toUtf8();
+        WriteAll(m_dir.filePath(QStringLiteral("files/download-list.tsv")), text);
+    }
+
+    // (Re)starts the server so that it reads the list again.
+    bool Start()
+    {
+        if (m_server.isRunning())
+            m_server.stop();
+        if (!m_server.start())
+            qWarning("%s", qPrintable(m_server.errorString()));
+        return m_server.isRunning();
+    }
+
+    const AppServerProcess &Process() const { return m_server; }
+
+private:
+    QTemporaryDir m_dir;
+    AppServerProcess m_server;
+};
+
+// Signs in as CASHIER1; true when the login window accepted.
+bool SignIn(TSignInBench &bench)
+{
+    bench.Open();
+    bench.TypeUserID(QStringLiteral("CASHIER1"));
+    bench.TypePassword(QStringLiteral("1234"));
+    bench.ClickLogin();
+    return bench.Login()->result() == QDialog::Accepted;
+}
+
+QString Recorded(const TSignInBench &bench, const QString &pgmId)
+{
+    return vrn::IniFile(bench.Paths().AppPath + QStringLiteral("Update.ini")).readString(QStringLiteral("UPDATE"), pgmId);
+}
+
+// PS02010 first: the main window opens neither it nor SY01110 at start, so
+// neither is fetched by the loader behind the update's back.
+const QStringList kModules{"PS02010.dll", "SY01110.dll", "SY01010.dll", "PS05190.dll"};
+
+// Every file of the drive C whose name ends with the text.
+QStringList FilesNamed(const QString &suffix)
+{
+    QStringList found;
+    QDirIterator it(vrn::driveC(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(suffix))
+            found << path;
+    }
+    return found;
+}
+
+} // namespace
+
+class TestUpdate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void firstSignInBringsEverything();
+    void versionChange_data();
+    void versionChange();
+    void windowsAndSystemDirectories();
+    void failureStopsTheList();
+    void unsafeNames_data();
+    void unsafeNames();
+    void refusedSignatures_data();
+    void refusedSignatures();
+    void moduleFetchKeepsFileOnRefusal();
+    void cutDownloadKeepsOldFile();
+};
+
+void TestUpdate::initTestCase()
+{
+    vrn::installFontSubstitutions();
+    QVERIFY2(QFile::exists(DemoStore() + QStringLiteral("/download-list.tsv")), qPrintable(DemoStore()));
+}
+
+// The demo's list on a new machine: Common.dll, the modules and the
+// executable arrive and are recorded, the missing run-time packages come
+// too; the executable is staged and the main window is left to the new one.
+// The next sign-in fetches nothing, even what went missing since.
+void TestUpdate::firstSignInBringsEverything()
+{
+    UpdateServer server;
+    QList<Row> rows{{"Common.dll", "1.0", ""}, {"VRN_POS.exe", "1.0", ""}};
+    server.Publish("Common.dll");
+    server.Publish("VRN_POS.exe");
+    for (const QString &module : kModules) {
+        rows.append({module, "1.0", ""});
+        server.Publish(module);
+    }
+    const QStringList packages{"dac230.bpl", "FireDAC230.bpl", "FireDACCommon230.bpl", "FireDACCommonDriver230.bpl",
+                               "FireDACSqliteDriver230.bpl"};
+    for (const QString &package : packages)
+        server.Publish(package);
+    server.SetList(rows);
+    QVERIFY(server.Start());
+
+    TSignInBench bench;
+    bench.PointAt(server.Process());
+    QVERIFY2(SignIn(bench), qPrintable(BoxTexts(bench.Boxes).join('\n')));
+    QCOMPARE(BoxTexts(bench.Boxes), QStringList());
+
+    const TAppPaths &paths = bench.Paths();
+    for (const Row &row : rows) {
+        QCOMPARE(Sha(paths.LibPath + row.pgmId), Sha(server.StorePath(row.pgmId)));
+        QCOMPARE(Recorded(bench, row.pgmId), row.version);
+    }
+    for (const QString &package : packages) {
+        QCOMPARE(Sha(paths.AppPath + package), Sha(server.StorePath(package)));
+        QCOMPARE(Recorded(bench, package), QString());
+    }
+    QVERIFY(QFileInfo(paths.StagedExe).isExecutable());
+    QCOMPARE(bench.Main()->FExeVersion, QStringLiteral("1.0"));
+    // The new executable takes over: this main window was never started.
+    QVERIFY(bench.Main()->Common == nullptr);
+    QCOMPARE(bench.Login()->ProgressBar->value(), rows.size());
+    QVERIFY(!bench.Login()->PnlStatusBar->isHidden());
+
+    // What the replacement leaves: the staged file gone. A module lost
+    // since stays lost, since its version is recorded.
+    bench.Close();
+    QVERIFY(QFile::remove(paths.StagedExe));
+    QVERIFY(QFile::remove(paths.LibPath + kModules.first()));
+    const QFileInfo common(paths.LibPath + QStringLiteral("Common.dll"));
+    const QDateTime commonTime = common.lastModified();
+    bench.Boxes.clear();
+    QVERIFY2(SignIn(bench), qPrintable(BoxTexts(bench.Boxes).join('\n')));
+    QCOMPARE(BoxTexts(bench.Boxes), QStringList());
+    QVERIFY(!QFile::exists(paths.StagedExe));
+    QVERIFY(!QFile::exists(paths.LibPath + kModules.first()));
+    QCOMPARE(QFileInfo(paths.LibPath + QStringLiteral("Common.dll")).lastModified(), commonTime);
+    QVERIFY(bench.Login()->PnlStatusBar->isHidden());
+    // Nothing staged this time: the main window started.
+    QVERIFY(bench.Main()->Common != nullptr);
+}
+
+void TestUpdate::versionChange_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("same version") << "1.0" << "1.0" << false;
+    QTest::newRow("raised version") << "1.0" << "1.1" << true;
+    QTest::newRow("letter case only") << "1.0a" << "1.0A" << true;
+}
+
+// Versions are compared as text: any difference fetches the file, only it.
+void TestUpdate::versionChange()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, fetched);
+
+    UpdateServer server;
+    server.Publish("Common.dll");
+    server.Publish("PS02010.dll");
+    server.Publish("SY01110.dll");
+    server.SetList({{"Common.dll", "1.0", ""}, {"PS02010.dll", first, ""}, {"SY01110.dll", "1.0", ""}});
+    QVERIFY(server.Start());
+    TSignInBench bench;
+    bench.PointAt(server.Process());
+    QVERIFY(SignIn(bench));
+    bench.Close();
+
+    // Both gone from disk: only a changed version brings one back.
+    QVERIFY(QFile::remove(bench.Paths().LibPath + QStringLiteral("PS02010.dll")));
+    QVERIFY(QFile::remove(bench.Paths().LibPath + QStringLiteral("SY01110.dll")));
+    server.SetList({{"Common.dll", "1.0", ""}, {"PS02010.dll", second, ""}, {"SY01110.dll", "1.0", ""}});
+    QVERIFY(server.Start());
+    bench.PointAt(server.Process());
+    QVERIFY(SignIn(bench));
+
+    QCOMPARE(BoxTexts(bench.Boxes), QStringList());
+    QCOMPARE(QFile::exists(bench.Paths().LibPath + QStringLiteral("PS02010.dll")), fetched);
+    QVERIFY(!QFile::exists(bench.Paths().LibPath + QStringLiteral("SY01110.dll")));
+    QCOMPARE(Recorded(bench, QStringLiteral("PS02010.dll")), second);
+}
+
+// A present file of the Windows or system directory is recorded without a
+// download (the store does not even hold it), and the progress bar does not
+// move for it; a missing one is fetched.
+void TestUpdate::windowsAndSystemDirectories()
+{
+    UpdateServer server;
+    server.Publish("Common.dll");
+    server.Publish("SY01010.dll");
+    server.SetList({{"Common.dll", "1.0", ""}, {"present.ini", "2", "10"}, {"present.dll", "3", "11"},
+                    {"SY01010.dll", "4", "11"}});
+    QVERIFY(server.Start());
+    TSignInBench bench;
+    bench.PointAt(server.Process());
+    WriteAll(vrn::windowsDirectory() + QStringLiteral("present.ini"), "old");
+    WriteAll(vrn::systemDirectory() + QStringLiteral("present.dll"), "old");
+
+    QVERIFY(SignIn(bench));
+    QCOMPARE(BoxTexts(bench.Boxes), QStringList());
+    QCOMPARE(Recorded(bench, QStringLiteral("present.ini")), QStringLiteral("2"));
+    QCOMPARE(Recorded(bench, QStringLiteral("present.dll")), QStringLiteral("3"));
+    QCOMPARE(ReadAll(vrn::windowsDirectory() + QStringLiteral("present.ini")), QByteArray("old"));
+    QCOMPARE(Sha(vrn::systemDirectory() + QStringLiteral("SY01010.dll")), Sha(server.StorePath("SY01010.dll")));
+    QCOMPARE(bench.Login()->ProgressBar->maximum(), 4);
+    QCOMPARE(bench.Login()->ProgressBar->value(), 2);
+}
+
+// The server refuses the third of five files: the message names it, the
+// first two are in and recorded, the last two neither, and the sign-in goes
+// on to the main window.
+void TestUpdate::failureStopsTheList()
+{
+    UpdateServer server;
+    const QStringList names{"Common.dll", "SY01010.dll", "SY01110.dll", "PS02010.dll", "PS05190.dll"};
+    QList<Row> rows;
+    for (const QString &name : names) {
+        rows.append({name, "1.0", ""});
+        if (name != names.at(2))
+            server.Publish(name);
+    }
+    server.SetList(rows);
+    QVERIFY(server.Start());
+    TSignInBench bench;
+    bench.PointAt(server.Process());
+
+    QVERIFY(SignIn(bench));
+    QCOMPARE(bench.Boxes.size(), 1);
+    QCOMPARE(bench.Boxes.first().caption, AppError);
+    QCOMPARE(bench.Boxes.first().icon, vrn::MsgIcon::Error);
+    QVERIFY2(bench.Boxes.first().text.startsWith(QStringLiteral("SY01110.dll File Download Failed!\r\r")),
+             qPrintable(bench.Boxes.first().text));
+    for (int i = 0; i < names.size(); ++i) {
+        QCOMPARE(QFile::exists(bench.Paths().LibPath + names.at(i)), i < 2);
+        QCOMPARE(Recorded(bench, names.at(i)), i < 2 ? QStringLiteral("1.0") : QString());
+    }
+    QVERIFY(bench.Main()->Common != nullptr);
+}
+
+void TestUpdate::unsafeNames_data()
+{
+    QTest::addColumn<QString>("pgmId");
+    QTest::addColumn<QString>("pgmPath");
+    QTest::newRow("climbing name") << "../evil.dll" << "";
+    QTest::newRow("separator in name") << "sub/evil.dll" << "";
+    QTest::newRow("backslash in name") << "..\\evil.dll" << "";
+    QTest::newRow("climbing path") << "evil.dll" << "..\\..";
+    QTest::newRow("absolute path") << "evil.dll" << "/tmp";
+    QTest::newRow("drive path") << "evil.dll" << "C:\\Windows";
+}
+
+// A row that would write outside its folder fails like a failed download:
+// the message, nothing written anywhere, nothing recorded.
+void TestUpdate::unsafeNames()
+{
+    QFETCH(QString, pgmId);
+    QFETCH(QString, pgmPath);
+
+    UpdateServer server;
+    server.Publish("Common.dll");
+    // The store holds a signed file under the plain name, so only the row's
+    // name or path can be what fails.
+    server.Publish("SY01010.dll");
+    QFile::copy(server.StorePath("SY01010.dll"), server.StorePath("evil.dll"));
+    server.SetList({{"Common.dll", "1.0", ""}, {pgmId, "1.0", pgmPath}});
+    QVERIFY(server.Start());
+    TSignInBench bench;
+    bench.PointAt(server.Process());
+
+    QVERIFY(SignIn(bench));
+    QCOMPARE(bench.Boxes.size(), 1);
+    QVERIFY2(bench.Boxes.first().text.startsWith(pgmId + QStringLiteral(" File Download Failed!\r\r")),
+             qPrintable(bench.Boxes.first().text));
+    QCOMPARE(FilesNamed(QStringLiteral("evil.dll")), QStringList());
+    QCOMPARE(Recorded(bench, pgmId), QString());
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/evil.dll")));
+}
+
+void TestUpdate::refusedSignatures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("no signature") << "missing";
+    QTest::newRow("signature of another file") << "other";
+    QTest::newRow("signed by an unknown key") << "stranger";
+    QTest::newRow("bytes changed after signing") << "tampered";
+}
+
+// A file whose signature does not verify never reaches the disk: the old
+// file stays byte for byte and the new version is not recorded.
+void TestUpdate::refusedSignatures()
+{
+    QFETCH(QString, kind);
+
+    UpdateServer server;
+    server.Publish("Common.dll");
+    server.Publish("SY01010.dll");
+    const QString file = server.StorePath("SY01010.dll");
+    if (kind == u"missing") {
+        QVERIFY(QFile::remove(file + ".sig"));
+    } else if (kind == u"other") {
+        server.Publish("SY01110.dll");
+        QVERIFY(QFile::remove(file + ".sig"));
+        QVERIFY(QFile::copy(server.StorePath("SY01110.dll.sig"), file + ".sig"));
+    } else if (kind == u"stranger") {
+        QTemporaryDir keys;
+        const QString sign = QDir(qEnvironmentVariable("VRN_BIN_DIR")).filePath(QStringLiteral("vrn-sign"));
+        QCOMPARE(QProcess::execute(sign, {"keygen", keys.filePath("k.pem"), keys.filePath("k.keys")}), 0);
+        QCOMPARE(QProcess::execute(sign, {"sign", keys.filePath("k.pem"), file}), 0);
+    } else {
+        QByteArray bytes = ReadAll(file);
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
+        WriteAll(file, bytes);
+    }
+    server.SetList({{"Common.dll", "1.0", ""}, {"SY01010.dll", "2.0", ""}});
+    QVERIFY(server.Start());
+    TSignInBench bench;
+    bench.PointAt(server.Process());
+    const QString installed = bench.Paths().LibPath + QStringLiteral("SY01010.dll");
+    WriteAll(installed, "the version before");
+
+    QVERIFY(SignIn(bench));
+    QCOMPARE(bench.Boxes.size(), 1);
+    const QString text = bench.Boxes.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("SY01010.dll File Download Failed!\r\r")) && text.contains(u"signature"),
+             qPrintable(text));
+    QCOMPARE(ReadAll(installed), QByteArray("the version before"));
+    QCOMPARE(Recorded(bench, QStringLiteral("SY01010.dll")), QString());
+}
+
+// The loader's fetch through the common services refuses an unsigned
+// module and keeps the file that is there.
+void TestUpdate::moduleFetchKeepsFileOnRefusal()
+{
+    UpdateServer server;
+    server.Publish("Common.dll");
+    server.Publish("SY01110.dll", false);
+    server.SetList({{"Common.dll", "1.0", ""}});
+    QVERIFY(server.Start());
+    TSignInBench bench;
+    bench.PointAt(server.Process());
+    QVERIFY(SignIn(bench));
+    QVERIFY(bench.Main()->Common != nullptr);
+
+    const QString installed = bench.Paths().LibPath + QStringLiteral("SY01110.dll");
+    WriteAll(installed, "the version before");
+    const QString error = bench.Main()->Common->FetchFile(QStringLiteral("pos/SY01110.dll"), installed, 0);
+    QVERIFY2(error.contains(u"signature"), qPrintable(error));
+    QCOMPARE(ReadAll(installed), QByteArray("the version before"));
+
+    server.Publish("SY01110.dll");
+    QCOMPARE(bench.Main()->Common->FetchFile(QStringLiteral("pos/SY01110.dll"), installed, 0), QString());
+    QCOMPARE(Sha(installed), Sha(server.StorePath("SY01110.dll")));
+}
+
+// A download that breaks off mid-body fails with its text and leaves the
+// destination as it was.
+void TestUpdate::cutDownloadKeepsOldFile()
+{
+    const QByteArray signedBytes = ReadAll(DemoStore() + QStringLiteral("/pos/SY01010.dll"));
+    const QByteArray signature = ReadAll(DemoStore() + QStringLiteral("/pos/SY01010.dll.sig")).trimmed();
+    httplib::Server standIn;
+    standIn.Post(R"(/datasnap/rest/TServerMethods/DownloadFile)", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_header("X-VRN-Signature", signature.toStdString());
+        res.set_content_provider(size_t(signedBytes.size()), "application/octet-stream",
+                                 [&](size_t offset, size_t, httplib::DataSink &sink) {
+                                     if (offset > 0)
+                                         return false;
+                                     sink.write(signedBytes.constData(), size_t(signedBytes.size() / 2));
+                                     return true;
+                                 });
+    });
+    const int port = standIn.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { standIn.listen_after_bind(); });
+    const auto stop = qScopeGuard([&] {
+        standIn.stop();
+        serving.join();
+    });
+
+    TSignInBench bench;
+    bench.PointAt(port);
+    TFLogin *login = bench.Open();
+    const QString installed = bench.Paths().LibPath + QStringLiteral("SY01010.dll");
+    WriteAll(installed, "the version before");
+    QString error;
+    try {
+        login->DownloadServerFile(QStringLiteral("pos/SY01010.dll"), installed);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(!error.isEmpty(), "the cut download was taken as whole");
+    QCOMPARE(ReadAll(installed), QByteArray("the version before"));
+    QCOMPARE(QDir(bench.Paths().LibPath).entryList(QDir::Files | QDir::Hidden), QStringList{"SY01010.dll"});
+}
+
+QTEST_MAIN(TestUpdate)
+#include "tst_update.moc"
