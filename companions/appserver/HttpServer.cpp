@@ -32,7 +32,6 @@
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace vrn::appserver {
@@ -147,7 +146,7 @@ struct HttpServerCore
     void accepted(const error_code &ec, tcp::socket socket);
     // Counts a new connection from the address, or false when it is one too many.
     bool admit(const std::string &address);
-    void enlist(ConnectionBase *connection);
+    void enlist(ConnectionBase *connection, std::weak_ptr<ConnectionBase> handle);
     void release(const std::string &address, ConnectionBase *connection);
 
     Handler handler;
@@ -163,7 +162,7 @@ struct HttpServerCore
     std::mutex mutex;
     int connectionCount = 0;
     std::unordered_map<std::string, int> perAddress;
-    std::unordered_set<ConnectionBase *> connections;
+    std::unordered_map<ConnectionBase *, std::weak_ptr<ConnectionBase>> connections;
 
     // After what the connections use, so that a connection still held by a
     // handler goes first.
@@ -193,7 +192,6 @@ public:
         , m_reader({server.limits.maxHeadBytes, server.limits.maxBodyBytes})
         , m_pace(server.limits.minBytesPerSecond, ms(server.limits.rateWindowMs))
     {
-        m_server.enlist(this);
     }
 
     ~Connection() override { m_server.release(m_address, this); }
@@ -264,6 +262,13 @@ private:
 template<typename Stream>
 void Connection<Stream>::start()
 {
+    // Enlisted before the stop flag is read: a stop either finds the
+    // connection or is seen here.
+    m_server.enlist(this, this->weak_from_this());
+    if (m_server.stopping) {
+        close();
+        return;
+    }
     error_code ec;
     socket().set_option(tcp::no_delay(true), ec);
     if constexpr (isTls) {
@@ -283,12 +288,10 @@ void Connection<Stream>::start()
 template<typename Stream>
 void Connection<Stream>::stopSoon()
 {
-    if (auto me = this->weak_from_this().lock()) {
-        asio::post(m_stream.get_executor(), [me] {
-            if (me->m_phase != Phase::Working && me->m_phase != Phase::Writing)
-                me->close();
-        });
-    }
+    asio::post(m_stream.get_executor(), [me = self()] {
+        if (me->m_phase != Phase::Working && me->m_phase != Phase::Writing)
+            me->close();
+    });
 }
 
 template<typename Stream>
@@ -574,6 +577,12 @@ void Connection<Stream>::timerFired(const error_code &ec)
     if (m_phase == Phase::Closed || m_deadline == Clock::time_point::max())
         return;
     if (Clock::now() >= m_deadline) {
+        // A reader too slow for its answer: reset, or the kernel would keep
+        // trying to deliver what is queued for it.
+        if (m_phase == Phase::Writing) {
+            error_code ignored;
+            socket().set_option(asio::socket_base::linger(true, 0), ignored);
+        }
         close();
         return;
     }
@@ -651,10 +660,10 @@ bool HttpServerCore::admit(const std::string &address)
     return true;
 }
 
-void HttpServerCore::enlist(ConnectionBase *connection)
+void HttpServerCore::enlist(ConnectionBase *connection, std::weak_ptr<ConnectionBase> handle)
 {
     std::lock_guard lock(mutex);
-    connections.insert(connection);
+    connections.emplace(connection, std::move(handle));
 }
 
 void HttpServerCore::release(const std::string &address, ConnectionBase *connection)
@@ -737,8 +746,17 @@ void HttpServer::stop()
         p->acceptor.close(ec);
         p->acceptPauseTimer.cancel();
     });
-    std::lock_guard lock(d->mutex);
-    for (ConnectionBase *c : d->connections)
+    // Told outside the lock: the last hold on a connection may be dropped
+    // here, and its destructor takes the lock.
+    std::vector<std::shared_ptr<ConnectionBase>> open;
+    {
+        std::lock_guard lock(d->mutex);
+        for (const auto &[connection, handle] : d->connections) {
+            if (auto c = handle.lock())
+                open.push_back(std::move(c));
+        }
+    }
+    for (const auto &c : open)
         c->stopSoon();
 }
 

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -107,6 +108,17 @@ bool RawHttpClient::readToEnd(qint64 *count)
         }
         return n == 0 || errno == ECONNRESET;
     }
+}
+
+bool RawHttpClient::heldOpen()
+{
+    return !waitForHangUp(0);
+}
+
+bool RawHttpClient::waitForHangUp(int timeoutMs)
+{
+    pollfd p{m_socket, POLLRDHUP, 0};
+    return ::poll(&p, 1, timeoutMs) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 } // namespace vrn::test

@@ -29,6 +29,7 @@ public:
     RawHttpClient &operator=(const RawHttpClient &) = delete;
 
     bool connected() const { return m_connected; }
+    int descriptor() const { return m_socket; }
     void setReceiveTimeout(int ms);
     bool send(const QByteArray &bytes);
     // The next answer.
@@ -39,6 +40,10 @@ public:
     // Reads until the connection ends; false when the receive timeout
     // comes first. Counts the bytes read.
     bool readToEnd(qint64 *count);
+    // Without reading: whether the server has not ended the connection, and
+    // waiting until it does (false when the time passes first).
+    bool heldOpen();
+    bool waitForHangUp(int timeoutMs);
 
 private:
     bool fill();
