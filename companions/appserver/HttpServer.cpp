@@ -148,6 +148,9 @@ struct HttpServerCore
     bool admit(const std::string &address);
     void enlist(ConnectionBase *connection, std::weak_ptr<ConnectionBase> handle);
     void release(const std::string &address, ConnectionBase *connection);
+    // Counts a body against the budget, or false when it would overdraw it.
+    bool reserveBody(std::size_t bytes);
+    void releaseBody(std::size_t bytes) { bodyBytes -= bytes; }
 
     Handler handler;
     RefusalBody refusalBody;
@@ -156,6 +159,7 @@ struct HttpServerCore
     std::function<void()> onWorkerExit;
     std::unique_ptr<TlsContext> tls;
     std::atomic<bool> stopping{false};
+    std::atomic<std::size_t> bodyBytes{0};
     // The answer to a connection over the limits, sent as it is accepted.
     std::string busyAnswer;
 
@@ -194,7 +198,11 @@ public:
     {
     }
 
-    ~Connection() override { m_server.release(m_address, this); }
+    ~Connection() override
+    {
+        releaseBody();
+        m_server.release(m_address, this);
+    }
 
     auto executor() { return m_stream.get_executor(); }
     void start();
@@ -228,6 +236,10 @@ private:
     void linger();
     void drain();
     void close();
+    // Whether the request's body fits the server's budget; it counts until
+    // releaseBody().
+    bool budgetBody();
+    void releaseBody();
 
     // Watches one deadline at a time; Clock::time_point::max() watches none.
     void setDeadline(Clock::time_point deadline);
@@ -246,6 +258,7 @@ private:
     beast::flat_buffer m_buffer;
     TransferPace m_pace;
     bool m_continueSent = false;
+    std::size_t m_budgeted = 0;
 
     // The answer: set by the worker, then written here.
     HttpAnswer m_answer;
@@ -297,6 +310,7 @@ void Connection<Stream>::stopSoon()
 template<typename Stream>
 void Connection<Stream>::nextRequest()
 {
+    releaseBody();
     m_reader.reset();
     m_continueSent = false;
     if (m_server.stopping) {
@@ -360,8 +374,14 @@ void Connection<Stream>::takeBytes()
     const std::size_t remainingBefore = m_reader.bodyRemaining();
     const auto pending = m_buffer.data();
     m_buffer.consume(m_reader.feed(std::string_view(static_cast<const char *>(pending.data()), pending.size())));
+    const State state = m_reader.state();
+    if (before == State::Head && (state == State::Body || state == State::Complete) && !budgetBody()) {
+        // A body still to come is left unread: the connection cannot go on.
+        refuse(503, state == State::Complete && m_reader.head().keepAlive);
+        return;
+    }
 
-    switch (m_reader.state()) {
+    switch (state) {
     case State::Head:
         setDeadline(std::min(m_headDeadline, m_requestDeadline));
         read();
@@ -395,6 +415,26 @@ void Connection<Stream>::takeBytes()
         refuse(m_reader.refusalStatus(), m_reader.keepAfterRefusal());
         return;
     }
+}
+
+template<typename Stream>
+bool Connection<Stream>::budgetBody()
+{
+    const std::size_t length = m_reader.head().contentLength;
+    if (length <= m_server.limits.budgetedBodyBytes)
+        return true;
+    if (!m_server.reserveBody(length))
+        return false;
+    m_budgeted = length;
+    return true;
+}
+
+template<typename Stream>
+void Connection<Stream>::releaseBody()
+{
+    if (m_budgeted > 0)
+        m_server.releaseBody(m_budgeted);
+    m_budgeted = 0;
 }
 
 template<typename Stream>
@@ -657,6 +697,16 @@ bool HttpServerCore::admit(const std::string &address)
         return false;
     ++it->second;
     ++connectionCount;
+    return true;
+}
+
+bool HttpServerCore::reserveBody(std::size_t bytes)
+{
+    std::size_t held = bodyBytes.load();
+    do {
+        if (bytes > limits.bodyBudgetBytes - std::min(held, limits.bodyBudgetBytes))
+            return false;
+    } while (!bodyBytes.compare_exchange_weak(held, held + bytes));
     return true;
 }
 

@@ -47,6 +47,11 @@ public:
         int ioThreads = 2;
         // Complete requests waiting for a worker; beyond them 503.
         int maxWaitingRequests = 256;
+        // Bodies over budgetedBodyBytes count with their Content-Length from
+        // their head until their answer is written; one that would take the
+        // sum over bodyBudgetBytes is answered 503.
+        std::size_t budgetedBodyBytes = 64 * 1024;
+        std::size_t bodyBudgetBytes = 256 * 1024 * 1024;
     };
 
     // Answers one request on a worker thread; body is the whole request body.

@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 #include "RawHttpClient.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -54,6 +55,7 @@ private slots:
     void clientAddress_data();
     void clientAddress();
     void fileAnswer();
+    void bodyBudget();
     void quietConnectionsDropped_data();
     void quietConnectionsDropped();
     void stopClosesIdleAndFinishesBusy();
@@ -288,6 +290,43 @@ void TestHttpServer::fileAnswer()
     QCOMPARE(a.body.size(), m_fileBytes.size());
     QVERIFY(a.body == m_fileBytes);
     QCOMPARE(client.read().body, QByteArray("POST /b||"));
+}
+
+void TestHttpServer::bodyBudget()
+{
+    // Bodies over 8 bytes count, 60 in all.
+    HttpServer::Limits limits = testLimits();
+    limits.budgetedBodyBytes = 8;
+    limits.bodyBudgetBytes = 60;
+    startServer(limits);
+
+    // The 100 Continue comes once the body is counted.
+    RawHttpClient first(m_port);
+    QVERIFY(first.send("POST /a HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 40\r\n\r\n"));
+    QCOMPARE(first.read().status, 100);
+
+    RawHttpClient over(m_port);
+    QVERIFY(over.send("POST /b HTTP/1.1\r\nContent-Length: 40\r\n\r\n" + QByteArray(40, 'o')));
+    const RawHttpClient::Answer refused = over.read();
+    QCOMPARE(QByteArray::number(refused.status) + ' ' + refused.body, QByteArray("503 refused 503"));
+    RawHttpClient within(m_port);
+    QVERIFY(within.send("POST /c HTTP/1.1\r\nContent-Length: 20\r\n\r\n" + QByteArray(20, 'w')));
+    QCOMPARE(within.read().body, "POST /c||" + QByteArray(20, 'w'));
+    RawHttpClient small(m_port);
+    QVERIFY(small.send("POST /d HTTP/1.1\r\nContent-Length: 8\r\n\r\n12345678"));
+    QCOMPARE(small.read().status, 200);
+
+    // Once the first is answered its body no longer counts.
+    QVERIFY(first.send(QByteArray(40, 'f')));
+    QCOMPARE(first.read().body, "POST /a||" + QByteArray(40, 'f'));
+    const QDeadlineTimer deadline(20000);
+    RawHttpClient::Answer later;
+    do {
+        RawHttpClient again(m_port);
+        QVERIFY(again.send("POST /e HTTP/1.1\r\nContent-Length: 40\r\n\r\n" + QByteArray(40, 'e')));
+        later = again.read();
+    } while (later.status == 503 && !deadline.hasExpired());
+    QCOMPARE(later.status, 200);
 }
 
 void TestHttpServer::quietConnectionsDropped_data()
