@@ -63,9 +63,23 @@ using namespace vrn::appserver;
 
 namespace {
 
+// Printable ASCII as it is, anything else as \uXXXX, so that the report
+// shows every code unit of a text.
+QString shown(QStringView text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if ((c.unicode() >= 0x20 && c.unicode() < 0x7f) || c == u'\n')
+            out += c;
+        else
+            out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
 [[noreturn]] void fail(const char *rule, const QString &detail = QString())
 {
-    std::fprintf(stderr, "fuzz_requestpath: %s\n%s\n", rule, qUtf8Printable(detail.left(2000)));
+    std::fprintf(stderr, "fuzz_requestpath: %s\n%s\n", rule, qUtf8Printable(shown(QStringView(detail).left(3000))));
     std::fflush(stderr);
     std::abort();
 }
@@ -80,8 +94,6 @@ QString latin1(std::string_view s)
 {
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
-
-// ---- the request reader ----
 
 using State = RequestReader::State;
 
@@ -264,8 +276,6 @@ void fuzzReaderSplits(std::string_view input)
     fail("the reader reads the same however the bytes arrive", detail);
 }
 
-// ---- the server methods ----
-
 // The server method named by the path, as the server's HTTP side takes it;
 // empty when the path names none.
 std::string_view methodOf(std::string_view path)
@@ -435,8 +445,6 @@ Server &server()
     return s;
 }
 
-// ---- parameter strings ----
-
 // The first entry whose name equals `name` as QString::compare without
 // regard to case says, found by walking the entries.
 int walkIndex(const NameValueList &list, QStringView name)
@@ -495,7 +503,8 @@ void fuzzParameterString(const QString &text)
     checkIndex(list, where);
 
     // Changes through the index: every third name removed, the others given
-    // a value of their own under a name in other case.
+    // a value of their own under the name in lower case where that is the
+    // same name (a lone surrogate becomes U+FFFD).
     const int n = std::min(list.count(), checkedNames);
     QStringList names;
     for (int i = 0; i < n; ++i)
@@ -507,14 +516,13 @@ void fuzzParameterString(const QString &text)
             require(list.indexOfName(name) == walkIndex(list, name), "a removed name is found where a comparison finds it", where);
         } else {
             const QString value = QStringLiteral("v%1").arg(i);
-            list.setValue(name.toLower(), value);
+            const QString lower = name.toLower();
+            list.setValue(name.compare(lower, Qt::CaseInsensitive) == 0 ? lower : name, value);
             require(list.value(name) == value, "a value set is the value read", where + QStringLiteral("\nname '") + name + u'\'');
         }
         checkIndex(list, where + QStringLiteral("\nafter change %1 of '%2'").arg(i).arg(name));
     }
 }
-
-// ---- file names ----
 
 void fuzzFileName(const QString &name)
 {
