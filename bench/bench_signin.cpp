@@ -1,8 +1,8 @@
 // One sign-in of the POS variant, from the click on LOGIN to the main window
 // shown with its menu and start program, against the same server calls made
 // by a bare client in the same run. The sign-in here fetches nothing
-// (Download/Down=0); Common.dll and the start program are in the library
-// folder.
+// (Download/Down=0, an empty download list, the run-time packages present);
+// Common.dll and the start program are in the library folder.
 #include "Median.h"
 #include "AppServerProcess.h"
 #include "ULogin.h"
@@ -81,6 +81,9 @@ double bareCallsOnce(const vrn::test::AppServerProcess &server)
         open("PKG_FMAIN.PROC_OPEN_POSUSER",
              QStringLiteral("P_COMPCD=10,P_USERID=CASHIER1,P_PASSWD=1234,P_USERGB=P,P_LOGINDT=") + today);
         open("PKG_FMAIN.PROC_OPEN_COMPENV", QStringLiteral("P_COMPCD=10,P_LANGCD=1"));
+        QString downloads = QStringLiteral("P_COMPCD=10,P_LANGCD=1,P_PGMGB=P");
+        client.OpenData(QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("CASHIER1"),
+                        QStringLiteral("PKG_FMAIN.PROC_OPEN_DOWNLOAD"), downloads);
         QString conlog = QStringLiteral("P_COMPCD=10,P_PGMGB=P,P_USERID=CASHIER1,P_USERIP=127.0.0.1");
         client.OpenProc(QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("CASHIER1"),
                         QStringLiteral("PKG_FMain.PROC_SAVE_CONLOG"), conlog);
@@ -121,6 +124,15 @@ int run()
                      paths.LibPath + QStringLiteral("SY01010.dll"))) {
         std::fprintf(stderr, "cannot install the start program\n");
         return 1;
+    }
+    // Present packages are never fetched again.
+    for (const char *package : {"dac230.bpl", "FireDAC230.bpl", "FireDACCommon230.bpl", "FireDACCommonDriver230.bpl",
+                                "FireDACSqliteDriver230.bpl"}) {
+        QFile file(paths.AppPath + QLatin1String(package));
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot place %s\n", package);
+            return 1;
+        }
     }
     vrn::IniFile config(paths.AppPath + QStringLiteral("Config.ini"));
     config.writeString(QStringLiteral("Download"), QStringLiteral("Down"), QStringLiteral("0"));

@@ -108,11 +108,11 @@ public:
     }
 
     // Sets the mode, flushes, closes and renames onto target.
-    void commit(mode_t mode, const QString &target)
+    void commit(mode_t mode, const QString &target, FileSync sync = FileSync::Now)
     {
         if (::fchmod(fd(), mode) != 0)
             fail(QStringLiteral("Cannot set the permissions of"), target, errno);
-        if (::fsync(fd()) != 0)
+        if (sync == FileSync::Now && ::fsync(fd()) != 0)
             fail(QStringLiteral("Cannot write"), target, errno);
         if (m_fd.close() != 0)
             fail(QStringLiteral("Cannot write"), target, errno);
@@ -225,15 +225,23 @@ void moveFileByCopy(const QString &source, const QString &target)
         fail(QStringLiteral("Copied to %1, but cannot delete").arg(target), source, errno);
 }
 
-void writeFileAtomically(const QString &path, const QByteArray &data)
+void writeFileAtomically(const QString &path, const QByteArray &data, FileSync sync)
 {
     struct stat st;
     const mode_t mode = ::stat(encoded(path).constData(), &st) == 0 ? (st.st_mode & 07777)
                                                                    : defaultFileMode();
     TempFile temp(path);
     temp.writeAll(data.constData(), data.size(), path);
-    temp.commit(mode, path);
-    syncFolderOf(path);
+    temp.commit(mode, path, sync);
+    if (sync == FileSync::Now)
+        syncFolderOf(path);
+}
+
+void syncFileSystemOf(const QString &path)
+{
+    FileDescriptor any(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!any.isValid() || ::syncfs(any.get()) != 0)
+        fail(QStringLiteral("Cannot flush the file system of"), path, errno);
 }
 
 } // namespace vrn

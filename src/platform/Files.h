@@ -27,12 +27,21 @@ VRNPLATFORM_EXPORT void moveFileReplacing(const QString &source, const QString &
 // source. A running or mapped target is replaced, never written in place.
 VRNPLATFORM_EXPORT void moveFileByCopy(const QString &source, const QString &target);
 
+// When the bytes of a replaced file reach the disk: before the rename, or
+// with a later syncFileSystemOf() that covers many files at once.
+enum class FileSync { Now, Later };
+
 // Replaces the file's contents as one step: a temporary file in the same
 // folder is written, flushed to disk and renamed onto path, and the folder
 // is flushed. Readers see the old or the new contents, never a mixture; a
 // running or mapped file keeps its old contents. An existing file's
 // permission bits are kept. A failure raises vrn::Exception and leaves the
-// file as it was.
-VRNPLATFORM_EXPORT void writeFileAtomically(const QString &path, const QByteArray &data);
+// file as it was. With FileSync::Later nothing is flushed to disk yet: a
+// crash before syncFileSystemOf() may lose the new contents, so nothing
+// that relies on them may be recorded before it.
+VRNPLATFORM_EXPORT void writeFileAtomically(const QString &path, const QByteArray &data,
+                                            FileSync sync = FileSync::Now);
+// Flushes everything written to the file system that holds path.
+VRNPLATFORM_EXPORT void syncFileSystemOf(const QString &path);
 
 } // namespace vrn

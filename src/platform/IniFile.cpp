@@ -175,17 +175,26 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    writeStrings(section, {{key, value}});
+}
+
+void IniFile::writeStrings(const QString &section, const QList<QPair<QString, QString>> &values)
+{
     // A line break, a "]" in a section or a "=" in a key would let the text
     // add lines of its own to the file.
     const QString trimmedSection = section.trimmed();
-    const QString trimmedKey = key.trimmed();
-    if (trimmedSection.isEmpty() || trimmedKey.isEmpty() || holdsLineBreak(section)
-        || holdsLineBreak(key) || holdsLineBreak(value) || section.contains(u']')
-        || key.contains(u'=') || trimmedKey.startsWith(u';') || trimmedKey.startsWith(u'[')) {
-        throw Exception(QStringLiteral("Cannot write [%1] %2 to %3: the name or value is not valid "
-                                       "in a settings file")
-                            .arg(section, key, m_fileName));
+    for (const auto &[key, value] : values) {
+        const QString trimmedKey = key.trimmed();
+        if (trimmedSection.isEmpty() || trimmedKey.isEmpty() || holdsLineBreak(section)
+            || holdsLineBreak(key) || holdsLineBreak(value) || section.contains(u']')
+            || key.contains(u'=') || trimmedKey.startsWith(u';') || trimmedKey.startsWith(u'[')) {
+            throw Exception(QStringLiteral("Cannot write [%1] %2 to %3: the name or value is not valid "
+                                           "in a settings file")
+                                .arg(section, key, m_fileName));
+        }
     }
+    if (values.isEmpty())
+        return;
 
     Document doc = load(m_fileName);
     if (!doc.readable)
@@ -202,28 +211,31 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         start = doc.lines.size() - 1;
     }
 
-    const qsizetype end = sectionEnd(doc, start);
-    qsizetype insertAt = start + 1;
-    bool replaced = false;
-    for (qsizetype i = start + 1; i < end; ++i) {
-        Line &l = doc.lines[i];
-        if (l.kind != Line::Key)
-            continue;
-        if (sameName(l.name, trimmedKey)) {
-            l.value = value.trimmed();
-            l.raw = l.name + u'=' + value;
-            replaced = true;
-            break;
+    for (const auto &[key, value] : values) {
+        const QString trimmedKey = key.trimmed();
+        const qsizetype end = sectionEnd(doc, start);
+        qsizetype insertAt = start + 1;
+        bool replaced = false;
+        for (qsizetype i = start + 1; i < end; ++i) {
+            Line &l = doc.lines[i];
+            if (l.kind != Line::Key)
+                continue;
+            if (sameName(l.name, trimmedKey)) {
+                l.value = value.trimmed();
+                l.raw = l.name + u'=' + value;
+                replaced = true;
+                break;
+            }
+            insertAt = i + 1;
         }
-        insertAt = i + 1;
-    }
-    if (!replaced) {
-        Line line;
-        line.kind = Line::Key;
-        line.name = trimmedKey;
-        line.value = value.trimmed();
-        line.raw = trimmedKey + u'=' + value;
-        doc.lines.insert(insertAt, line);
+        if (!replaced) {
+            Line line;
+            line.kind = Line::Key;
+            line.name = trimmedKey;
+            line.value = value.trimmed();
+            line.raw = trimmedKey + u'=' + value;
+            doc.lines.insert(insertAt, line);
+        }
     }
 
     QByteArray out;

@@ -2,6 +2,8 @@
 
 #include "vrnplatform_export.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace vrn {
@@ -33,6 +35,9 @@ public:
     // (the section at the end of the file). The new file replaces the old
     // one atomically; a failure raises vrn::Exception.
     void writeString(const QString &section, const QString &key, const QString &value);
+    // Several keys of one section as writeString writes each, in one
+    // replacement of the file; nothing is written when one is not valid.
+    void writeStrings(const QString &section, const QList<QPair<QString, QString>> &values);
 
 private:
     QString m_fileName;

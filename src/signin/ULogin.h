@@ -11,6 +11,7 @@ class TLiteLabel;
 class TLitePanel;
 
 namespace vrn {
+enum class FileSync;
 class ClientDataSet;
 class DateEdit;
 class ImageComboBox;
@@ -49,6 +50,10 @@ public:
     // destination once its publisher's signature is verified. Any failure
     // escapes with its text and leaves an existing destination as it was;
     // a missing folder fails.
+    // With vrn::FileSync::Later the bytes reach the disk only with a later
+    // flush of the file system, which the update step makes once for all
+    // its files before it records their versions.
+    void DownloadServerFile(const QString &source, const QString &destination, vrn::FileSync sync);
     void DownloadServerFile(const QString &source, const QString &destination);
     // The Windows directory (code 10) or the system directory (11) under
     // drive C, without a trailing separator.

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 
 namespace {
 
@@ -47,6 +48,11 @@ QString TFLogin::GetWinSysDirectory(int code) const
 }
 
 void TFLogin::DownloadServerFile(const QString &source, const QString &destination)
+{
+    DownloadServerFile(source, destination, vrn::FileSync::Now);
+}
+
+void TFLogin::DownloadServerFile(const QString &source, const QString &destination, vrn::FileSync sync)
 {
     QByteArray bytes;
     QByteArray signature;
@@ -78,7 +84,7 @@ void TFLogin::DownloadServerFile(const QString &source, const QString &destinati
     }
     // Written aside and renamed over, so that a failure leaves the old file
     // whole; the folder must exist already.
-    vrn::writeFileAtomically(destination, bytes);
+    vrn::writeFileAtomically(destination, bytes, sync);
     if (UpdateRules::IsExecutable(baseName)) {
         QFile::setPermissions(destination, QFile::permissions(destination) | QFileDevice::ExeOwner
                                                | QFileDevice::ExeGroup | QFileDevice::ExeOther);
@@ -99,6 +105,10 @@ void TFLogin::UpdateProgramFiles()
     const auto closeList = qScopeGuard([list] { list->close(); });
 
     TUpdateIni updateIni(paths.AppPath);
+    // The versions reach Update.ini together once their files are on disk:
+    // a crash before leaves them unrecorded, so they are fetched again.
+    QList<QPair<QString, QString>> installed;
+    QSet<QString> writtenFolders;
     for (list->first(); !list->eof();) {
         const QString pgmId = list->text(QStringLiteral("PGMID"));
         const QString version = list->text(QStringLiteral("VERSION"));
@@ -124,15 +134,16 @@ void TFLogin::UpdateProgramFiles()
             const std::optional<UpdateRules::Destination> destination =
                 UpdateRules::DestinationOf(pgmId, list->text(QStringLiteral("PGMPATH")), folders);
             if (destination && destination->recordWhenPresent && vrn::fileExists(destination->path)) {
-                updateIni.SetInstalledVersion(pgmId, version);
+                installed.append({pgmId, version});
                 continue;
             }
             vrn::processMessages();
             try {
                 if (!destination)
                     throw vrn::Exception(QStringLiteral("The server names a destination outside its folder"));
-                DownloadServerFile(downUrl + pgmId, destination->path);
-                updateIni.SetInstalledVersion(pgmId, version);
+                DownloadServerFile(downUrl + pgmId, destination->path, vrn::FileSync::Later);
+                writtenFolders.insert(QFileInfo(destination->path).absolutePath());
+                installed.append({pgmId, version});
             } catch (const std::exception &e) {
                 vrn::showMessageBox(UpdateRules::FailureText(pgmId, QString::fromUtf8(e.what())),
                                     QStringLiteral("Application Error"), vrn::MsgIcon::Error, vrn::MsgButtons::Ok,
@@ -142,6 +153,14 @@ void TFLogin::UpdateProgramFiles()
             ProgressBar->setValue(ProgressBar->value() + 1);
             vrn::processMessages();
         }
+    }
+    try {
+        for (const QString &folder : std::as_const(writtenFolders))
+            vrn::syncFileSystemOf(folder);
+        updateIni.SetInstalledVersions(installed);
+    } catch (const vrn::Exception &e) {
+        vrn::showMessageBox(UpdateRules::FailureText(QStringLiteral("Update.ini"), e.message()),
+                            QStringLiteral("Application Error"), vrn::MsgIcon::Error, vrn::MsgButtons::Ok, this);
     }
 
     // Present packages are never replaced and their failures stay silent:

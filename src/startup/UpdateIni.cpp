@@ -20,3 +20,8 @@ void TUpdateIni::SetInstalledVersion(const QString &fileName, const QString &ver
 {
     FIni.writeString(sectionUpdate, fileName, version);
 }
+
+void TUpdateIni::SetInstalledVersions(const QList<QPair<QString, QString>> &versions)
+{
+    FIni.writeStrings(sectionUpdate, versions);
+}

@@ -3,6 +3,8 @@
 #include "IniFile.h"
 #include "vrnstartup_export.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // Update.ini in the application folder: section UPDATE, one key a
@@ -19,6 +21,8 @@ public:
     QString InstalledVersion(const QString &fileName) const;
     // Raises vrn::Exception when the file cannot be written.
     void SetInstalledVersion(const QString &fileName, const QString &version);
+    // Several (file name, version) records in one write of the file.
+    void SetInstalledVersions(const QList<QPair<QString, QString>> &versions);
 
 private:
     vrn::IniFile FIni;

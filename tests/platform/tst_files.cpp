@@ -349,18 +349,24 @@ private slots:
     void atomicWriteOfEmptyAndLargeContents_data()
     {
         QTest::addColumn<QByteArray>("contents");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("4 MiB") << QByteArray(4 << 20, '\x5a');
+        QTest::addColumn<bool>("later");
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("4 MiB") << QByteArray(4 << 20, '\x5a') << false;
+        QTest::newRow("4 MiB, flushed later") << QByteArray(4 << 20, '\x5b') << true;
     }
 
     void atomicWriteOfEmptyAndLargeContents()
     {
         QFETCH(QByteArray, contents);
+        QFETCH(bool, later);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("data"));
         writeRaw(file, "previous");
-        vrn::writeFileAtomically(file, contents);
+        vrn::writeFileAtomically(file, contents, later ? vrn::FileSync::Later : vrn::FileSync::Now);
+        if (later)
+            vrn::syncFileSystemOf(dir.path());
         QCOMPARE(readRaw(file), contents);
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("data")});
     }
 
     void atomicWriteFailureLeavesNothing()

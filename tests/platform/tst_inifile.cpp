@@ -223,6 +223,23 @@ private slots:
                  QByteArray("[UserInfo]\nUserID=ADMIN\nSave=Y\n\n[Connect]\nHost=127.0.0.1\n"));
     }
 
+    // Several keys in one replacement read back as single writes would; one
+    // invalid key leaves the file untouched.
+    void writeStringsAtOnce()
+    {
+        const QString file = path("update.ini");
+        writeRaw(file, "[UPDATE]\nCommon.dll=1\n\n[Other]\nA=1\n");
+        IniFile ini(file);
+        ini.writeStrings(QStringLiteral("update"), {{QStringLiteral("SY01010.dll"), QStringLiteral("2")},
+                                                   {QStringLiteral("COMMON.DLL"), QStringLiteral("3")},
+                                                   {QStringLiteral("SY01010.dll"), QStringLiteral("4")}});
+        QCOMPARE(readRaw(file), QByteArray("[UPDATE]\nCommon.dll=3\nSY01010.dll=4\n\n[Other]\nA=1\n"));
+        QVERIFY_THROWS_EXCEPTION(vrn::Exception,
+                                 ini.writeStrings(QStringLiteral("UPDATE"), {{QStringLiteral("a.dll"), QStringLiteral("5")},
+                                                                             {QStringLiteral("b\nc"), QStringLiteral("6")}}));
+        QCOMPARE(readRaw(file), QByteArray("[UPDATE]\nCommon.dll=3\nSY01010.dll=4\n\n[Other]\nA=1\n"));
+    }
+
     // A value, key or section that could add lines of its own is refused and
     // the file is left as it was.
     void writeRefusesInjection_data()
