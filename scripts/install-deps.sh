@@ -14,7 +14,7 @@ packages=(
   libxlsxwriter-dev
   libbenchmark-dev
   fonts-nanum fonts-nanum-coding fonts-liberation2 fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth procps
 )
 
 missing=()

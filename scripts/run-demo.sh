@@ -44,4 +44,7 @@ done
 
 status=0
 VRN_DRIVE_C="$drive_c" "$drive_c/VRN_POS/VRN_POS.exe" "$@" || status=$?
+# A sign-in that brought a new executable hands over to it: the server
+# stays up while any shell of this drive C runs.
+while pgrep -f -- "$drive_c/VRN_POS/" >/dev/null; do sleep 1; done
 exit "$status"
