@@ -11,7 +11,7 @@ packages=(
   libboost-dev libcurl4-openssl-dev libsqlite3-dev
   clang libclang-rt-14-dev
   postgresql
-  libxlsxwriter-dev
+  libxlsxwriter-dev python3-openpyxl
   libbenchmark-dev
   fonts-nanum fonts-nanum-coding fonts-liberation2 fonts-dejavu-core
   xvfb xauth procps
