@@ -1,0 +1,332 @@
+#include "DataSet.h"
+#include "GridRowIndex.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QTest>
+
+#include <vector>
+
+using namespace vrn;
+
+Q_DECLARE_METATYPE(QList<vrn::GridSortKey>)
+
+namespace {
+
+enum Column { Code, Qty, Price, SaleDt, Name };
+
+QDateTime day(int d, int hour = 0)
+{
+    return QDateTime(QDate(2024, 3, d), QTime(hour, 0));
+}
+
+// Row numbers are the codes' digits minus one, so expected orders read as
+// dataset rows.
+DataSet sales()
+{
+    return DataSet({{QStringLiteral("CODE"), FieldType::String},
+                    {QStringLiteral("QTY"), FieldType::Integer},
+                    {QStringLiteral("PRICE"), FieldType::Float},
+                    {QStringLiteral("SALEDT"), FieldType::DateTime},
+                    {QStringLiteral("NAME"), FieldType::String}},
+                   {
+                       {QStringLiteral("A1"), 9, 1.5, day(10), QStringLiteral("생수")},
+                       {QStringLiteral("A2"), 10, 0.25, day(9, 14), QStringLiteral("Bread")},
+                       {QStringLiteral("B3"), QVariant(), 1.5, day(9, 8), QStringLiteral("apple")},
+                       {QStringLiteral("A4"), 9, -2.0, QVariant(), QStringLiteral("가방")},
+                       {QStringLiteral("B5"), 100, 0.25, day(11), QVariant()},
+                       {QStringLiteral("B6")},
+                   });
+}
+
+GridSortKey asc(int column)
+{
+    return {column, Qt::AscendingOrder};
+}
+
+GridSortKey desc(int column)
+{
+    return {column, Qt::DescendingOrder};
+}
+
+std::vector<int> shownRows(const GridRowIndex &index)
+{
+    std::vector<int> rows;
+    for (int row = 0; row < index.rowCount(); ++row)
+        rows.push_back(index.isGroupRow(row) ? -1 - index.groupIndex(row) : index.dataRow(row));
+    return rows;
+}
+
+} // namespace
+
+class TestGridRowIndex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sortsByTypedKeys_data()
+    {
+        QTest::addColumn<QList<GridSortKey>>("keys");
+        QTest::addColumn<std::vector<int>>("order");
+
+        QTest::newRow("no keys keeps the dataset's order") << QList<GridSortKey>() << std::vector<int>{0, 1, 2, 3, 4, 5};
+        // 9 < 10 < 100 as numbers, not as text; missing values first, ties stable.
+        QTest::newRow("integers as numbers") << QList<GridSortKey>{asc(Qty)} << std::vector<int>{2, 5, 0, 3, 1, 4};
+        QTest::newRow("integers descending") << QList<GridSortKey>{desc(Qty)} << std::vector<int>{4, 1, 0, 3, 2, 5};
+        QTest::newRow("floats with a negative") << QList<GridSortKey>{asc(Price)} << std::vector<int>{5, 3, 1, 4, 0, 2};
+        QTest::newRow("dates with times") << QList<GridSortKey>{asc(SaleDt)} << std::vector<int>{3, 5, 2, 1, 0, 4};
+        // Case folded, Latin before Hangul, Hangul in syllable order.
+        QTest::newRow("text") << QList<GridSortKey>{asc(Name)} << std::vector<int>{4, 5, 2, 1, 3, 0};
+        QTest::newRow("second key breaks ties") << QList<GridSortKey>{asc(Price), desc(Qty)}
+                                                << std::vector<int>{5, 3, 4, 1, 0, 2};
+        QTest::newRow("first key decides before the second")
+            << QList<GridSortKey>{desc(Code), asc(Qty)} << std::vector<int>{5, 4, 2, 3, 1, 0};
+        QTest::newRow("a key past the last field is ignored") << QList<GridSortKey>{asc(17), asc(Qty)}
+                                                              << std::vector<int>{2, 5, 0, 3, 1, 4};
+    }
+
+    void sortsByTypedKeys()
+    {
+        QFETCH(QList<GridSortKey>, keys);
+        QFETCH(std::vector<int>, order);
+
+        const DataSet data = sales();
+        GridRowIndex index(&data);
+        index.setSortKeys(keys);
+        index.rebuild();
+        QCOMPARE(index.orderedRows(), order);
+        QCOMPARE(shownRows(index), order);
+    }
+
+    void filtersRows_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<GridColumnFilter>("filter");
+        QTest::addColumn<std::vector<int>>("rows");
+
+        QTest::newRow("accepted numbers as shown") << int(Qty) << GridColumnFilter{true, {"9", "100"}, {}}
+                                                   << std::vector<int>{0, 3, 4};
+        QTest::newRow("empty text accepts missing values")
+            << int(Qty) << GridColumnFilter{true, {""}, {}} << std::vector<int>{2, 5};
+        QTest::newRow("no accepted value hides all") << int(Code) << GridColumnFilter{true, {}, {}}
+                                                     << std::vector<int>{};
+        QTest::newRow("contains, without regard to case")
+            << int(Name) << GridColumnFilter{false, {}, QStringLiteral("B")} << std::vector<int>{1};
+        QTest::newRow("contains in Hangul") << int(Name) << GridColumnFilter{false, {}, QStringLiteral("방")}
+                                            << std::vector<int>{3};
+        QTest::newRow("dates as shown") << int(SaleDt)
+                                        << GridColumnFilter{true, {"2024-03-10", "2024-03-09 14:00:00"}, {}}
+                                        << std::vector<int>{0, 1};
+        QTest::newRow("values and text both apply")
+            << int(Code) << GridColumnFilter{true, {"A1", "B3", "B5"}, QStringLiteral("b")} << std::vector<int>{2, 4};
+        QTest::newRow("inactive filter shows all") << int(Code) << GridColumnFilter{} << std::vector<int>{0, 1, 2, 3, 4, 5};
+    }
+
+    void filtersRows()
+    {
+        QFETCH(int, column);
+        QFETCH(GridColumnFilter, filter);
+        QFETCH(std::vector<int>, rows);
+
+        const DataSet data = sales();
+        GridRowIndex index(&data);
+        index.setFilter(column, filter);
+        index.rebuild();
+        QCOMPARE(index.orderedRows(), rows);
+        QCOMPARE(index.filters().contains(column), filter.isActive());
+    }
+
+    void filtersOfSeveralColumnsAllApply()
+    {
+        const DataSet data = sales();
+        GridRowIndex index(&data);
+        index.setFilter(Code, {false, {}, QStringLiteral("A")});
+        index.setFilter(Price, {true, {"1.5", "-2"}, {}});
+        index.setSortKeys({desc(Code)});
+        index.rebuild();
+        QCOMPARE(index.orderedRows(), (std::vector<int>{3, 0}));
+
+        index.setFilter(Price, {});
+        index.clearFilters();
+        index.rebuild();
+        QCOMPARE(index.orderedRows().size(), size_t(6));
+    }
+
+    void groupsIntoATreeWithCounts()
+    {
+        const DataSet data = sales();
+        GridRowIndex index(&data);
+        index.setGroupColumns({Price, Qty});
+        index.setSortKeys({desc(Price), asc(Code)});
+        index.rebuild();
+
+        // Prices descending: 1.5 {rows 0, 2}, 0.25 {1, 4}, -2 {3}, missing {5}.
+        QCOMPARE(index.rowCount(), 4);
+        const QList<QVariant> topValues{1.5, 0.25, -2.0, QVariant()};
+        const QList<int> topCounts{2, 2, 1, 1};
+        for (int row = 0; row < 4; ++row) {
+            QVERIFY(index.isGroupRow(row));
+            QCOMPARE(index.dataRow(row), -1);
+            const int g = index.groupIndex(row);
+            QCOMPARE(index.group(g).level, 0);
+            QCOMPARE(index.group(g).column, int(Price));
+            QCOMPARE(index.group(g).rowCount, topCounts.at(row));
+            QCOMPARE(index.groupValue(g), topValues.at(row));
+        }
+
+        // Opening the first price shows its quantities, missing first.
+        index.setExpanded(index.groupIndex(0), true);
+        QCOMPARE(index.rowCount(), 6);
+        QCOMPARE(index.level(1), 1);
+        QCOMPARE(index.groupValue(index.groupIndex(1)), QVariant());
+        QCOMPARE(index.groupValue(index.groupIndex(2)), QVariant(9));
+        QCOMPARE(index.group(index.groupIndex(2)).rowCount, 1);
+
+        index.setExpanded(index.groupIndex(2), true);
+        QCOMPARE(index.rowCount(), 7);
+        QVERIFY(!index.isGroupRow(3));
+        QCOMPARE(index.dataRow(3), 0);
+        QCOMPARE(index.level(3), 2);
+        QCOMPARE(index.groupIndex(3), -1);
+
+        // Collapsing the parent hides the open child too, and reopening shows it again.
+        index.setExpanded(index.groupIndex(0), false);
+        QCOMPARE(index.rowCount(), 4);
+        index.setExpanded(0, true);
+        QCOMPARE(index.rowCount(), 7);
+
+        index.expandAll();
+        // Every group and every row: 4 + 6 second-level groups + 6 rows.
+        QCOMPARE(index.rowCount(), 16);
+        std::vector<int> dataRows;
+        for (int row = 0; row < index.rowCount(); ++row) {
+            if (!index.isGroupRow(row))
+                dataRows.push_back(index.dataRow(row));
+        }
+        QCOMPARE(dataRows, (std::vector<int>{2, 0, 1, 4, 3, 5}));
+        QCOMPARE(index.orderedRows(), dataRows);
+
+        index.collapseAll();
+        QCOMPARE(index.rowCount(), 4);
+    }
+
+    void groupOrderFollowsItsSortKey_data()
+    {
+        QTest::addColumn<QList<GridSortKey>>("keys");
+        QTest::addColumn<QList<QVariant>>("groups");
+
+        QTest::newRow("ascending without a key") << QList<GridSortKey>() << QList<QVariant>{QVariant(), 9, 10, 100};
+        QTest::newRow("descending key of the column")
+            << QList<GridSortKey>{asc(Name), desc(Qty)} << QList<QVariant>{100, 10, 9, QVariant()};
+    }
+
+    void groupOrderFollowsItsSortKey()
+    {
+        QFETCH(QList<GridSortKey>, keys);
+        QFETCH(QList<QVariant>, groups);
+
+        const DataSet data = sales();
+        GridRowIndex index(&data);
+        index.setGroupColumns({Qty});
+        index.setSortKeys(keys);
+        index.rebuild();
+        QList<QVariant> values;
+        for (int row = 0; row < index.rowCount(); ++row)
+            values.append(index.groupValue(index.groupIndex(row)));
+        QCOMPARE(values, groups);
+    }
+
+    void rebuildFollowsFilterAndCollapses()
+    {
+        const DataSet data = sales();
+        GridRowIndex index(&data);
+        index.setGroupColumns({Code});
+        index.rebuild();
+        index.expandAll();
+        QCOMPARE(index.rowCount(), 12);
+        index.setFilter(Code, {true, {"A1", "B6"}, {}});
+        index.rebuild();
+        QCOMPARE(index.rowCount(), 2);
+        QVERIFY(!index.group(0).expanded);
+        index.setGroupColumns({});
+        index.rebuild();
+        QCOMPARE(shownRows(index), (std::vector<int>{0, 5}));
+    }
+
+    void emptyAndMissingDataSet()
+    {
+        GridRowIndex none;
+        none.rebuild();
+        QCOMPARE(none.rowCount(), 0);
+
+        const DataSet empty({{QStringLiteral("CODE"), FieldType::String}}, {});
+        GridRowIndex index(&empty);
+        index.setGroupColumns({0});
+        index.setSortKeys({asc(0)});
+        index.rebuild();
+        QCOMPARE(index.rowCount(), 0);
+        QCOMPARE(index.groupCount(), 0);
+    }
+
+    // Correctness at the size the grids are built for.
+    void millionRows()
+    {
+        constexpr int total = 1'000'000;
+        const QStringList shops{QStringLiteral("강남"), QStringLiteral("종로"), QStringLiteral("Busan"),
+                                QStringLiteral("incheon"), QStringLiteral("대전")};
+        QList<DataRow> rows;
+        rows.reserve(total);
+        quint32 seed = 12345;
+        for (int i = 0; i < total; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            rows.append({shops.at(int(seed >> 8) % shops.size()), int(seed >> 12) % 1000});
+        }
+        const DataSet data({{QStringLiteral("SHOP"), FieldType::String}, {QStringLiteral("QTY"), FieldType::Integer}},
+                           rows);
+
+        GridRowIndex index(&data);
+        index.setGroupColumns({0});
+        index.setSortKeys({desc(1)});
+        index.setFilter(1, {false, {}, QStringLiteral("7")});
+        index.rebuild();
+
+        QHash<QString, int> expected;
+        int passing = 0;
+        for (const DataRow &row : rows) {
+            if (QString::number(row.at(1).toInt()).contains(u'7')) {
+                ++expected[row.at(0).toString()];
+                ++passing;
+            }
+        }
+        QCOMPARE(int(index.orderedRows().size()), passing);
+        QCOMPARE(index.rowCount(), expected.size());
+        QStringList order;
+        for (int g = 0; g < index.rowCount(); ++g) {
+            const int group = index.groupIndex(g);
+            const QString shop = index.groupValue(group).toString();
+            order.append(shop);
+            QCOMPARE(index.group(group).rowCount, expected.value(shop));
+            const GridRowIndex::Group &info = index.group(group);
+            for (int i = info.firstRow; i < info.firstRow + info.rowCount; ++i) {
+                const int r = index.orderedRows()[size_t(i)];
+                QCOMPARE(rows.at(r).at(0).toString(), shop);
+                if (i > info.firstRow) {
+                    const int previous = index.orderedRows()[size_t(i - 1)];
+                    const int a = rows.at(previous).at(1).toInt();
+                    const int b = rows.at(r).at(1).toInt();
+                    // Descending, and stable among equal quantities.
+                    QVERIFY(a > b || (a == b && previous < r));
+                }
+            }
+        }
+        QCOMPARE(order, (QStringList{QStringLiteral("Busan"), QStringLiteral("incheon"), QStringLiteral("강남"),
+                                     QStringLiteral("대전"), QStringLiteral("종로")}));
+        index.expandAll();
+        QCOMPARE(index.rowCount(), passing + int(expected.size()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGridRowIndex)
+#include "tst_gridrowindex.moc"
