@@ -33,7 +33,6 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
