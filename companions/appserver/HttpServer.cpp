@@ -15,7 +15,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/stream_traits.hpp>
@@ -134,9 +133,12 @@ struct HttpServerCore
         , limits(limits)
         , workerThreads(workerThreads)
         , onWorkerExit(std::move(onWorkerExit))
-        , acceptor(asio::make_strand(io))
-        , acceptPauseTimer(acceptor.get_executor())
+        , contexts(makeContexts(limits.ioThreads))
+        , acceptor(*contexts.front())
+        , acceptPauseTimer(*contexts.front())
     {
+        for (const auto &c : contexts)
+            keepRunning.push_back(asio::make_work_guard(*c));
         const QByteArray busy = this->refusalBody(503);
         busyAnswer = answerHead(503, "application/json", (unsigned long long)(busy.size()), {}, {}, 1, 0);
         busyAnswer.append(busy.constData(), std::size_t(busy.size()));
@@ -168,9 +170,15 @@ struct HttpServerCore
     std::unordered_map<std::string, int> perAddress;
     std::unordered_map<ConnectionBase *, std::weak_ptr<ConnectionBase>> connections;
 
-    // After what the connections use, so that a connection still held by a
-    // handler goes first.
-    asio::io_context io;
+    // One context a thread, each with the connections it was given: no two
+    // threads share a context's queue, and a connection's steps need no
+    // strand. After what the connections use, so that a connection still
+    // held by a handler goes first.
+    static std::vector<std::unique_ptr<asio::io_context>> makeContexts(int count);
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    // Until stop(): a context without connections does not end its thread.
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+    std::size_t nextContext = 0;
     tcp::acceptor acceptor;
     asio::steady_timer acceptPauseTimer;
     std::unique_ptr<WorkerPool> pool;
@@ -178,9 +186,9 @@ struct HttpServerCore
 
 namespace {
 
-// One accepted connection, plain TCP or TLS. Every step runs on the
-// connection's strand; only the handler runs on a worker, while the
-// connection waits for its answer without reading further.
+// One accepted connection, plain TCP or TLS. Its steps run on the thread of
+// its I/O context; the handler runs on a worker, which also starts writing
+// the answer, while the connection waits for it without reading further.
 template<typename Stream>
 class Connection final : public ConnectionBase, public std::enable_shared_from_this<Connection<Stream>>
 {
@@ -205,7 +213,11 @@ public:
     }
 
     auto executor() { return m_stream.get_executor(); }
-    void start();
+    void startGuarded()
+    {
+        const std::lock_guard lock(m_lock);
+        start();
+    }
     void stopSoon() override;
 
 private:
@@ -220,8 +232,18 @@ private:
     };
 
     std::shared_ptr<Connection> self() { return this->shared_from_this(); }
+    // A completion handler that runs the step under the connection's lock.
+    template<typename Step>
+    auto guarded(Step step)
+    {
+        return [self = self(), step = std::move(step)](auto &&...args) mutable {
+            const std::lock_guard lock(self->m_lock);
+            step(*self, std::forward<decltype(args)>(args)...);
+        };
+    }
     tcp::socket &socket() { return beast::get_lowest_layer(m_stream); }
 
+    void start();
     void nextRequest();
     void read();
     void received(const error_code &ec, std::size_t n);
@@ -246,6 +268,9 @@ private:
     void timerFired(const error_code &ec);
 
     HttpServerCore &m_server;
+    // Held by every step: they run on the connection's I/O thread, but an
+    // answer is written from the worker that made it.
+    std::mutex m_lock;
     Stream m_stream;
     asio::steady_timer m_timer;
     bool m_timerArmed = false;
@@ -268,6 +293,7 @@ private:
     std::string_view m_headLeft;
     const char *m_bodyData = nullptr;
     std::size_t m_bodyLeft = 0;
+    bool m_firstWrite = false;
     qint64 m_fileLeft = 0;
     std::vector<char> m_chunk;
 };
@@ -284,15 +310,17 @@ void Connection<Stream>::start()
     }
     error_code ec;
     socket().set_option(tcp::no_delay(true), ec);
+    // Writes outside the I/O thread must never block a worker.
+    socket().non_blocking(true, ec);
     if constexpr (isTls) {
         m_phase = Phase::Handshake;
         setDeadline(Clock::now() + ms(m_server.limits.handshakeTimeoutMs));
-        m_stream.async_handshake(asio::ssl::stream_base::server, [self = self()](const error_code &ec) {
-            if (ec)
-                self->close();
-            else
-                self->nextRequest();
-        });
+        m_stream.async_handshake(asio::ssl::stream_base::server, guarded([](Connection &c, const error_code &ec) {
+                                     if (ec)
+                                         c.close();
+                                     else
+                                         c.nextRequest();
+                                 }));
     } else {
         nextRequest();
     }
@@ -301,10 +329,10 @@ void Connection<Stream>::start()
 template<typename Stream>
 void Connection<Stream>::stopSoon()
 {
-    asio::post(m_stream.get_executor(), [me = self()] {
-        if (me->m_phase != Phase::Working && me->m_phase != Phase::Writing)
-            me->close();
-    });
+    asio::post(m_stream.get_executor(), guarded([](Connection &c) {
+                   if (c.m_phase != Phase::Working && c.m_phase != Phase::Writing)
+                       c.close();
+               }));
 }
 
 template<typename Stream>
@@ -329,12 +357,12 @@ void Connection<Stream>::nextRequest()
         read();
     } else {
         // An idle connection holds no buffer until its client sends.
-        m_stream.async_wait(tcp::socket::wait_read, [self = self()](const error_code &ec) {
-            if (ec)
-                self->close();
-            else
-                self->read();
-        });
+        m_stream.async_wait(tcp::socket::wait_read, guarded([](Connection &c, const error_code &ec) {
+                                if (ec)
+                                    c.close();
+                                else
+                                    c.read();
+                            }));
     }
 }
 
@@ -345,8 +373,9 @@ void Connection<Stream>::read()
     const std::size_t size = state == RequestReader::State::Body || state == RequestReader::State::Discard
         ? std::clamp(m_reader.bodyRemaining(), headReadChunk, bodyReadChunk)
         : headReadChunk;
-    m_stream.async_read_some(m_buffer.prepare(size),
-                             [self = self()](const error_code &ec, std::size_t n) { self->received(ec, n); });
+    m_stream.async_read_some(m_buffer.prepare(size), guarded([](Connection &c, const error_code &ec, std::size_t n) {
+                                 c.received(ec, n);
+                             }));
 }
 
 template<typename Stream>
@@ -398,12 +427,12 @@ void Connection<Stream>::takeBytes()
         if (m_reader.state() == State::Body && m_reader.head().expectContinue && !m_continueSent) {
             m_continueSent = true;
             asio::async_write(m_stream, asio::buffer(continueAnswer, sizeof continueAnswer - 1),
-                              [self = self()](const error_code &ec, std::size_t) {
+                              guarded([](Connection &c, const error_code &ec, std::size_t) {
                                   if (ec)
-                                      self->close();
+                                      c.close();
                                   else
-                                      self->read();
-                              });
+                                      c.read();
+                              }));
             return;
         }
         read();
@@ -447,7 +476,7 @@ void Connection<Stream>::dispatch()
     m_keepAlive = head.keepAlive;
     m_minorVersion = head.minorVersion;
     // The pending job keeps run() going until its answer is written.
-    auto job = [self = self(), head, work = asio::make_work_guard(m_server.io)] { self->work(head); };
+    auto job = [self = self(), head, work = asio::make_work_guard(m_stream.get_executor())] { self->work(head); };
     if (!m_server.pool->tryEnqueue(std::move(job)))
         refuse(503, head.keepAlive);
 }
@@ -465,8 +494,14 @@ void Connection<Stream>::work(const HttpRequestHead &head)
         answer.status = 500;
         answer.body = m_server.refusalBody(500);
     }
+    const std::lock_guard lock(m_lock);
     m_answer = std::move(answer);
-    asio::post(m_stream.get_executor(), [self = self()] { self->writeAnswer(); });
+    // A plain answer is written from here, so that the I/O thread need not
+    // wake for it, only for the next request; TLS keeps to its thread.
+    if constexpr (isTls)
+        asio::post(m_stream.get_executor(), guarded([](Connection &c) { c.writeAnswer(); }));
+    else
+        writeAnswer();
 }
 
 template<typename Stream>
@@ -500,6 +535,7 @@ void Connection<Stream>::writeAnswer()
         m_bodyLeft = 0;
     }
     m_headLeft = m_head;
+    m_firstWrite = true;
     if (m_fileLeft > 0)
         m_chunk.resize(std::size_t(std::min<qint64>(m_fileLeft, qint64(fileChunk))));
     m_pace.start(m_head.size() + m_bodyLeft + std::size_t(m_fileLeft), Clock::now());
@@ -528,7 +564,20 @@ void Connection<Stream>::writeMore()
     }
     const std::array<asio::const_buffer, 2> buffers{asio::buffer(m_headLeft.data(), m_headLeft.size()),
                                                     asio::buffer(m_bodyData, m_bodyLeft)};
-    m_stream.async_write_some(buffers, [self = self()](const error_code &ec, std::size_t n) { self->wrote(ec, n); });
+    if constexpr (!isTls) {
+        // The first write of an answer is tried at once, on whatever thread
+        // made it; the rest waits for the socket on the I/O thread.
+        if (m_firstWrite) {
+            m_firstWrite = false;
+            error_code ec;
+            const std::size_t n = m_stream.write_some(buffers, ec);
+            if (ec != asio::error::would_block) {
+                wrote(ec, n);
+                return;
+            }
+        }
+    }
+    m_stream.async_write_some(buffers, guarded([](Connection &c, const error_code &ec, std::size_t n) { c.wrote(ec, n); }));
 }
 
 template<typename Stream>
@@ -576,12 +625,12 @@ template<typename Stream>
 void Connection<Stream>::drain()
 {
     // Below TLS: the bytes are dropped unread.
-    socket().async_read_some(m_buffer.prepare(headReadChunk), [self = self()](const error_code &ec, std::size_t) {
-        if (ec || self->m_phase == Phase::Closed)
-            self->close();
-        else
-            self->drain();
-    });
+    socket().async_read_some(m_buffer.prepare(headReadChunk), guarded([](Connection &c, const error_code &ec, std::size_t) {
+                                 if (ec || c.m_phase == Phase::Closed)
+                                     c.close();
+                                 else
+                                     c.drain();
+                             }));
 }
 
 template<typename Stream>
@@ -604,7 +653,7 @@ void Connection<Stream>::setDeadline(Clock::time_point deadline)
         return;
     m_timerArmed = true;
     m_timer.expires_at(deadline);
-    m_timer.async_wait([self = self()](const error_code &ec) { self->timerFired(ec); });
+    m_timer.async_wait(guarded([](Connection &c, const error_code &ec) { c.timerFired(ec); }));
 }
 
 template<typename Stream>
@@ -631,9 +680,18 @@ void Connection<Stream>::timerFired(const error_code &ec)
 
 } // namespace
 
+std::vector<std::unique_ptr<asio::io_context>> HttpServerCore::makeContexts(int count)
+{
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    for (int i = 0; i < std::max(1, count); ++i)
+        contexts.push_back(std::make_unique<asio::io_context>(1));
+    return contexts;
+}
+
 void HttpServerCore::accept()
 {
-    acceptor.async_accept(asio::make_strand(io),
+    asio::io_context &context = *contexts[nextContext++ % contexts.size()];
+    acceptor.async_accept(context,
                           [this](const error_code &ec, tcp::socket socket) { accepted(ec, std::move(socket)); });
 }
 
@@ -679,10 +737,10 @@ void HttpServerCore::accepted(const error_code &ec, tcp::socket socket)
     if (tls) {
         auto c = std::make_shared<Connection<asio::ssl::stream<tcp::socket>>>(*this, std::move(address), std::move(socket),
                                                                                tls->context());
-        asio::post(c->executor(), [c] { c->start(); });
+        asio::post(c->executor(), [c] { c->startGuarded(); });
     } else {
         auto c = std::make_shared<Connection<tcp::socket>>(*this, std::move(address), std::move(socket));
-        asio::post(c->executor(), [c] { c->start(); });
+        asio::post(c->executor(), [c] { c->startGuarded(); });
     }
     accept();
 }
@@ -747,7 +805,7 @@ int HttpServer::bind(const QString &host, int port)
         return Exception(QStringLiteral("Cannot listen on %1:%2").arg(host).arg(port));
     };
     error_code ec;
-    tcp::resolver resolver(d->io);
+    tcp::resolver resolver(*d->contexts.front());
     const auto found = resolver.resolve(host.toStdString(), std::to_string(port), tcp::resolver::passive, ec);
     if (ec)
         throw fail();
@@ -779,9 +837,9 @@ void HttpServer::run()
             p->accept();
     });
     std::vector<std::thread> threads;
-    for (int i = 1; i < d->limits.ioThreads; ++i)
-        threads.emplace_back([this] { d->io.run(); });
-    d->io.run();
+    for (std::size_t i = 1; i < d->contexts.size(); ++i)
+        threads.emplace_back([c = d->contexts[i].get()] { c->run(); });
+    d->contexts.front()->run();
     for (std::thread &t : threads)
         t.join();
     d->pool->shutdown();
@@ -790,7 +848,8 @@ void HttpServer::run()
 
 void HttpServer::stop()
 {
-    d->stopping = true;
+    if (d->stopping.exchange(true))
+        return;
     asio::post(d->acceptor.get_executor(), [p = d.get()] {
         error_code ec;
         p->acceptor.close(ec);
@@ -808,6 +867,9 @@ void HttpServer::stop()
     }
     for (const auto &c : open)
         c->stopSoon();
+    // Each context ends once its connections have.
+    for (auto &guard : d->keepRunning)
+        guard.reset();
 }
 
 } // namespace vrn::appserver

@@ -18,13 +18,18 @@ WorkerPool::~WorkerPool()
 
 bool WorkerPool::tryEnqueue(std::function<void()> job)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping || m_jobs.size() >= m_maxWaiting)
-            return false;
-        m_jobs.push_back(std::move(job));
+    std::lock_guard lock(m_mutex);
+    if (m_stopping || m_jobs.size() >= m_maxWaiting)
+        return false;
+    m_jobs.push_back(std::move(job));
+    // The worker idle for the shortest time: its caches and its database
+    // connection are the warmest.
+    if (!m_idle.empty()) {
+        Idle *worker = m_idle.back();
+        m_idle.pop_back();
+        worker->woken = true;
+        worker->wake.notify_one();
     }
-    m_wake.notify_one();
     return true;
 }
 
@@ -33,8 +38,12 @@ void WorkerPool::shutdown()
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
+        for (Idle *worker : m_idle) {
+            worker->woken = true;
+            worker->wake.notify_one();
+        }
+        m_idle.clear();
     }
-    m_wake.notify_all();
     for (std::thread &t : m_threads) {
         if (t.joinable())
             t.join();
@@ -43,11 +52,16 @@ void WorkerPool::shutdown()
 
 void WorkerPool::work()
 {
+    Idle self;
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            while (m_jobs.empty() && !m_stopping) {
+                self.woken = false;
+                m_idle.push_back(&self);
+                self.wake.wait(lock, [&self] { return self.woken; });
+            }
             if (m_jobs.empty())
                 break;
             job = std::move(m_jobs.front());

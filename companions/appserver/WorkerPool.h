@@ -32,13 +32,20 @@ public:
     void shutdown();
 
 private:
+    struct Idle
+    {
+        std::condition_variable wake;
+        bool woken = false;
+    };
+
     void work();
 
     std::size_t m_maxWaiting;
     std::function<void()> m_onThreadExit;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;
+    // Waiting workers, the last to have gone idle at the back.
+    std::vector<Idle *> m_idle;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };
