@@ -151,6 +151,21 @@ const char *const schema[] = {
     " UPDATEID VARCHAR(16) NOT NULL DEFAULT '',"
     " UPDATEIP VARCHAR(64) NOT NULL DEFAULT '',"
     " PRIMARY KEY (COMPCD, USERID, PGMGB, PGMID))",
+    // A user's saved layouts of one grid of a module form; GRIDCONTENT is the
+    // client's layout text.
+    "CREATE TABLE IF NOT EXISTS VRN_GRIDINFO ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " USERID VARCHAR(16) NOT NULL,"
+    " PGMID VARCHAR(100) NOT NULL,"
+    " GRIDNM VARCHAR(100) NOT NULL,"
+    " SEQNO INTEGER NOT NULL,"
+    " GRIDALIAS VARCHAR(100) NOT NULL,"
+    " DEFAULTYN VARCHAR(1) NOT NULL DEFAULT 'N',"
+    " GRIDCONTENT TEXT NOT NULL DEFAULT '',"
+    " UPDATEID VARCHAR(16) NOT NULL DEFAULT '',"
+    " UPDATEIP VARCHAR(64) NOT NULL DEFAULT '',"
+    " UPDATEDT VARCHAR(19) NOT NULL DEFAULT '',"
+    " PRIMARY KEY (COMPCD, USERID, PGMID, GRIDNM, SEQNO))",
     // NOTICEGB: M message and A alarm to RECVID, B announcement to SHOPCD
     // (empty: every shop). A user's read marks are rows of VRN_NOTICEREAD.
     "CREATE TABLE IF NOT EXISTS VRN_NOTICE ("

@@ -1,7 +1,9 @@
 #include "AppServer.h"
+#include "BigSaleProcedures.h"
 #include "Database.h"
 #include "DemoData.h"
 #include "FileStore.h"
+#include "GridInfoProcedures.h"
 #include "MenuProcedures.h"
 #include "NoticeProcedures.h"
 #include "PasswordProcedures.h"
@@ -64,6 +66,8 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
     MenuProcedures::registerAll(procedures);
     NoticeProcedures::registerAll(procedures);
     ShopProcedures::registerAll(procedures);
+    GridInfoProcedures::registerAll(procedures);
+    BigSaleProcedures::registerAll(procedures);
     SessionStore sessions(database, sessionIdleLimit);
     SignInThrottle throttle(database);
     ServerMethods methods(database, procedures, sessions, throttle, files, thumbnails);

@@ -1,6 +1,8 @@
 #include "ProcedureFixture.h"
 
+#include "BigSaleProcedures.h"
 #include "DemoData.h"
+#include "GridInfoProcedures.h"
 #include "MenuProcedures.h"
 #include "NoticeProcedures.h"
 #include "PasswordProcedures.h"
@@ -29,6 +31,8 @@ ProcedureFixture::ProcedureFixture()
     MenuProcedures::registerAll(m_registry);
     NoticeProcedures::registerAll(m_registry);
     ShopProcedures::registerAll(m_registry);
+    GridInfoProcedures::registerAll(m_registry);
+    BigSaleProcedures::registerAll(m_registry);
 }
 
 ProcedureResult ProcedureFixture::run(const QString &proc, const QString &params, const QString &userId,

@@ -1,0 +1,114 @@
+#include "BigSaleProcedures.h"
+
+#include "ProcedureRegistry.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <array>
+
+namespace vrn::appserver {
+
+namespace {
+
+constexpr int shopCount = 8;
+constexpr int goodsCount = 1000;
+constexpr int dayCount = 365;
+
+const std::array<const char *, 12> categories = {"음료", "과자", "유제품", "라면", "생활용품", "냉동식품",
+                                                 "주류", "문구", "과일", "채소", "빵", "커피"};
+
+// Every text a row can hold, made once: a row then shares them instead of
+// making strings of its own.
+struct Pools
+{
+    QStringList shops;
+    QStringList goodsCodes;
+    QStringList goodsNames;
+    QStringList goodsCategories;
+    QList<qint64> prices;
+    QStringList days;
+
+    Pools()
+    {
+        for (int i = 1; i <= shopCount; ++i)
+            shops.append(QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')));
+        for (int i = 0; i < goodsCount; ++i) {
+            const QString category = QString::fromUtf8(categories[size_t(i) % categories.size()]);
+            goodsCodes.append(QStringLiteral("G%1").arg(i + 1, 5, 10, QLatin1Char('0')));
+            goodsNames.append(QStringLiteral("%1 %2").arg(category).arg(i + 1, 4, 10, QLatin1Char('0')));
+            goodsCategories.append(category);
+            prices.append(500 + qint64(i * 7919 % 496) * 100);
+        }
+        const QDate first(2026, 1, 1);
+        for (int i = 0; i < dayCount; ++i)
+            days.append(first.addDays(i).toString(Qt::ISODate));
+    }
+};
+
+const Pools &pools()
+{
+    static const Pools p;
+    return p;
+}
+
+// A well mixed 64-bit value of the row number (splitmix64), so that a row
+// depends on its number alone.
+quint64 mix(quint64 x)
+{
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+int rowCount(const ProcedureContext &ctx)
+{
+    if (ctx.param(QStringLiteral("P_ROWS")).isEmpty())
+        return BigSaleProcedures::defaultRows;
+    const qint64 rows = ctx.wholeNumberParam(QStringLiteral("P_ROWS"), 0);
+    if (rows > BigSaleProcedures::maxRows)
+        ctx.refuse(QStringLiteral("MSG_PARAM"), QStringLiteral("Parameter P_ROWS is above %1").arg(BigSaleProcedures::maxRows));
+    return int(rows);
+}
+
+ProcedureResult openBigSale(ProcedureContext &ctx)
+{
+    ctx.callCompany();
+    const int rows = rowCount(ctx);
+    const Pools &p = pools();
+
+    Table table;
+    table.addColumn(QStringLiteral("ROWNO"), QStringLiteral("integer"));
+    table.addColumn(QStringLiteral("SALEDT"), QStringLiteral("datetime"));
+    for (const char *name : {"SHOPCD", "CATEGORY", "GOODSCD", "GOODSNM"})
+        table.addColumn(QLatin1String(name));
+    for (const char *name : {"QTY", "PRICE", "AMOUNT"})
+        table.addColumn(QLatin1String(name), QStringLiteral("integer"));
+    table.addColumn(QStringLiteral("DCRATE"), QStringLiteral("float"));
+
+    for (int i = 0; i < rows; ++i) {
+        const quint64 h = mix(quint64(i));
+        const int goods = int(h % goodsCount);
+        const qint64 qty = qint64((h >> 12) % 20) + 1;
+        const qint64 price = p.prices.at(goods);
+        QVariantList row;
+        row.reserve(10);
+        row << qint64(i) + 1 << p.days.at(int((h >> 20) % dayCount)) << p.shops.at(int((h >> 32) % shopCount))
+            << p.goodsCategories.at(goods) << p.goodsCodes.at(goods) << p.goodsNames.at(goods) << qty << price
+            << qty * price << double((h >> 40) % 31) / 100.0;
+        table.addRow(row);
+    }
+    ProcedureResult result;
+    result.table = std::move(table);
+    return result;
+}
+
+} // namespace
+
+void BigSaleProcedures::registerAll(ProcedureRegistry &registry)
+{
+    registry.add(QStringLiteral("PKG_FPS05165.PROC_OPEN_BIGSALE"), openBigSale);
+}
+
+} // namespace vrn::appserver

@@ -1,0 +1,249 @@
+#include "GridInfoProcedures.h"
+
+#include "DataParam.h"
+#include "Database.h"
+#include "ProcedureRegistry.h"
+
+#include <Exception.h>
+
+#include <QDateTime>
+#include <QHash>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace vrn::appserver {
+
+namespace {
+
+const QString yes = QStringLiteral("Y");
+const QString no = QStringLiteral("N");
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+ProcedureResult done()
+{
+    ProcedureResult r;
+    r.value = 1;
+    return r;
+}
+
+// Who calls and who writes: both must be the session's user.
+struct Caller
+{
+    QString compCd;
+    QString userId;
+};
+
+Caller caller(const ProcedureContext &ctx)
+{
+    return Caller{ctx.callCompany(), ctx.callUserParam(QStringLiteral("P_USERID"))};
+}
+
+struct Writer
+{
+    QString updateId;
+    QString updateIp;
+    QString updateDt;
+};
+
+Writer writer(const ProcedureContext &ctx)
+{
+    return Writer{ctx.callUserParam(QStringLiteral("P_UPDATEID")), ctx.param(QStringLiteral("P_UPDATEIP")).left(64), now()};
+}
+
+// The rows of P_DATA with the columns the procedure reads.
+Table dataParam(const ProcedureContext &ctx, const QStringList &columns)
+{
+    Table data;
+    try {
+        data = DataParam::decode(ctx.requiredParam(QStringLiteral("P_DATA")));
+    } catch (const Exception &e) {
+        ctx.refuse(QStringLiteral("MSG_PARAM"), QStringLiteral("Parameter P_DATA: %1").arg(e.message()));
+    }
+    for (const QString &c : columns) {
+        if (data.columnIndex(c) < 0)
+            ctx.refuse(QStringLiteral("MSG_PARAM"), QStringLiteral("Parameter P_DATA has no column %1").arg(c));
+    }
+    return data;
+}
+
+// A layout that a row of P_DATA names.
+struct LayoutKey
+{
+    QString pgmId;
+    QString gridNm;
+    qint64 seqNo = 0;
+};
+
+LayoutKey keyOf(const ProcedureContext &ctx, const Table &data, int row)
+{
+    LayoutKey key{data.value(row, QStringLiteral("PGMID")).toString(), data.value(row, QStringLiteral("GRIDNM")).toString()};
+    // A client dataset may carry the number as text.
+    bool ok = false;
+    key.seqNo = data.value(row, QStringLiteral("SEQNO")).toString().toLongLong(&ok);
+    if (!ok || key.pgmId.isEmpty() || key.gridNm.isEmpty())
+        ctx.refuse(QStringLiteral("MSG_PARAM"), QStringLiteral("Row %1 of P_DATA names no layout").arg(row + 1));
+    return key;
+}
+
+// Runs the writes of one call as one transaction, so that a refused row
+// leaves no half of the call behind.
+template<typename Writes>
+void inTransaction(ProcedureContext &ctx, Writes writes)
+{
+    QSqlDatabase db = ctx.database().connection();
+    if (!db.transaction())
+        throw Exception(QStringLiteral("Cannot start a transaction: %1").arg(db.lastError().text()));
+    auto rollback = qScopeGuard([&db] { db.rollback(); });
+    writes();
+    if (!db.commit())
+        throw Exception(QStringLiteral("Cannot commit: %1").arg(db.lastError().text()));
+    rollback.dismiss();
+}
+
+ProcedureResult openGridInfo(ProcedureContext &ctx)
+{
+    const Caller c = caller(ctx);
+    const QString pgmId = ctx.textParam(QStringLiteral("P_PGMID"), GridInfoProcedures::keyLength);
+    const QString gridNm = ctx.textParam(QStringLiteral("P_GRIDNM"), GridInfoProcedures::keyLength);
+    Table table;
+    ProcedureResult result;
+    if (!ctx.param(QStringLiteral("P_SEQNO")).isEmpty()) {
+        const qint64 seqNo = ctx.wholeNumberParam(QStringLiteral("P_SEQNO"), 1);
+        table.addColumn(QStringLiteral("GRIDCONTENT"));
+        const StatementScope q = ctx.database().query(QStringLiteral(
+            "SELECT GRIDCONTENT FROM VRN_GRIDINFO WHERE COMPCD = ? AND USERID = ? AND PGMID = ? AND GRIDNM = ? AND SEQNO = ?"),
+            {c.compCd, c.userId, pgmId, gridNm, seqNo});
+        if (q->next())
+            table.addRow({q->value(0).toString()});
+        result.table = std::move(table);
+        return result;
+    }
+    table.addColumn(QStringLiteral("CHOICE"));
+    table.addColumn(QStringLiteral("SEQNO"), QStringLiteral("integer"));
+    for (const char *name : {"GRIDALIAS", "DEFAULTYN", "PGMID", "GRIDNM"})
+        table.addColumn(QLatin1String(name));
+    const StatementScope q = ctx.database().query(QStringLiteral(
+        "SELECT SEQNO, GRIDALIAS, DEFAULTYN, PGMID, GRIDNM FROM VRN_GRIDINFO"
+        " WHERE COMPCD = ? AND USERID = ? AND PGMID = ? AND GRIDNM = ? ORDER BY SEQNO"),
+        {c.compCd, c.userId, pgmId, gridNm});
+    while (q->next()) {
+        table.addRow({no, q->value(0).toLongLong(), q->value(1).toString(), q->value(2).toString(), q->value(3).toString(),
+                      q->value(4).toString()});
+    }
+    result.table = std::move(table);
+    return result;
+}
+
+ProcedureResult saveGridInfo(ProcedureContext &ctx)
+{
+    const Caller c = caller(ctx);
+    const QString pgmId = ctx.textParam(QStringLiteral("P_PGMID"), GridInfoProcedures::keyLength);
+    const QString gridNm = ctx.textParam(QStringLiteral("P_GRIDNM"), GridInfoProcedures::keyLength);
+    const QString alias = ctx.textParam(QStringLiteral("P_GRIDALIAS"), GridInfoProcedures::aliasLength);
+    const QString content = ctx.param(QStringLiteral("P_GRIDCONTENT"));
+    if (content.size() > GridInfoProcedures::contentLength) {
+        ctx.refuse(QStringLiteral("MSG_PARAM"),
+                   QStringLiteral("Parameter P_GRIDCONTENT is longer than %1 characters").arg(GridInfoProcedures::contentLength));
+    }
+    const Writer w = writer(ctx);
+    // The number is taken in the statement that adds the row, so two saves
+    // cannot both read the same highest number first.
+    ctx.database().query(QStringLiteral(
+        "INSERT INTO VRN_GRIDINFO (COMPCD, USERID, PGMID, GRIDNM, SEQNO, GRIDALIAS, DEFAULTYN, GRIDCONTENT,"
+        " UPDATEID, UPDATEIP, UPDATEDT)"
+        " SELECT ?, ?, ?, ?, COALESCE(MAX(SEQNO), 0) + 1, ?, 'N', ?, ?, ?, ? FROM VRN_GRIDINFO"
+        " WHERE COMPCD = ? AND USERID = ? AND PGMID = ? AND GRIDNM = ?"),
+        {c.compCd, c.userId, pgmId, gridNm, alias, content, w.updateId, w.updateIp, w.updateDt, c.compCd, c.userId, pgmId,
+         gridNm});
+    return done();
+}
+
+ProcedureResult saveEditingGridInfo(ProcedureContext &ctx)
+{
+    const Caller c = caller(ctx);
+    const Table data = dataParam(ctx, {QStringLiteral("PGMID"), QStringLiteral("GRIDNM"), QStringLiteral("SEQNO"),
+                                       QStringLiteral("GRIDALIAS"), QStringLiteral("DEFAULTYN")});
+    const Writer w = writer(ctx);
+
+    struct Edit
+    {
+        LayoutKey key;
+        QString alias;
+        bool isDefault = false;
+    };
+    QList<Edit> edits;
+    QHash<std::pair<QString, QString>, int> defaultsOfGrid;
+    for (int row = 0; row < data.rowCount(); ++row) {
+        Edit e{keyOf(ctx, data, row), data.value(row, QStringLiteral("GRIDALIAS")).toString()};
+        if (e.alias.isEmpty() || e.alias.size() > GridInfoProcedures::aliasLength) {
+            ctx.refuse(QStringLiteral("MSG_PARAM"), QStringLiteral("Row %1 of P_DATA has no alias or one longer than %2 characters")
+                                                        .arg(row + 1).arg(GridInfoProcedures::aliasLength));
+        }
+        const QString defaultYn = data.value(row, QStringLiteral("DEFAULTYN")).toString();
+        if (defaultYn != yes && defaultYn != no)
+            ctx.refuse(QStringLiteral("MSG_PARAM"), QStringLiteral("Row %1 of P_DATA has DEFAULTYN other than Y or N").arg(row + 1));
+        e.isDefault = defaultYn == yes;
+        if (e.isDefault && ++defaultsOfGrid[{e.key.pgmId, e.key.gridNm}] > 1) {
+            ctx.refuse(QStringLiteral("MSG_PARAM"),
+                       QStringLiteral("P_DATA marks more than one default layout of grid %1").arg(e.key.gridNm.left(GridInfoProcedures::keyLength)));
+        }
+        edits.append(std::move(e));
+    }
+
+    inTransaction(ctx, [&] {
+        for (const Edit &e : edits) {
+            // A new default takes the mark from the grid's other layouts,
+            // also from those that P_DATA does not list.
+            if (e.isDefault) {
+                ctx.database().query(QStringLiteral(
+                    "UPDATE VRN_GRIDINFO SET DEFAULTYN = 'N', UPDATEID = ?, UPDATEIP = ?, UPDATEDT = ?"
+                    " WHERE COMPCD = ? AND USERID = ? AND PGMID = ? AND GRIDNM = ? AND SEQNO <> ? AND DEFAULTYN <> 'N'"),
+                    {w.updateId, w.updateIp, w.updateDt, c.compCd, c.userId, e.key.pgmId, e.key.gridNm, e.key.seqNo});
+            }
+            ctx.database().query(QStringLiteral(
+                "UPDATE VRN_GRIDINFO SET GRIDALIAS = ?, DEFAULTYN = ?, UPDATEID = ?, UPDATEIP = ?, UPDATEDT = ?"
+                " WHERE COMPCD = ? AND USERID = ? AND PGMID = ? AND GRIDNM = ? AND SEQNO = ?"),
+                {e.alias, e.isDefault ? yes : no, w.updateId, w.updateIp, w.updateDt, c.compCd, c.userId, e.key.pgmId,
+                 e.key.gridNm, e.key.seqNo});
+        }
+    });
+    return done();
+}
+
+ProcedureResult deleteGridInfo(ProcedureContext &ctx)
+{
+    const Caller c = caller(ctx);
+    const Table data = dataParam(ctx, {QStringLiteral("CHOICE"), QStringLiteral("PGMID"), QStringLiteral("GRIDNM"),
+                                       QStringLiteral("SEQNO")});
+    ctx.callUserParam(QStringLiteral("P_UPDATEID"));
+    QList<LayoutKey> chosen;
+    for (int row = 0; row < data.rowCount(); ++row) {
+        if (data.value(row, QStringLiteral("CHOICE")).toString() == yes)
+            chosen.append(keyOf(ctx, data, row));
+    }
+    inTransaction(ctx, [&] {
+        for (const LayoutKey &key : chosen) {
+            ctx.database().query(QStringLiteral(
+                "DELETE FROM VRN_GRIDINFO WHERE COMPCD = ? AND USERID = ? AND PGMID = ? AND GRIDNM = ? AND SEQNO = ?"),
+                {c.compCd, c.userId, key.pgmId, key.gridNm, key.seqNo});
+        }
+    });
+    return done();
+}
+
+} // namespace
+
+void GridInfoProcedures::registerAll(ProcedureRegistry &registry)
+{
+    registry.add(QStringLiteral("PKG_FMAIN.PROC_OPEN_GRIDINFO"), openGridInfo);
+    registry.add(QStringLiteral("PKG_FMAIN.PROC_SAVE_GRIDINFO"), saveGridInfo);
+    registry.add(QStringLiteral("PKG_FMAIN.PROC_SAVE_EDITINGGRIDINFO"), saveEditingGridInfo);
+    registry.add(QStringLiteral("PKG_FMAIN.PROC_DELETE_GRIDINFO"), deleteGridInfo);
+}
+
+} // namespace vrn::appserver
