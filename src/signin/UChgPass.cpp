@@ -12,6 +12,7 @@
 #include "LiteLabel.h"
 #include "LitePanel.h"
 
+#include "ConnectionUse.h"
 #include "Desktop.h"
 #include "MessageBox.h"
 #include "NameValueList.h"
@@ -19,7 +20,6 @@
 #include "TextEdit.h"
 
 #include <QMouseEvent>
-#include <QScopeGuard>
 
 using namespace LiteUtils;
 
@@ -225,13 +225,7 @@ void TFChgPass::BtnSaveClick()
 void TFChgPass::ExecServerProc(const QString &ProcName, const QString &ParamValue)
 {
     vrn::SqlConnection *connection = FMain->SQLConn;
-    const bool opened = !connection->connected();
-    if (opened)
-        connection->open();
-    const auto closeConnection = qScopeGuard([connection, opened] {
-        if (opened)
-            connection->close();
-    });
+    const vrn::ConnectionUse use(connection);
     const vrn::NameValueList &sysParams = *FMain->SysParamList;
     TServerMethodsClient client(connection);
     client.ExecProc(sysParams.value(SysParamKey::COMPCD), sysParams.value(SysParamKey::LANGCD),

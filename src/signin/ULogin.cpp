@@ -18,6 +18,7 @@
 #include "LitePanel.h"
 
 #include "ClientDataSet.h"
+#include "ConnectionUse.h"
 #include "DateEdit.h"
 #include "Desktop.h"
 #include "Exception.h"
@@ -346,13 +347,7 @@ void TFLogin::OpenServerData(vrn::ClientDataSet *DataSet, const QString &ProcNam
                              const QString &ParamValue)
 {
     vrn::SqlConnection *connection = FMain->SQLConn;
-    const bool opened = !connection->connected();
-    if (opened)
-        connection->open();
-    const auto closeConnection = qScopeGuard([connection, opened] {
-        if (opened)
-            connection->close();
-    });
+    const vrn::ConnectionUse use(connection);
 
     const vrn::NameValueList &sysParams = *FMain->SysParamList;
     TServerMethodsClient client(connection);

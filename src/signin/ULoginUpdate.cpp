@@ -6,6 +6,7 @@
 
 #include "AppPaths.h"
 #include "ClientDataSet.h"
+#include "ConnectionUse.h"
 #include "Desktop.h"
 #include "Exception.h"
 #include "Files.h"
@@ -58,13 +59,7 @@ void TFLogin::DownloadServerFile(const QString &source, const QString &destinati
     QByteArray signature;
     {
         vrn::SqlConnection *connection = FMain->SQLConn;
-        const bool opened = !connection->connected();
-        if (opened)
-            connection->open();
-        const auto closeConnection = qScopeGuard([connection, opened] {
-            if (opened)
-                connection->close();
-        });
+        const vrn::ConnectionUse use(connection);
         const vrn::NameValueList &sysParams = *FMain->SysParamList;
         TServerMethodsClient client(connection);
         const QVariant reply = client.DownloadFile(sysParams.value(SysParamKey::COMPCD),
