@@ -17,7 +17,8 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
 # Each test makes databases of its own, so they run side by side.
-procedure_tests=(tst_procedures tst_menuprocedures tst_moduleprocedures tst_sessionstore tst_servermethods)
+procedure_tests=(tst_procedures tst_menuprocedures tst_moduleprocedures tst_gridinfoprocedures tst_bigsaleprocedures
+  tst_sessionstore tst_servermethods)
 pids=()
 for t in "${procedure_tests[@]}"; do
   "$tests/$t" -silent >"$logs/$t.log" 2>&1 &
