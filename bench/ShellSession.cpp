@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
@@ -62,6 +63,33 @@ TFMain *TShellSession::SignIn(const vrn::test::AppServerProcess &server, const Q
     FMain->show();
     QCoreApplication::processEvents();
     return FMain;
+}
+
+double TimedSignIn(const TAppPaths &paths, const QString &userID, const QString &password)
+{
+    auto *main = new TFMain(paths, paths.AppName);
+    auto *login = new TFLogin(main);
+    login->show();
+    QCoreApplication::processEvents();
+    login->EdtUserID->setText(userID);
+    login->EdtPassword->setText(password);
+
+    QElapsedTimer clock;
+    clock.start();
+    login->BtnLoginClick();
+    if (login->result() != QDialog::Accepted)
+        throw vrn::Exception(QStringLiteral("the sign-in of %1 did not complete").arg(userID));
+    login->hide();
+    main->show();
+    QCoreApplication::processEvents();
+    const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+
+    delete login;
+    // The teardown releases Common and unloads Common.dll; the window frees
+    // itself.
+    main->close();
+    QCoreApplication::processEvents();
+    return elapsed;
 }
 
 long ResidentKiB()

@@ -33,6 +33,11 @@ private:
     TFMain *FMain = nullptr;
 };
 
+// One sign-in of a fresh main and login window on the drive C of paths,
+// from the click on LOGIN to the main window shown, in milliseconds; the
+// main window is closed again. Raises when the sign-in does not complete.
+double TimedSignIn(const TAppPaths &paths, const QString &userID, const QString &password);
+
 // VmRSS of this process, in KiB.
 long ResidentKiB();
 

@@ -4,9 +4,8 @@
 // (Download/Down=0, an empty download list, the run-time packages present);
 // Common.dll and the start program are in the library folder.
 #include "Median.h"
+#include "ShellSession.h"
 #include "AppServerProcess.h"
-#include "ULogin.h"
-#include "UMain.h"
 #include "UServerMethodsClient.h"
 
 #include "AppPaths.h"
@@ -17,7 +16,6 @@
 #include "IniFile.h"
 #include "NameValueList.h"
 #include "SqlConnection.h"
-#include "TextEdit.h"
 
 #include <QDate>
 #include <QDir>
@@ -32,33 +30,6 @@
 namespace {
 
 constexpr int rounds = 20;
-
-double signInOnce(const TAppPaths &paths)
-{
-    auto *main = new TFMain(paths, paths.AppName);
-    auto *login = new TFLogin(main);
-    login->show();
-    QCoreApplication::processEvents();
-    login->EdtUserID->setText(QStringLiteral("CASHIER1"));
-    login->EdtPassword->setText(QStringLiteral("1234"));
-
-    QElapsedTimer clock;
-    clock.start();
-    login->BtnLoginClick();
-    if (login->result() != QDialog::Accepted)
-        throw vrn::Exception(QStringLiteral("the sign-in did not complete"));
-    login->hide();
-    main->show();
-    QCoreApplication::processEvents();
-    const double elapsed = double(clock.nsecsElapsed()) / 1e6;
-
-    delete login;
-    // The teardown releases Common and unloads Common.dll; the window frees
-    // itself.
-    main->close();
-    QCoreApplication::processEvents();
-    return elapsed;
-}
 
 // The calls of that sign-in, in its order, on a fresh connection.
 double bareCallsOnce(const vrn::test::AppServerProcess &server)
@@ -141,12 +112,12 @@ int run()
 
     // One unmeasured round each warms the server's statements and the
     // library cache alike.
-    signInOnce(paths);
+    TimedSignIn(paths, QStringLiteral("CASHIER1"), QStringLiteral("1234"));
     bareCallsOnce(server);
     std::vector<double> signIns;
     std::vector<double> bare;
     for (int i = 0; i < rounds; ++i) {
-        signIns.push_back(signInOnce(paths));
+        signIns.push_back(TimedSignIn(paths, QStringLiteral("CASHIER1"), QStringLiteral("1234")));
         bare.push_back(bareCallsOnce(server));
     }
     const double signInMs = Median(signIns);

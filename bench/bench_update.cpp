@@ -11,8 +11,6 @@
 #include "Median.h"
 #include "ShellSession.h"
 #include "AppServerProcess.h"
-#include "ULogin.h"
-#include "UMain.h"
 #include "UServerMethodsClient.h"
 
 #include "AppPaths.h"
@@ -21,7 +19,6 @@
 #include "FontSubstitutions.h"
 #include "IniFile.h"
 #include "SqlConnection.h"
-#include "TextEdit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,35 +78,10 @@ void prepareStore(const QString &dataDir, const QString &keyDir)
     writeFile(dataDir + QStringLiteral("/files/download-list.tsv"), list);
 }
 
-// A sign-in up to the main window shown, in milliseconds.
-double signInOnce(const TAppPaths &paths)
-{
-    auto *main = new TFMain(paths, paths.AppName);
-    auto *login = new TFLogin(main);
-    login->show();
-    QCoreApplication::processEvents();
-    login->EdtUserID->setText(QStringLiteral("CASHIER1"));
-    login->EdtPassword->setText(QStringLiteral("1234"));
-
-    QElapsedTimer clock;
-    clock.start();
-    login->BtnLoginClick();
-    if (login->result() != QDialog::Accepted)
-        throw vrn::Exception(QStringLiteral("the sign-in did not complete"));
-    login->hide();
-    main->show();
-    QCoreApplication::processEvents();
-    const double elapsed = double(clock.nsecsElapsed()) / 1e6;
-    delete login;
-    main->close();
-    QCoreApplication::processEvents();
-    return elapsed;
-}
-
 double signInFetchingAll(const TAppPaths &paths)
 {
     QFile::remove(paths.AppPath + QStringLiteral("Update.ini"));
-    const double ms = signInOnce(paths);
+    const double ms = TimedSignIn(paths, QStringLiteral("CASHIER1"), QStringLiteral("1234"));
     if (vrn::IniFile(paths.AppPath + QStringLiteral("Update.ini")).readString(QStringLiteral("UPDATE"), fileName(fileCount - 1)) != u"1")
         throw vrn::Exception(QStringLiteral("the update did not fetch every file"));
     return ms;
@@ -178,7 +150,7 @@ int run()
 
     // One unmeasured round of each warms the server and the page cache alike.
     signInFetchingAll(paths);
-    signInOnce(paths);
+    TimedSignIn(paths, QStringLiteral("CASHIER1"), QStringLiteral("1234"));
     bareDownloads(server, bareTarget, false);
     bareDownloads(server, bareTarget, true);
     std::vector<double> fetching;
@@ -187,7 +159,7 @@ int run()
     std::vector<double> bareDurable;
     for (int i = 0; i < rounds; ++i) {
         fetching.push_back(signInFetchingAll(paths));
-        nothing.push_back(signInOnce(paths));
+        nothing.push_back(TimedSignIn(paths, QStringLiteral("CASHIER1"), QStringLiteral("1234")));
         bare.push_back(bareDownloads(server, bareTarget, false));
         bareDurable.push_back(bareDownloads(server, bareTarget, true));
     }
