@@ -119,11 +119,11 @@ std::unique_ptr<IWaitGuard> CommonServices::BeginWait()
     return std::make_unique<WaitGuard>();
 }
 
-QString CommonServices::DataSetToText(DataSet *dataSet, int, const QString &fields, bool withHeader)
+QString CommonServices::DataSetToText(DataSet *dataSet, int, const QString &fields, bool changedOnly)
 {
     if (!dataSet)
         throw Exception(QStringLiteral("DataSetToText needs a dataset"));
-    return dataSetToText(*dataSet, fields, withHeader);
+    return dataSetToText(*dataSet, fields, changedOnly);
 }
 
 void CommonServices::withServer(const std::function<void(TServerMethodsClient &client)> &call)

@@ -48,7 +48,7 @@ public:
     int ShowMsg(const QString &text, int kind, const QString &detail) override;
     std::unique_ptr<IWaitGuard> BeginWait() override;
     QString DataSetToText(vrn::DataSet *dataSet, int option, const QString &fields,
-                          bool withHeader) override;
+                          bool changedOnly) override;
     QString OpenProcToDataSet(vrn::ClientDataSet *dataSet, const QString &procName,
                               const QString &paramValue) override;
     QString RunProc(const QString &procName, const QString &paramValue) override;

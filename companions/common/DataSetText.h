@@ -8,14 +8,19 @@ class DataSet;
 
 namespace vrn::common {
 
-// The rows of the dataset as text, in row order whatever the cursor: one line
-// a row, lines ended by CR LF, values separated by a tab, a missing value
-// empty, a date and time as ISO text with milliseconds, bytes as base64. A
-// backslash, tab, CR or LF inside a value is written as "\\", "\t", "\r" or
-// "\n", so every line is one row. fields is a comma list of field names
-// (blanks around names ignored), empty for all fields in their order; with
-// withHeader the first line holds the field names. Raises vrn::Exception for
-// a field the dataset does not have.
-QString dataSetToText(const DataSet &dataSet, const QString &fields, bool withHeader);
+// The dataset as the server's procedures take it in P_DATA: the wire's table
+// form ({"columns": [{"name", "type"}], "rows": [[...]]}, null for a missing
+// value, a date and time as ISO 8601 text, bytes as base64) as compact UTF-8
+// JSON, then base64 with padding, so that no value needs quoting in a
+// parameter string. fields is a comma list of field names (blanks around
+// names ignored) that selects and orders the columns, empty for all fields in
+// their order. With changedOnly only the rows with pending changes go. Raises
+// vrn::Exception for a field the dataset does not have or a value its field's
+// type cannot hold.
+QString dataSetToText(const DataSet &dataSet, const QString &fields, bool changedOnly);
+
+// The dataset of a text made by dataSetToText. Raises vrn::Exception for text
+// that is not one, a cell whose kind disagrees with its column included.
+DataSet dataSetFromText(const QString &text);
 
 } // namespace vrn::common

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 class QIODevice;
 
@@ -15,5 +18,9 @@ QString streamToText(QIODevice &stream);
 // Raises vrn::Exception for text that is not base64 or a stream that takes
 // fewer bytes.
 void textToStream(const QString &text, QIODevice &stream);
+
+// The bytes of base64 text in the standard alphabet with its padding; none
+// for any other text, a text cut short included.
+std::optional<QByteArray> bytesOfBase64(const QString &text);
 
 } // namespace vrn::common

@@ -51,8 +51,11 @@ public:
     // Modal; kind 1 error, 2 yes/no question (6 yes, 7 no), 3 information, 0 notice.
     virtual int ShowMsg(const QString &text, int kind, const QString &detail) = 0;
     virtual std::unique_ptr<IWaitGuard> BeginWait() = 0;
+    // The rows as P_DATA of a server procedure; fields selects and orders
+    // the columns (empty: all), changedOnly keeps the rows with pending
+    // changes.
     virtual QString DataSetToText(vrn::DataSet *dataSet, int option, const QString &fields,
-                                  bool withHeader) = 0;
+                                  bool changedOnly) = 0;
     // Opens the dataset on the procedure's rows; returns the output
     // parameters in NAME=value comma form. Server errors are raised.
     virtual QString OpenProcToDataSet(vrn::ClientDataSet *dataSet, const QString &procName,

@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDialog>
+#include <QJsonDocument>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -131,7 +132,9 @@ private slots:
 
     void streamText_data();
     void streamText();
+    void streamTextRefused_data();
     void streamTextRefused();
+    void streamRefusesTheBytes();
 
     void dataSetToText_data();
     void dataSetToText();
@@ -578,52 +581,99 @@ void TestCommon::streamText()
     QVERIFY(restored == expected);
 }
 
+void TestCommon::streamTextRefused_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("not base64") << "not base64 at all!";
+    QTest::newRow("Hangul") << "한글한글";
+    QTest::newRow("blank inside") << "QUJD QUJD";
+    QTest::newRow("without its padding") << "QUI";
+    QTest::newRow("cut short") << "QUJDRA=";
+    QTest::newRow("padding inside") << "QU==QUJD";
+    QTest::newRow("padding too long") << "QUJD====";
+}
+
 void TestCommon::streamTextRefused()
 {
+    QFETCH(QString, text);
+
     QByteArray bytes;
     QBuffer target(&bytes);
     QVERIFY(target.open(QIODevice::WriteOnly));
-    const QString error = errorOf([&] { m_common->TextToStream(QStringLiteral("not base64 at all!"), &target); });
+    const QString error = errorOf([&] { m_common->TextToStream(text, &target); });
     QVERIFY2(error.contains(QStringLiteral("not a stream's text")), qPrintable(error));
     QVERIFY(bytes.isEmpty());
     QVERIFY(errorOf([&] { m_common->StreamToText(nullptr); }) != QStringLiteral("(no error)"));
 }
 
+void TestCommon::streamRefusesTheBytes()
+{
+    QByteArray bytes("kept");
+    QBuffer readOnly(&bytes);
+    QVERIFY(readOnly.open(QIODevice::ReadOnly));
+    const QString error = errorOf([&] { m_common->TextToStream(QStringLiteral("QUJD"), &readOnly); });
+    QVERIFY2(error.startsWith(QStringLiteral("The stream did not take the text")), qPrintable(error));
+    QCOMPARE(bytes, QByteArray("kept"));
+
+    QBuffer writeOnly(&bytes);
+    QVERIFY(writeOnly.open(QIODevice::WriteOnly));
+    QCOMPARE(errorOf([&] { m_common->StreamToText(&writeOnly); }), QStringLiteral("The stream cannot be read"));
+}
+
+// The text is base64 of the wire's table form; it is read here on its own,
+// as the server reads it.
 void TestCommon::dataSetToText_data()
 {
     QTest::addColumn<QString>("fields");
-    QTest::addColumn<bool>("withHeader");
+    QTest::addColumn<bool>("changedOnly");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("all fields with header")
-        << "" << true
-        << "CHOICE\tPGMID\tSEQNO\tSAVEDT\r\n"
-           "Y\tSY01010\t1\t2024-05-01T09:30:00.000\r\n"
-           "N\t탭\\t줄\\n끝\\\\\t\t\r\n";
-    QTest::newRow("chosen fields in their order, no header")
-        << "SEQNO, CHOICE" << false << "1\tY\r\n\tN\r\n";
-    QTest::newRow("names in another case") << "pgmid" << true << "PGMID\r\nSY01010\r\n탭\\t줄\\n끝\\\\\r\n";
+    const QString all = QStringLiteral(
+        R"({"columns":[{"name":"CHOICE","type":"string"},{"name":"PGMID","type":"string"},)"
+        R"({"name":"SEQNO","type":"integer"},{"name":"SAVEDT","type":"datetime"},{"name":"LAYOUT","type":"bytes"}],)"
+        R"("rows":[["Y","SY01010",1,"2024-05-01T09:30:00.000","AP8="],)"
+        R"(["N","탭\t줄\n끝\\ \"q\", a=b\u0000",null,null,""]]})");
+    QTest::newRow("all fields") << "" << false << all;
+    // The client dataset keeps no change log: every row is pending.
+    QTest::newRow("changed rows") << "" << true << all;
+    QTest::newRow("chosen fields in their order, names in another case")
+        << "seqno, CHOICE" << false
+        << R"({"columns":[{"name":"SEQNO","type":"integer"},{"name":"CHOICE","type":"string"}],)"
+           R"("rows":[[1,"Y"],[null,"N"]]})";
     QTest::newRow("unknown field") << "CHOICE,GRIDNM" << false << "Field 'GRIDNM' not found";
 }
 
 void TestCommon::dataSetToText()
 {
     QFETCH(QString, fields);
-    QFETCH(bool, withHeader);
+    QFETCH(bool, changedOnly);
     QFETCH(QString, text);
 
     using vrn::FieldType;
     vrn::DataSet data({{"CHOICE", FieldType::String},
                        {"PGMID", FieldType::String},
                        {"SEQNO", FieldType::Integer},
-                       {"SAVEDT", FieldType::DateTime}},
-                      {{"Y", "SY01010", 1, QDateTime(QDate(2024, 5, 1), QTime(9, 30))},
-                       {"N", QStringLiteral("탭\t줄\n끝\\"), QVariant(), QVariant()}});
+                       {"SAVEDT", FieldType::DateTime},
+                       {"LAYOUT", FieldType::Bytes}},
+                      {{"Y", "SY01010", 1, QDateTime(QDate(2024, 5, 1), QTime(9, 30)), QByteArray("\0\xff", 2)},
+                       {"N", QString(QStringLiteral("탭\t줄\n끝\\ \"q\", a=b") + QChar(u'\0')), QVariant(), QVariant(),
+                        QByteArray("")}});
     data.open();
     data.next();
     QString result;
-    const QString error = errorOf([&] { result = m_common->DataSetToText(&data, 0, fields, withHeader); });
-    QCOMPARE(error == QStringLiteral("(no error)") ? result : error, text);
+    const QString error = errorOf([&] { result = m_common->DataSetToText(&data, 0, fields, changedOnly); });
+    if (error != QStringLiteral("(no error)")) {
+        QCOMPARE(error, text);
+    } else {
+        const QByteArray::FromBase64Result json =
+            QByteArray::fromBase64Encoding(result.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        QVERIFY(json);
+        QJsonParseError parseError;
+        const QJsonDocument got = QJsonDocument::fromJson(*json, &parseError);
+        QCOMPARE(parseError.error, QJsonParseError::NoError);
+        QCOMPARE(got, QJsonDocument::fromJson(text.toUtf8()));
+    }
     QCOMPARE(data.recNo(), 1);
 }
 

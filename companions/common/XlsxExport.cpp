@@ -1,0 +1,278 @@
+#include "XlsxExport.h"
+
+#include "ExportSheet.h"
+
+#include <Exception.h>
+#include <Files.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vrn::common {
+
+namespace {
+
+// Excel's limits: characters in a cell, in a sheet name, columns in a sheet,
+// and the widest column.
+constexpr int maxCellText = 32767;
+constexpr int maxSheetName = 31;
+constexpr int maxColumns = 16384;
+constexpr double maxColumnWidth = 255;
+constexpr double minColumnWidth = 8;
+constexpr double widthPadding = 2;
+
+[[noreturn]] void refuse(const QString &path, const QString &reason)
+{
+    throw Exception(QStringLiteral("Cannot write the file '%1': %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+void check(lxw_error error, const QString &path)
+{
+    if (error != LXW_NO_ERROR)
+        refuse(path, QString::fromUtf8(lxw_strerror(error)));
+}
+
+QString sheetName(const QString &title)
+{
+    QString name = title.simplified();
+    for (QChar &c : name) {
+        if (QStringView(u"[]:*?/\\").contains(c))
+            c = u'_';
+    }
+    while (name.startsWith(u'\''))
+        name.remove(0, 1);
+    name.truncate(maxSheetName);
+    if (name.size() == maxSheetName && name.back().isHighSurrogate())
+        name.chop(1);
+    while (name.endsWith(u'\''))
+        name.chop(1);
+    return name.isEmpty() ? QStringLiteral("Sheet1") : name;
+}
+
+// The text as a cell holds it: a NUL would end the C string early, and a
+// longer text than a cell takes is cut without splitting a character.
+QByteArray cellText(QString text)
+{
+    text.remove(QChar(u'\0'));
+    if (text.size() > maxCellText) {
+        text.truncate(maxCellText);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text.toUtf8();
+}
+
+// Width in Excel's units (the width of a digit): East Asian wide characters
+// take about two.
+double textWidth(const QString &text)
+{
+    double width = 0;
+    double line = 0;
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            width = std::max(width, line);
+            line = 0;
+        } else if (c.isLowSurrogate()) {
+            continue;
+        } else {
+            const char16_t u = c.unicode();
+            const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
+                              (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
+                              (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
+                              (u >= 0xFFE0 && u <= 0xFFE6) || c.isHighSurrogate();
+            line += wide ? 2 : 1;
+        }
+    }
+    return std::max(width, line);
+}
+
+QDateTime dateTimeOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate:
+        return value.toDate().startOfDay();
+    default:
+        return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    }
+}
+
+class SheetWriter
+{
+public:
+    SheetWriter(lxw_workbook *book, lxw_worksheet *sheet, const QString &path)
+        : m_sheet(sheet), m_path(path)
+    {
+        m_bold = workbook_add_format(book);
+        format_set_bold(m_bold);
+        m_integer = workbook_add_format(book);
+        format_set_num_format(m_integer, "0");
+        m_date = workbook_add_format(book);
+        format_set_num_format(m_date, "yyyy-mm-dd");
+        m_dateTime = workbook_add_format(book);
+        format_set_num_format(m_dateTime, "yyyy-mm-dd hh:mm:ss");
+    }
+
+    void write(const ExportSheet &data)
+    {
+        const int columnCount = int(data.columns.size());
+        m_widths.assign(columnCount, 0);
+        // Group rows stand above their members, as in the grid.
+        worksheet_outline_settings(m_sheet, LXW_TRUE, LXW_FALSE, LXW_FALSE, LXW_FALSE);
+        for (int c = 0; c < columnCount; ++c) {
+            const QString &caption = data.columns.at(c).caption;
+            check(worksheet_write_string(m_sheet, 0, lxw_col_t(c), cellText(caption).constData(), m_bold), m_path);
+            // Bold is a little wider.
+            m_widths[c] = textWidth(caption) * 1.1;
+        }
+        worksheet_freeze_panes(m_sheet, 1, 0);
+
+        for (int r = 0; r < data.rows.size(); ++r) {
+            const ExportRow &row = data.rows.at(r);
+            const lxw_row_t sheetRow = lxw_row_t(r + 1);
+            const int level = std::clamp(row.outlineLevel, 0, XlsxExport::maxOutlineLevel);
+            if (level > 0) {
+                lxw_row_col_options options{};
+                options.level = uint8_t(level);
+                check(worksheet_set_row_opt(m_sheet, sheetRow, LXW_DEF_ROW_HEIGHT, nullptr, &options), m_path);
+            }
+            const int cells = std::min(columnCount, int(row.values.size()));
+            for (int c = 0; c < cells; ++c)
+                writeCell(sheetRow, c, data.columns.at(c).kind, row.values.at(c));
+        }
+
+        for (int c = 0; c < columnCount; ++c) {
+            const double width = std::clamp(m_widths[c] + widthPadding, minColumnWidth, maxColumnWidth);
+            check(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr), m_path);
+        }
+    }
+
+private:
+    void writeCell(lxw_row_t row, int column, ExportKind kind, const QVariant &value)
+    {
+        if (value.isNull())
+            return;
+        const lxw_col_t col = lxw_col_t(column);
+        switch (kind) {
+        case ExportKind::Integer:
+        case ExportKind::Float: {
+            bool ok = false;
+            const double number = value.toDouble(&ok);
+            if (ok && std::isfinite(number)) {
+                check(worksheet_write_number(m_sheet, row, col, number,
+                                             kind == ExportKind::Integer ? m_integer : nullptr),
+                      m_path);
+                widen(column, QString::number(number, 'g', 15).size());
+                return;
+            }
+            break;
+        }
+        case ExportKind::Date:
+        case ExportKind::DateTime: {
+            const QDateTime dt = dateTimeOf(value);
+            if (!dt.isValid())
+                break;
+            const bool dateOnly = kind == ExportKind::Date;
+            // Excel's dates begin in 1900; earlier ones go as text in the
+            // date format.
+            if (dt.date().year() < 1900 || dt.date().year() > 9999) {
+                writeText(row, column, dt.toString(dateOnly ? QStringLiteral("yyyy-MM-dd")
+                                                            : QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+                return;
+            }
+            const QTime time = dateOnly ? QTime(0, 0) : dt.time();
+            lxw_datetime cell{dt.date().year(), dt.date().month(), dt.date().day(), time.hour(), time.minute(),
+                              time.second() + time.msec() / 1000.0};
+            check(worksheet_write_datetime(m_sheet, row, col, &cell, dateOnly ? m_date : m_dateTime), m_path);
+            widen(column, dateOnly ? 10 : 19);
+            return;
+        }
+        case ExportKind::Text:
+            break;
+        }
+        writeText(row, column, value.toString());
+    }
+
+    void writeText(lxw_row_t row, int column, const QString &text)
+    {
+        check(worksheet_write_string(m_sheet, row, lxw_col_t(column), cellText(text).constData(), nullptr), m_path);
+        widen(column, textWidth(text));
+    }
+
+    void widen(int column, double width) { m_widths[column] = std::max(m_widths[column], width); }
+
+    lxw_worksheet *m_sheet;
+    const QString &m_path;
+    lxw_format *m_bold;
+    lxw_format *m_integer;
+    lxw_format *m_date;
+    lxw_format *m_dateTime;
+    std::vector<double> m_widths;
+};
+
+} // namespace
+
+void XlsxExport::write(const QString &path, const ExportSheet &sheet)
+{
+    if (sheet.rows.size() > maxRows)
+        refuse(path, QStringLiteral("%1 rows are more than a worksheet holds (%2)").arg(sheet.rows.size()).arg(maxRows));
+    if (sheet.columns.size() > maxColumns)
+        refuse(path,
+               QStringLiteral("%1 columns are more than a worksheet holds (%2)").arg(sheet.columns.size()).arg(maxColumns));
+
+    // The workbook is written beside the target and renamed onto it only
+    // when complete, so a failure leaves no half-written file behind.
+    QTemporaryFile part(QFileInfo(path).absolutePath() + QStringLiteral("/.export-XXXXXX.xlsx"));
+    if (!part.open())
+        refuse(path, part.errorString());
+    const QString partName = part.fileName();
+    part.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    part.close();
+
+    // Constant memory: each row goes to disk once the next begins, so a grid
+    // of a million rows does not need a second copy of itself in memory.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_TRUE;
+    const QByteArray fileName = QFile::encodeName(partName);
+    lxw_workbook *book = workbook_new_opt(fileName.constData(), &options);
+    if (!book)
+        refuse(path, QStringLiteral("the workbook could not be made"));
+    bool closed = false;
+    const auto closeOnFailure = qScopeGuard([&] {
+        if (!closed)
+            workbook_close(book);
+    });
+
+    const QByteArray name = sheetName(sheet.title).toUtf8();
+    lxw_worksheet *worksheet = workbook_add_worksheet(book, name.constData());
+    if (!worksheet)
+        refuse(path, QStringLiteral("the worksheet could not be made"));
+    const QByteArray title = sheet.title.toUtf8();
+    lxw_doc_properties properties{};
+    properties.title = const_cast<char *>(title.constData());
+    check(workbook_set_properties(book, &properties), path);
+
+    SheetWriter(book, worksheet, path).write(sheet);
+
+    closed = true;
+    check(workbook_close(book), path);
+    try {
+        moveFileReplacing(partName, path);
+    } catch (const Exception &e) {
+        refuse(path, e.message());
+    }
+    part.setAutoRemove(false);
+}
+
+} // namespace vrn::common

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace vrn::common {
+
+struct ExportSheet;
+
+// Writes sheets as .xlsx workbooks of one worksheet named after the sheet's
+// title: the captions in a bold first row that stays in view, then the rows
+// with their outline levels. Integer and float columns hold numbers, date
+// and date and time columns Excel dates with a date format, text columns
+// strings; a value that its column's kind cannot hold is written as text.
+// Column widths follow the widest text of a column.
+class XlsxExport
+{
+public:
+    // The most rows below the caption row that a worksheet holds.
+    static constexpr int maxRows = 1048575;
+    // The deepest outline level a worksheet shows.
+    static constexpr int maxOutlineLevel = 7;
+
+    // Replaces the file at path as one step; a failure raises vrn::Exception
+    // naming the path and leaves no new file there.
+    static void write(const QString &path, const ExportSheet &sheet);
+};
+
+} // namespace vrn::common
