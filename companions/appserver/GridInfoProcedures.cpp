@@ -16,6 +16,8 @@ namespace vrn::appserver {
 
 namespace {
 
+constexpr int saveAttempts = 64;
+
 const QString yes = QStringLiteral("Y");
 const QString no = QStringLiteral("N");
 
@@ -151,16 +153,23 @@ ProcedureResult saveGridInfo(ProcedureContext &ctx)
                    QStringLiteral("Parameter P_GRIDCONTENT is longer than %1 characters").arg(GridInfoProcedures::contentLength));
     }
     const Writer w = writer(ctx);
-    // The number is taken in the statement that adds the row, so two saves
-    // cannot both read the same highest number first.
-    ctx.database().query(QStringLiteral(
-        "INSERT INTO VRN_GRIDINFO (COMPCD, USERID, PGMID, GRIDNM, SEQNO, GRIDALIAS, DEFAULTYN, GRIDCONTENT,"
-        " UPDATEID, UPDATEIP, UPDATEDT)"
-        " SELECT ?, ?, ?, ?, COALESCE(MAX(SEQNO), 0) + 1, ?, 'N', ?, ?, ?, ? FROM VRN_GRIDINFO"
-        " WHERE COMPCD = ? AND USERID = ? AND PGMID = ? AND GRIDNM = ?"),
-        {c.compCd, c.userId, pgmId, gridNm, alias, content, w.updateId, w.updateIp, w.updateDt, c.compCd, c.userId, pgmId,
-         gridNm});
-    return done();
+    // The number is taken in the statement that adds the row. Two saves at
+    // once may still read the same highest number where writers do not wait
+    // for each other (PostgreSQL): the later finds its number taken, adds
+    // nothing and tries the next.
+    for (int attempt = 0; attempt < saveAttempts; ++attempt) {
+        const StatementScope q = ctx.database().query(QStringLiteral(
+            "INSERT INTO VRN_GRIDINFO (COMPCD, USERID, PGMID, GRIDNM, SEQNO, GRIDALIAS, DEFAULTYN, GRIDCONTENT,"
+            " UPDATEID, UPDATEIP, UPDATEDT)"
+            " SELECT ?, ?, ?, ?, COALESCE(MAX(SEQNO), 0) + 1, ?, 'N', ?, ?, ?, ? FROM VRN_GRIDINFO"
+            " WHERE COMPCD = ? AND USERID = ? AND PGMID = ? AND GRIDNM = ?"
+            " ON CONFLICT (COMPCD, USERID, PGMID, GRIDNM, SEQNO) DO NOTHING"),
+            {c.compCd, c.userId, pgmId, gridNm, alias, content, w.updateId, w.updateIp, w.updateDt, c.compCd, c.userId,
+             pgmId, gridNm});
+        if (q->numRowsAffected() > 0)
+            return done();
+    }
+    throw Exception(QStringLiteral("No free layout number after %1 attempts").arg(saveAttempts));
 }
 
 ProcedureResult saveEditingGridInfo(ProcedureContext &ctx)

@@ -8,7 +8,11 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <QMutex>
+
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace vrn::appserver;
 
@@ -119,6 +123,7 @@ private slots:
     void saveNumbers();
     void saveValues_data();
     void saveValues();
+    void savesAtOnce();
     void oneLayout();
     void otherUsersUntouched();
     void editSave_data();
@@ -233,6 +238,51 @@ void TestGridInfoProcedures::saveValues()
     QCOMPARE(r.table->value(0, "GRIDCONTENT").toString(), content);
     QCOMPARE(m_fixture->scalar("SELECT UPDATEID || ' ' || UPDATEIP FROM VRN_GRIDINFO"), QStringLiteral("CASHIER1 10.0.0.7"));
     QVERIFY(!m_fixture->scalar("SELECT UPDATEDT FROM VRN_GRIDINFO").isEmpty());
+}
+
+void TestGridInfoProcedures::savesAtOnce()
+{
+    constexpr int threads = 4;
+    constexpr int saves = 10;
+    QMutex mutex;
+    QStringList errors;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < saves; ++i) {
+                const QString alias = QStringLiteral("t%1-%2").arg(t).arg(i);
+                const QString p = params({{"P_COMPCD", "10"}, {"P_USERID", "CASHIER1"}, {"P_PGMID", form}, {"P_GRIDNM", grid},
+                                          {"P_GRIDALIAS", alias}, {"P_UPDATEID", "CASHIER1"}});
+                const QString e = m_fixture->errorOf(saveInfo, p, "CASHIER1");
+                if (e != QLatin1String("<no error>")) {
+                    const QMutexLocker lock(&mutex);
+                    errors.append(e);
+                }
+            }
+            m_fixture->database().releaseThreadConnection();
+        });
+    }
+    for (std::thread &w : workers)
+        w.join();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+
+    // Every save has a number of its own, and the numbers have no gaps.
+    QStringList numbers;
+    QStringList aliases;
+    for (const QString &row : listed(*m_fixture, "CASHIER1")) {
+        numbers.append(row.section(u' ', 0, 0));
+        aliases.append(row.section(u' ', 1, 1));
+    }
+    QStringList expectedNumbers;
+    QStringList expectedAliases;
+    for (int i = 0; i < threads * saves; ++i) {
+        expectedNumbers.append(QString::number(i + 1));
+        expectedAliases.append(QStringLiteral("t%1-%2").arg(i / saves).arg(i % saves));
+    }
+    aliases.sort();
+    expectedAliases.sort();
+    QCOMPARE(numbers, expectedNumbers);
+    QCOMPARE(aliases, expectedAliases);
 }
 
 void TestGridInfoProcedures::oneLayout()
