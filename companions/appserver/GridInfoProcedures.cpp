@@ -7,10 +7,11 @@
 #include <Exception.h>
 
 #include <QDateTime>
-#include <QHash>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
+
+#include <map>
 
 namespace vrn::appserver {
 
@@ -92,7 +93,7 @@ LayoutKey keyOf(const ProcedureContext &ctx, const Table &data, int row)
     return key;
 }
 
-// Runs the writes of one call as one transaction, so that a refused row
+// Runs the writes of one call as one transaction, so that a failure midway
 // leaves no half of the call behind.
 template<typename Writes>
 void inTransaction(ProcedureContext &ctx, Writes writes)
@@ -186,7 +187,7 @@ ProcedureResult saveEditingGridInfo(ProcedureContext &ctx)
         bool isDefault = false;
     };
     QList<Edit> edits;
-    QHash<std::pair<QString, QString>, int> defaultsOfGrid;
+    std::map<std::pair<QString, QString>, int> defaultsOfGrid;
     for (int row = 0; row < data.rowCount(); ++row) {
         Edit e{keyOf(ctx, data, row), data.value(row, QStringLiteral("GRIDALIAS")).toString()};
         if (e.alias.isEmpty() || e.alias.size() > GridInfoProcedures::aliasLength) {
@@ -205,6 +206,17 @@ ProcedureResult saveEditingGridInfo(ProcedureContext &ctx)
     }
 
     inTransaction(ctx, [&] {
+        // Where writers do not wait for each other (PostgreSQL), two calls
+        // could each clear the old mark without seeing the other's new one:
+        // the grids that get a default are locked first, in one order, so
+        // that the later call sees the earlier one's mark and clears it.
+        if (!ctx.database().isSqlite()) {
+            for (const auto &[grid, count] : defaultsOfGrid) {
+                ctx.database().query(QStringLiteral(
+                    "SELECT SEQNO FROM VRN_GRIDINFO WHERE COMPCD = ? AND USERID = ? AND PGMID = ? AND GRIDNM = ? FOR UPDATE"),
+                    {c.compCd, c.userId, grid.first, grid.second});
+            }
+        }
         for (const Edit &e : edits) {
             // A new default takes the mark from the grid's other layouts,
             // also from those that P_DATA does not list.

@@ -129,6 +129,7 @@ private slots:
     void editSave_data();
     void editSave();
     void editRecordsTheWriter();
+    void defaultsAtOnce();
     void editRefused_data();
     void editRefused();
     void deleteTicked_data();
@@ -367,6 +368,34 @@ void TestGridInfoProcedures::editRecordsTheWriter()
     QCOMPARE(written(1), QStringLiteral("CASHIER1:10.0.0.7"));
     QCOMPARE(written(2), QString());
     QCOMPARE(written(3), QStringLiteral("CASHIER1:10.0.0.7"));
+}
+
+void TestGridInfoProcedures::defaultsAtOnce()
+{
+    saveThree(*m_fixture);
+    constexpr int rounds = 20;
+    QMutex mutex;
+    QStringList errors;
+    for (int round = 0; round < rounds; ++round) {
+        m_fixture->exec("UPDATE VRN_GRIDINFO SET DEFAULTYN = 'N'");
+        // Each of three calls at once makes another layout the default.
+        std::vector<std::thread> workers;
+        for (int seqNo = 1; seqNo <= 3; ++seqNo) {
+            workers.emplace_back([&, seqNo] {
+                const QString row = QStringList{form, grid, QString::number(seqNo), "x", "Y", "N"}.join(u'/');
+                const QString e = m_fixture->errorOf(saveEditing, dataParams("CASHIER1", data({row})), "CASHIER1");
+                if (e != QLatin1String("<no error>")) {
+                    const QMutexLocker lock(&mutex);
+                    errors.append(e);
+                }
+                m_fixture->database().releaseThreadConnection();
+            });
+        }
+        for (std::thread &w : workers)
+            w.join();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QCOMPARE(m_fixture->scalar("SELECT COUNT(*) FROM VRN_GRIDINFO WHERE DEFAULTYN = 'Y'"), QStringLiteral("1"));
+    }
 }
 
 void TestGridInfoProcedures::editRefused_data()
