@@ -69,6 +69,16 @@ void DataSet::deleteRecord()
     m_rows.removeAt(m_cursor);
 }
 
+void DataSet::setValue(int row, int field, const QVariant &value)
+{
+    if (row < 0 || row >= m_rows.size() || field < 0 || field >= m_fields.size())
+        throw Exception(QStringLiteral("Cell %1, %2 out of range").arg(row).arg(field));
+    DataRow &cells = m_rows[row];
+    while (cells.size() <= field)
+        cells.append(QVariant());
+    cells[field] = value;
+}
+
 bool DataSet::eof() const
 {
     return !m_active || m_cursor >= m_rows.size();

@@ -56,6 +56,9 @@ public:
     // Deletes the current row; the cursor then stands on the row after it.
     // Raises when there is no current row.
     void deleteRecord();
+    // Writes one cell; a short row is filled up with missing values first.
+    // Raises for a row or field out of range.
+    void setValue(int row, int field, const QVariant &value);
 
     // Value of a field in the current row; raises for an unknown field or
     // when there is no current row.
