@@ -28,11 +28,16 @@ cmake -S "$top/tests/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" >/de
 cmake --build "$build" -j "$jobs"
 
 mkdir -p "$corpus" "$build/artifacts"
+# The target prepares its demo database in a temporary folder, which a
+# crash leaves behind: the folders of a run live in one that goes at its end.
+TMPDIR=$(mktemp -d "$build/run.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 # Either sanitizer's report ends the run; libFuzzer looks for leaks after an
 # input that left memory allocated. Options given in the environment win.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-exec "$build/fuzz_requestpath" \
+"$build/fuzz_requestpath" \
   -max_total_time="$seconds" \
   -max_len=8192 \
   -timeout=60 \

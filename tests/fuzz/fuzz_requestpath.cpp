@@ -18,6 +18,7 @@
 #include "Database.h"
 #include "DemoData.h"
 #include "FileStore.h"
+#include "GridInfoProcedures.h"
 #include "MenuProcedures.h"
 #include "NoticeProcedures.h"
 #include "OraError.h"
@@ -304,16 +305,19 @@ bool isHexToken(const QString &token)
 
 // The server methods as vrn-appserver builds them, on a demo database in a
 // temporary folder, with a clock that stands still so that sessions and the
-// sign-in throttle answer the same to the same input. Each input runs in a
-// savepoint that is rolled back afterwards, and its uploads are removed, so
-// that no input changes what the next one finds.
+// sign-in throttle answer the same to the same input. An input that changed
+// rows gets the database file back as it was before the run (procedures
+// open transactions of their own, so none can wrap an input), and its
+// uploads are removed: no input changes what the next one finds.
 class Server
 {
 public:
     Server()
-        : m_files(m_dir.filePath(QStringLiteral("files")))
+        : m_databasePath(m_dir.filePath(QStringLiteral("appserver.db")))
+        , m_pristinePath(m_dir.filePath(QStringLiteral("pristine.db")))
+        , m_files(m_dir.filePath(QStringLiteral("files")))
         , m_thumbnails(m_dir.filePath(QStringLiteral("thumbs")))
-        , m_database(DatabaseSettings::sqliteFile(m_dir.filePath(QStringLiteral("appserver.db"))))
+        , m_database(DatabaseSettings::sqliteFile(m_databasePath))
         , m_now(std::chrono::system_clock::now())
         , m_sessions(m_database, std::chrono::hours(12), [this] { return m_now; })
         , m_throttle(m_database, [this] { return m_now; })
@@ -327,6 +331,9 @@ public:
         MenuProcedures::registerAll(m_procedures);
         NoticeProcedures::registerAll(m_procedures);
         ShopProcedures::registerAll(m_procedures);
+        GridInfoProcedures::registerAll(m_procedures);
+        // Not the generated sales table: it answers up to a million rows by
+        // design, more than a run under the sanitizers holds in memory.
         // One round of hashing: a sign-in costs an input no time, and the
         // check is the same.
         QSqlDatabase db = m_database.connection();
@@ -346,6 +353,9 @@ public:
                                   R"("P_COMPCD=10,P_USERID=ADMIN,P_PASSWD=admin"]})";
         m_signedIn = m_methods.call(QStringLiteral("OpenData"), signIn, QString(), QStringLiteral("127.0.0.1")).sessionToken;
         require(!m_signedIn.isEmpty(), "the demo administrator signs in");
+        // Closed, the database is one file with everything in it.
+        m_database.releaseThreadConnection();
+        require(QFile::copy(m_databasePath, m_pristinePath), "a copy of the prepared database");
     }
 
     ~Server() { m_database.releaseThreadConnection(); }
@@ -354,13 +364,11 @@ public:
 
     void serve(std::string_view bytes)
     {
-        QSqlDatabase db = m_database.connection();
-        Database::exec(db, QStringLiteral("SAVEPOINT fuzz_input"));
         m_token = m_signedIn;
+        const qint64 changesBefore = totalChanges();
         const auto restore = qScopeGuard([&] {
-            QSqlDatabase current = m_database.connection();
-            Database::exec(current, QStringLiteral("ROLLBACK TO fuzz_input"));
-            Database::exec(current, QStringLiteral("RELEASE fuzz_input"));
+            if (totalChanges() != changesBefore)
+                restoreDatabase();
             QDir(m_files.root() + QStringLiteral("/upload")).removeRecursively();
             QDir(m_thumbnails.root() + QStringLiteral("/upload")).removeRecursively();
         });
@@ -376,6 +384,22 @@ public:
     }
 
 private:
+    // Rows changed on this thread's connection since it was opened.
+    qint64 totalChanges()
+    {
+        const StatementScope q = m_database.query(QStringLiteral("SELECT total_changes()"));
+        require(q->next(), "the database counts its changes");
+        return q->value(0).toLongLong();
+    }
+
+    void restoreDatabase()
+    {
+        m_database.releaseThreadConnection();
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(m_databasePath + QLatin1String(suffix));
+        require(QFile::copy(m_pristinePath, m_databasePath), "the prepared database back");
+    }
+
     void answer(const HttpRequestHead &head, std::string_view body)
     {
         const std::string_view method = methodOf(head.path);
@@ -427,6 +451,8 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QString m_databasePath;
+    QString m_pristinePath;
     FileStore m_files;
     FileStore m_thumbnails;
     Database m_database;
