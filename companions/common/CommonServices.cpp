@@ -3,16 +3,19 @@
 #include "ControlTranslator.h"
 #include "DataSetText.h"
 #include "Glyphs.h"
+#include "GridExport.h"
 #include "MessageDialog.h"
 #include "StreamText.h"
 #include "Translations.h"
 #include "WaitGuard.h"
+#include "XlsxExport.h"
 
 #include <UModuleContract.h>
 #include <UServerMethodsClient.h>
 #include <UShellMessages.h>
 
 #include <ClientDataSet.h>
+#include <DataGrid.h>
 #include <DataSet.h>
 #include <DynamicLibrary.h>
 #include <Exception.h>
@@ -25,9 +28,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace vrn::common {
@@ -124,6 +130,22 @@ QString CommonServices::DataSetToText(DataSet *dataSet, int, const QString &fiel
     if (!dataSet)
         throw Exception(QStringLiteral("DataSetToText needs a dataset"));
     return dataSetToText(*dataSet, fields, changedOnly);
+}
+
+QString CommonServices::chooseExportFile(QWidget *control, const QString &title)
+{
+    QFileDialog dialog(control->window(), GetText(QStringLiteral("ExportToExcel")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Excel (*.xlsx)"));
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QString name = title.simplified();
+    name.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|])")), QStringLiteral("_"));
+    dialog.selectFile((name.isEmpty() ? QStringLiteral("Export") : name) + QStringLiteral(".xlsx"));
+    if (runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 void CommonServices::withServer(const std::function<void(TServerMethodsClient &client)> &call)
@@ -229,9 +251,17 @@ void CommonServices::PassModuleParam(void *libraryHandle, qint32 paramInt, const
     execute(&result, paramInt, &paramStr, autoOpen);
 }
 
-void CommonServices::ExportGridToExcel(DataGrid *, int, int)
+void CommonServices::ExportGridToExcel(DataGrid *grid, int, int)
 {
-    notAvailable("ExportGridToExcel");
+    if (!grid)
+        throw Exception(QStringLiteral("ExportGridToExcel needs a grid"));
+    // The module form's caption names the sheet and the proposed file.
+    const QString title = grid->window()->windowTitle();
+    const QString path = chooseExportFile(grid, title);
+    if (path.isEmpty())
+        return;
+    const auto wait = BeginWait();
+    XlsxExport::write(path, sheetOfGrid(*grid, title));
 }
 
 void CommonServices::ExportPivotToExcel(PivotGrid *)

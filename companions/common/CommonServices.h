@@ -78,6 +78,8 @@ private:
     // then closed again.
     void withServer(const std::function<void(TServerMethodsClient &client)> &call);
     void sendProgress(int percent) const;
+    // The file the user picks in a save dialog; empty when cancelled.
+    QString chooseExportFile(QWidget *control, const QString &title);
 
     vrn::NameValueList *m_sysParams;
     vrn::ProviderConnection *m_dspConn;

@@ -7,6 +7,7 @@
 #include <UICommon.h>
 
 #include <ClientDataSet.h>
+#include <DataGrid.h>
 #include <DataSet.h>
 #include <DynamicLibrary.h>
 #include <Exception.h>
@@ -20,6 +21,8 @@
 #include <QDialog>
 #include <QJsonDocument>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,6 +145,8 @@ private slots:
     void serverCallsWithoutConnection();
     void passModuleParam();
     void loadGlyph();
+    void exportGridToExcel_data();
+    void exportGridToExcel();
     void notAvailableYet_data();
     void notAvailableYet();
     void beforeCommandCommitsEdits();
@@ -736,10 +741,59 @@ void TestCommon::loadGlyph()
     QCOMPARE(untouched.size(), QSize(8, 8));
 }
 
+void TestCommon::exportGridToExcel_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("file chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestCommon::exportGridToExcel()
+{
+    QFETCH(bool, confirmed);
+
+    using vrn::FieldType;
+    vrn::DataSet data({{"ITEMNM", FieldType::String}, {"QTY", FieldType::Integer}}, {{"우유", 3}, {"빵", 1}});
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("매출/일별"));
+    auto *grid = new vrn::DataGrid(&form);
+    grid->setDataSet(&data);
+    QTemporaryDir folder;
+    // The proposed name, in the folder the user goes to; characters that
+    // file names cannot hold are replaced.
+    const QString path = folder.filePath(QStringLiteral("매출_일별.xlsx"));
+
+    QString proposed;
+    bool asksToSave = false;
+    answerNextDialog([&](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(files);
+        asksToSave = files->acceptMode() == QFileDialog::AcceptSave && files->defaultSuffix() == u"xlsx";
+        proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+        if (confirmed) {
+            files->setDirectory(folder.path());
+            static_cast<QDialog *>(files)->accept();
+        } else {
+            static_cast<QDialog *>(files)->reject();
+        }
+    });
+    QCOMPARE(errorOf([&] { m_common->ExportGridToExcel(grid, 0, 0); }), QStringLiteral("(no error)"));
+    QVERIFY(asksToSave);
+    QCOMPARE(proposed, QStringLiteral("매출_일별.xlsx"));
+
+    QFile written(path);
+    QCOMPARE(written.exists(), confirmed);
+    if (confirmed) {
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.read(4) == QByteArray("PK\x03\x04"));
+    }
+    QVERIFY(errorOf([&] { m_common->ExportGridToExcel(nullptr, 0, 0); }) != QStringLiteral("(no error)"));
+}
+
 void TestCommon::notAvailableYet_data()
 {
     QTest::addColumn<QString>("operation");
-    for (const char *name : {"GetInitialLayout", "ShowLookup", "ExportGridToExcel", "ExportPivotToExcel",
+    for (const char *name : {"GetInitialLayout", "ShowLookup", "ExportPivotToExcel",
                              "ColumnHeaderClick", "GetSearchControl", "PrintControl"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
@@ -751,7 +805,6 @@ void TestCommon::notAvailableYet()
     const std::map<QString, std::function<void()>> calls{
         {"GetInitialLayout", [&] { m_common->GetInitialLayout("SY01010.TFSY0101", "GridView1"); }},
         {"ShowLookup", [&] { m_common->ShowLookup(&widget, "", "PROC_HELP_COMMINFO", "", 0, "", 2, 0, 0, 0); }},
-        {"ExportGridToExcel", [&] { m_common->ExportGridToExcel(nullptr, 0, 0); }},
         {"ExportPivotToExcel", [&] { m_common->ExportPivotToExcel(nullptr); }},
         {"ColumnHeaderClick", [&] { m_common->ColumnHeaderClick(nullptr); }},
         {"GetSearchControl", [&] { m_common->GetSearchControl(&widget); }},
