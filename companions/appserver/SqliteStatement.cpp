@@ -242,8 +242,16 @@ int SqliteStatement::columnCount() const
 
 QString SqliteStatement::columnName(int column) const
 {
-    const auto *name = static_cast<const QChar *>(sqlite3_column_name16(m_statement, column));
-    return name ? QString(name).remove(u'"') : QString();
+    const int reprepared = sqlite3_stmt_status(m_statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (reprepared != m_namesReprepared || m_names.size() != m_types.size()) {
+        m_names.clear();
+        for (int i = 0; i < m_types.size(); ++i) {
+            const auto *name = static_cast<const QChar *>(sqlite3_column_name16(m_statement, i));
+            m_names.append(name ? QString(name).remove(u'"') : QString());
+        }
+        m_namesReprepared = reprepared;
+    }
+    return m_names.value(column);
 }
 
 QMetaType SqliteStatement::columnType(int column) const

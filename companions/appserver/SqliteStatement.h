@@ -2,6 +2,7 @@
 
 #include "Statement.h"
 
+#include <QStringList>
 #include <QVarLengthArray>
 
 struct sqlite3;
@@ -43,6 +44,10 @@ private:
     // The bound values: SQLite reads text and bytes from them in place.
     QVariantList m_bound;
     QVarLengthArray<QMetaType, 16> m_types;
+    // The column names as last read, and how often SQLite had prepared the
+    // statement again by then (a schema change can rename a column).
+    mutable QStringList m_names;
+    mutable int m_namesReprepared = -1;
     bool m_firstRowPending = false;
     bool m_onRow = false;
 };

@@ -99,21 +99,23 @@ void Table::addRow(const QVariantList &values)
 {
     if (values.size() != m_columns.size())
         throw Exception(QStringLiteral("A row of %1 values for %2 columns").arg(values.size()).arg(m_columns.size()));
-    m_rows.append(values);
+    m_values.append(values);
+    ++m_rowCount;
 }
 
 Table Table::fromQuery(Statement &statement)
 {
     Table table;
     const int columns = statement.columnCount();
+    table.m_columns.reserve(columns);
     for (int i = 0; i < columns; ++i)
         table.addColumn(statement.columnName(i).toUpper(), wireType(statement.columnType(i)));
+    // Room for a small result in one allocation.
+    table.m_values.reserve(qsizetype(columns) * 8);
     while (statement.next()) {
-        QVariantList row;
-        row.reserve(columns);
         for (int i = 0; i < columns; ++i)
-            row.append(statement.value(i));
-        table.m_rows.append(std::move(row));
+            table.m_values.append(statement.value(i));
+        ++table.m_rowCount;
     }
     return table;
 }
@@ -130,9 +132,9 @@ int Table::columnIndex(const QString &name) const
 QVariant Table::value(int row, const QString &column) const
 {
     const int c = columnIndex(column);
-    if (c < 0 || row < 0 || row >= m_rows.size())
+    if (c < 0 || row < 0 || row >= m_rowCount)
         return {};
-    return m_rows.at(row).at(c);
+    return m_values.at(qsizetype(row) * m_columns.size() + c);
 }
 
 void Table::writeJson(JsonWriter &out) const
@@ -153,10 +155,11 @@ void Table::writeJson(JsonWriter &out) const
     out.endArray();
     out.key("rows");
     out.beginArray();
-    for (const QVariantList &r : m_rows) {
+    const qsizetype columns = m_columns.size();
+    for (qsizetype r = 0; r < m_rowCount; ++r) {
         out.beginArray();
-        for (qsizetype i = 0; i < r.size(); ++i)
-            writeValue(out, r.at(i), kinds.at(i));
+        for (qsizetype i = 0; i < columns; ++i)
+            writeValue(out, m_values.at(r * columns + i), kinds.at(i));
         out.endArray();
     }
     out.endArray();

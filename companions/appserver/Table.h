@@ -30,7 +30,7 @@ public:
     static Table fromQuery(Statement &statement);
 
     const QList<Column> &columns() const { return m_columns; }
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return m_rowCount; }
     int columnIndex(const QString &name) const;
     QVariant value(int row, const QString &column) const;
 
@@ -39,7 +39,9 @@ public:
 
 private:
     QList<Column> m_columns;
-    QList<QVariantList> m_rows;
+    // The values row after row.
+    QVariantList m_values;
+    int m_rowCount = 0;
 };
 
 } // namespace vrn::appserver

@@ -71,6 +71,7 @@ private slots:
     void bindsAsQtSql_data();
     void bindsAsQtSql();
     void abandonedRunHoldsNoSnapshot();
+    void namesAfterRename();
     void failures();
 
 private:
@@ -183,6 +184,19 @@ void TestStatement::abandonedRunHoldsNoSnapshot()
     const StatementScope q = m_database->query(all);
     QVERIFY(q->next());
     QCOMPARE(q->value(0).toLongLong(), 1);
+}
+
+void TestStatement::namesAfterRename()
+{
+    const QString all = QStringLiteral("SELECT * FROM T");
+    QCOMPARE(m_database->query(all)->columnName(3), QStringLiteral("V"));
+    QSqlDatabase db = m_database->connection();
+    Database::exec(db, QStringLiteral("ALTER TABLE T RENAME COLUMN V TO W"));
+    // The kept statement, prepared again by SQLite, names the column anew.
+    const StatementScope q = m_database->query(all);
+    QCOMPARE(q->columnName(3), QStringLiteral("W"));
+    QVERIFY(q->next());
+    QCOMPARE(q->value(3).toString(), QStringLiteral("강남점"));
 }
 
 void TestStatement::failures()
