@@ -95,6 +95,18 @@ double textWidth(const QString &text)
     return std::max(width, line);
 }
 
+// The width of the number as Excel's general format shows it, without
+// making its text where it is a whole number.
+double numberWidth(double number)
+{
+    if (std::trunc(number) != number || std::fabs(number) >= 1e15)
+        return QString::number(number, 'g', 15).size();
+    double width = number < 0 ? 2 : 1;
+    for (double rest = std::fabs(number); rest >= 10; rest /= 10)
+        ++width;
+    return width;
+}
+
 QDateTime dateTimeOf(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -172,7 +184,7 @@ private:
                 check(worksheet_write_number(m_sheet, row, col, number,
                                              kind == ExportKind::Integer ? m_integer : nullptr),
                       m_path);
-                widen(column, QString::number(number, 'g', 15).size());
+                widen(column, numberWidth(number));
                 return;
             }
             break;
@@ -183,15 +195,17 @@ private:
             if (!dt.isValid())
                 break;
             const bool dateOnly = kind == ExportKind::Date;
+            // Each part of a local time is a conversion of its own.
+            const QDate date = dt.date();
             // Excel's dates begin in 1900; earlier ones go as text in the
             // date format.
-            if (dt.date().year() < 1900 || dt.date().year() > 9999) {
+            if (date.year() < 1900 || date.year() > 9999) {
                 writeText(row, column, dt.toString(dateOnly ? QStringLiteral("yyyy-MM-dd")
                                                             : QStringLiteral("yyyy-MM-dd hh:mm:ss")));
                 return;
             }
             const QTime time = dateOnly ? QTime(0, 0) : dt.time();
-            lxw_datetime cell{dt.date().year(), dt.date().month(), dt.date().day(), time.hour(), time.minute(),
+            lxw_datetime cell{date.year(), date.month(), date.day(), time.hour(), time.minute(),
                               time.second() + time.msec() / 1000.0};
             check(worksheet_write_datetime(m_sheet, row, col, &cell, dateOnly ? m_date : m_dateTime), m_path);
             widen(column, dateOnly ? 10 : 19);
