@@ -255,8 +255,12 @@ void CommonServices::ExportGridToExcel(DataGrid *grid, int, int)
 {
     if (!grid)
         throw Exception(QStringLiteral("ExportGridToExcel needs a grid"));
-    // The module form's caption names the sheet and the proposed file.
-    const QString title = grid->window()->windowTitle();
+    // The module form's caption names the sheet and the proposed file; in
+    // the main window's document area the form is no window of its own, so
+    // the caption is the nearest one set.
+    QString title;
+    for (const QWidget *w = grid; w && title.isEmpty(); w = w->parentWidget())
+        title = w->windowTitle();
     const QString path = chooseExportFile(grid, title);
     if (path.isEmpty())
         return;

@@ -754,9 +754,11 @@ void TestCommon::exportGridToExcel()
 
     using vrn::FieldType;
     vrn::DataSet data({{"ITEMNM", FieldType::String}, {"QTY", FieldType::Integer}}, {{"우유", 3}, {"빵", 1}});
-    QWidget form;
-    form.setWindowTitle(QStringLiteral("매출/일별"));
-    auto *grid = new vrn::DataGrid(&form);
+    QWidget mainWindow;
+    mainWindow.setWindowTitle(QStringLiteral("VRN POS"));
+    auto *form = new QWidget(&mainWindow);
+    form->setWindowTitle(QStringLiteral("매출/일별"));
+    auto *grid = new vrn::DataGrid(form);
     grid->setDataSet(&data);
     QTemporaryDir folder;
     // The proposed name, in the folder the user goes to; characters that
