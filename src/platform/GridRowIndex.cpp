@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <optional>
 
 namespace vrn {
 
@@ -17,6 +18,51 @@ template<typename T>
 int threeWay(const T &a, const T &b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+template<typename T>
+const T &held(const QVariant &value)
+{
+    return *static_cast<const T *>(value.constData());
+}
+
+// Cells of one type compare in place: a conversion through the meta type
+// system costs more than the comparison itself.
+std::optional<int> compareHeld(FieldType type, const QVariant &a, const QVariant &b)
+{
+    const int typeId = a.typeId();
+    if (typeId != b.typeId())
+        return std::nullopt;
+    const bool numeric = type == FieldType::Integer || type == FieldType::Float;
+    switch (typeId) {
+    case QMetaType::Int:
+        return numeric ? std::optional(threeWay(held<int>(a), held<int>(b))) : std::nullopt;
+    case QMetaType::LongLong:
+        return numeric ? std::optional(threeWay(held<qlonglong>(a), held<qlonglong>(b))) : std::nullopt;
+    case QMetaType::Double:
+        return numeric ? std::optional(threeWay(held<double>(a), held<double>(b))) : std::nullopt;
+    case QMetaType::QDateTime:
+        if (type == FieldType::DateTime)
+            return threeWay(held<QDateTime>(a), held<QDateTime>(b));
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+// One key over cells that all hold T: the comparison inlines into the sort.
+template<typename T>
+void sortByHeld(std::vector<int> &order, const QList<DataRow> &rows, int column, bool descending)
+{
+    std::sort(order.begin(), order.end(), [&rows, column, descending](int a, int b) {
+        const T &x = held<T>(rows.at(a).at(column));
+        const T &y = held<T>(rows.at(b).at(column));
+        if (x < y)
+            return !descending;
+        if (y < x)
+            return descending;
+        return a < b;
+    });
 }
 
 int compareText(const QVariant &a, const QVariant &b)
@@ -50,6 +96,10 @@ void GridRowIndex::setFilter(int column, const GridColumnFilter &filter)
 
 int GridRowIndex::compareValues(FieldType type, const QVariant &a, const QVariant &b)
 {
+    // A value held in place is never missing, so the common case skips the
+    // null test.
+    if (const std::optional<int> order = compareHeld(type, a, b))
+        return *order;
     const bool aNull = a.isNull();
     const bool bNull = b.isNull();
     if (aNull || bNull)
@@ -120,6 +170,9 @@ void GridRowIndex::rebuild()
         int column;
         FieldType type;
         bool descending;
+        // The type every cell of a numeric column holds, when they all hold
+        // the same one; such a column compares without looking at types.
+        int heldType = QMetaType::UnknownType;
     };
     std::vector<Key> keys;
     const auto inRange = [fieldCount](int column) { return column >= 0 && column < fieldCount; };
@@ -136,14 +189,53 @@ void GridRowIndex::rebuild()
             keys.push_back({key.column, m_dataSet->fields().at(key.column).type,
                             key.order == Qt::DescendingOrder});
     }
-    if (!keys.empty()) {
-        std::stable_sort(m_rows.begin(), m_rows.end(), [&](int a, int b) {
+    for (Key &key : keys) {
+        if (key.type != FieldType::Integer && key.type != FieldType::Float)
+            continue;
+        int held = m_rows.empty() ? int(QMetaType::UnknownType) : cell(m_rows.front(), key.column).typeId();
+        if (held != QMetaType::Int && held != QMetaType::LongLong && held != QMetaType::Double)
+            continue;
+        for (int row : m_rows) {
+            if (cell(row, key.column).typeId() != held) {
+                held = QMetaType::UnknownType;
+                break;
+            }
+        }
+        key.heldType = held;
+    }
+    const QList<DataRow> &rows = m_dataSet->rows();
+    const auto compareKey = [&](const Key &key, int a, int b) {
+        const DataRow &rowA = rows.at(a);
+        const DataRow &rowB = rows.at(b);
+        switch (key.heldType) {
+        case QMetaType::Int:
+            return threeWay(held<int>(rowA.at(key.column)), held<int>(rowB.at(key.column)));
+        case QMetaType::LongLong:
+            return threeWay(held<qlonglong>(rowA.at(key.column)), held<qlonglong>(rowB.at(key.column)));
+        case QMetaType::Double:
+            return threeWay(held<double>(rowA.at(key.column)), held<double>(rowB.at(key.column)));
+        default:
+            return compareValues(key.type, cell(a, key.column), cell(b, key.column));
+        }
+    };
+    // The rows come in dataset order, so the row number as the last key makes
+    // the sort stable; that is faster than a merge sort over scattered rows.
+    if (keys.size() == 1 && keys.front().heldType != QMetaType::UnknownType) {
+        const Key &key = keys.front();
+        if (key.heldType == QMetaType::Int)
+            sortByHeld<int>(m_rows, rows, key.column, key.descending);
+        else if (key.heldType == QMetaType::LongLong)
+            sortByHeld<qlonglong>(m_rows, rows, key.column, key.descending);
+        else
+            sortByHeld<double>(m_rows, rows, key.column, key.descending);
+    } else if (!keys.empty()) {
+        std::sort(m_rows.begin(), m_rows.end(), [&](int a, int b) {
             for (const Key &key : keys) {
-                const int order = compareValues(key.type, cell(a, key.column), cell(b, key.column));
+                const int order = compareKey(key, a, b);
                 if (order != 0)
                     return key.descending ? order > 0 : order < 0;
             }
-            return false;
+            return a < b;
         });
     }
     buildGroups(0, 0, int(m_rows.size()));

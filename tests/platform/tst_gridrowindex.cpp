@@ -12,6 +12,7 @@
 using namespace vrn;
 
 Q_DECLARE_METATYPE(QList<vrn::GridSortKey>)
+Q_DECLARE_METATYPE(vrn::FieldType)
 
 namespace {
 
@@ -98,6 +99,51 @@ private slots:
         index.rebuild();
         QCOMPARE(index.orderedRows(), order);
         QCOMPARE(shownRows(index), order);
+    }
+
+    // A column whose cells all hold one number type sorts on its own path.
+    void sortsColumnsOfOneNumberType_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<FieldType>("type");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<std::vector<int>>("rows");
+
+        const QVariantList ints{3, -1, 3, 0, -1};
+        const QVariantList longs{qlonglong(1) << 40, qlonglong(-5), qlonglong(1) << 40, qlonglong(7), qlonglong(-5)};
+        const QVariantList doubles{2.5, -0.5, 2.5, 1e-9, -0.5};
+        QTest::newRow("int ascending") << ints << FieldType::Integer << int(Qt::AscendingOrder)
+                                       << std::vector<int>{1, 4, 3, 0, 2};
+        QTest::newRow("int descending") << ints << FieldType::Integer << int(Qt::DescendingOrder)
+                                        << std::vector<int>{0, 2, 3, 1, 4};
+        QTest::newRow("long long ascending") << longs << FieldType::Integer << int(Qt::AscendingOrder)
+                                             << std::vector<int>{1, 4, 3, 0, 2};
+        QTest::newRow("long long descending") << longs << FieldType::Integer << int(Qt::DescendingOrder)
+                                              << std::vector<int>{0, 2, 3, 1, 4};
+        QTest::newRow("double ascending") << doubles << FieldType::Float << int(Qt::AscendingOrder)
+                                          << std::vector<int>{1, 4, 3, 0, 2};
+        QTest::newRow("double descending") << doubles << FieldType::Float << int(Qt::DescendingOrder)
+                                           << std::vector<int>{0, 2, 3, 1, 4};
+        // Mixed holdings take the general path and must agree.
+        QTest::newRow("int and double mixed") << QVariantList{3, -1.0, 3.0, 0, -1} << FieldType::Integer
+                                              << int(Qt::DescendingOrder) << std::vector<int>{0, 2, 3, 1, 4};
+    }
+
+    void sortsColumnsOfOneNumberType()
+    {
+        QFETCH(QVariantList, values);
+        QFETCH(FieldType, type);
+        QFETCH(int, order);
+        QFETCH(std::vector<int>, rows);
+
+        QList<DataRow> cells;
+        for (const QVariant &value : values)
+            cells.append({value});
+        const DataSet data({{QStringLiteral("N"), type}}, cells);
+        GridRowIndex index(&data);
+        index.setSortKeys({{0, Qt::SortOrder(order)}});
+        index.rebuild();
+        QCOMPARE(index.orderedRows(), rows);
     }
 
     void filtersRows_data()
