@@ -1,10 +1,15 @@
 #include "UChild.h"
 
+#include "DataGrid.h"
+#include "DataSet.h"
 #include "Desktop.h"
 #include "DynamicLibrary.h"
+#include "Exception.h"
+#include "GridTools.h"
 #include "LiteButton.h"
 #include "LiteLabel.h"
 #include "LitePanel.h"
+#include "ModalRun.h"
 #include "SqlConnection.h"
 #include "TextEdit.h"
 #include "UChildPictures.h"
@@ -21,17 +26,20 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -329,7 +337,8 @@ void TFChild::CreatePopupMenu()
     const auto item = [this](const char *name, const char *caption) {
         QAction *action = ChildPopup->addAction(QLatin1String(caption));
         action->setObjectName(QLatin1String(name));
-        // Every item but Close acts on a grid of the module form.
+        // Most items act on a grid of the module form; the menu sets them
+        // as it opens.
         action->setEnabled(false);
         return action;
     };
@@ -356,6 +365,18 @@ void TFChild::CreatePopupMenu()
     ChildPopup->addSeparator();
     MenuClose = item("MenuClose", "Close");
     MenuClose->setEnabled(true);
+    MenuScreenCapture->setEnabled(true);
+
+    connect(ChildPopup, &QMenu::aboutToShow, this, &TFChild::ChildPopupPopup);
+    connect(MenuExcel, &QAction::triggered, this, &TFChild::MenuExcelClick);
+    for (QAction *copy : {MenuCopyItem, MenuCopyRecord, MenuCopyGrid})
+        connect(copy, &QAction::triggered, this, [this, copy] { MenuCopyItemClick(copy); });
+    connect(MenuGroupByBox, &QAction::triggered, this, &TFChild::MenuGroupByBoxClick);
+    connect(MenuExpandAll, &QAction::triggered, this, &TFChild::MenuExpandAllClick);
+    connect(MenuCollapsAll, &QAction::triggered, this, &TFChild::MenuCollapsAllClick);
+    connect(MenuFiltering, &QAction::triggered, this, &TFChild::MenuFilteringClick);
+    connect(MenuScreenCapture, &QAction::triggered, this, &TFChild::MenuScreenCaptureClick);
+    connect(MenuBestFit, &QAction::triggered, this, &TFChild::MenuBestFitClick);
     connect(MenuClose, &QAction::triggered, this, &TFChild::MenuCloseClick);
 }
 
@@ -473,6 +494,119 @@ void TFChild::FormActivate()
     FMainWindow->LblMenuLocation->SetCaption(FChildInfo.PgmNm + QStringLiteral(" (") + FChildInfo.PgmID
                                              + QStringLiteral(")"));
     LblMenuLocation->SetCaption(FChildInfo.MenuLocation);
+}
+
+vrn::DataGrid *TFChild::FocusedDataGrid() const
+{
+    auto *view = qobject_cast<QTableView *>(focusWidget());
+    auto *grid = view ? qobject_cast<vrn::DataGrid *>(view->parentWidget()) : nullptr;
+    return grid && grid->view() == view ? grid : nullptr;
+}
+
+void TFChild::ChildPopupPopup()
+{
+    GridTools::Situation situation;
+    situation.ExcelButtonEnabled = BtnExcel->isEnabled();
+    if (vrn::DataGrid *grid = FocusedDataGrid()) {
+        situation.Control = GridTools::FocusedControl::GridView;
+        situation.HasData = grid->dataSet() && !grid->dataSet()->isEmpty();
+        situation.Filtering = grid->options().testFlag(vrn::DataGrid::ColumnFiltering);
+        situation.GroupByBoxShown = grid->options().testFlag(vrn::DataGrid::GroupByBox);
+        situation.QuickColumnCustomization = grid->options().testFlag(vrn::DataGrid::QuickColumnCustomization);
+    }
+    const GridTools::States states = GridTools::popupStates(situation);
+    const std::pair<QAction *, GridTools::Item> items[] = {
+        {MenuExcel, GridTools::Excel},
+        {MenuCopyItem, GridTools::CopyItem},
+        {MenuCopyRecord, GridTools::CopyRecord},
+        {MenuCopyGrid, GridTools::CopyGrid},
+        {MenuGroupByBox, GridTools::GroupByBox},
+        {MenuExpandAll, GridTools::ExpandAll},
+        {MenuCollapsAll, GridTools::CollapsAll},
+        {MenuFiltering, GridTools::Filtering},
+        {MenuScreenCapture, GridTools::ScreenCapture},
+        {MenuSaveSetGrid, GridTools::SaveSetGrid},
+        {MenuOpenSetGrid, GridTools::OpenSetGrid},
+        {MenuInitSetGrid, GridTools::InitSetGrid},
+        {MenuBestFit, GridTools::BestFit},
+        {MenuClose, GridTools::Close},
+    };
+    for (const auto &[action, item] : items) {
+        action->setEnabled(states.Enabled.testFlag(item));
+        if (action->isCheckable())
+            action->setChecked(states.Checked.testFlag(item));
+    }
+    // Print stays off until Common.dll's PrintControl prints a grid.
+    MenuPrint->setEnabled(false);
+}
+
+void TFChild::MenuExcelClick()
+{
+    vrn::DataGrid *grid = FocusedDataGrid();
+    ICommon *common = FMainWindow->Common;
+    if (grid && common)
+        common->ExportGridToExcel(grid, 0, 0);
+}
+
+void TFChild::MenuCopyItemClick(QAction *Sender)
+{
+    vrn::DataGrid *grid = FocusedDataGrid();
+    if (!grid || !grid->options().testFlag(vrn::DataGrid::CellSelection) || grid->focusedColumn() < 0)
+        return;
+    if (Sender == MenuCopyItem)
+        grid->copyFocusedCellToClipboard();
+    else if (Sender == MenuCopyRecord)
+        grid->copyToClipboard(false);
+    else if (Sender == MenuCopyGrid)
+        grid->copyToClipboard(true);
+}
+
+void TFChild::MenuGroupByBoxClick()
+{
+    // The item ticks itself as it is triggered.
+    if (vrn::DataGrid *grid = FocusedDataGrid())
+        grid->setOption(vrn::DataGrid::GroupByBox, MenuGroupByBox->isChecked());
+}
+
+void TFChild::MenuExpandAllClick()
+{
+    if (vrn::DataGrid *grid = FocusedDataGrid())
+        grid->expandAll();
+}
+
+void TFChild::MenuCollapsAllClick()
+{
+    if (vrn::DataGrid *grid = FocusedDataGrid())
+        grid->collapseAll();
+}
+
+void TFChild::MenuFilteringClick()
+{
+    if (vrn::DataGrid *grid = FocusedDataGrid())
+        grid->setOption(vrn::DataGrid::ColumnFiltering, MenuFiltering->isChecked());
+}
+
+void TFChild::MenuScreenCaptureClick()
+{
+    // The area the closed menu covered is painted again first.
+    QCoreApplication::processEvents();
+    const QPixmap picture = FMainWindow->grab();
+    QFileDialog dialog(this, MenuScreenCapture->text());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("PNG (*.png)"));
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    if (vrn::runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (!picture.save(path, "PNG"))
+        throw vrn::Exception(QStringLiteral("The picture could not be written to %1").arg(path));
+}
+
+void TFChild::MenuBestFitClick()
+{
+    if (vrn::DataGrid *grid = FocusedDataGrid())
+        grid->bestFit();
 }
 
 void TFChild::MenuCloseClick()

@@ -23,6 +23,7 @@ class TLiteLabel;
 class TLitePanel;
 
 namespace vrn {
+class DataGrid;
 class DynamicLibrary;
 }
 
@@ -93,7 +94,23 @@ public:
 
     // The click handler of every command button.
     void BtnOpenClick(QObject *Sender);
+    // The grid tools act on the focused grid view of a data grid; the menu
+    // sets its items for it right before it opens.
+    void ChildPopupPopup();
+    void MenuExcelClick();
+    // Shared by the three copy items, told apart by Sender.
+    void MenuCopyItemClick(QAction *Sender);
+    void MenuGroupByBoxClick();
+    void MenuExpandAllClick();
+    void MenuCollapsAllClick();
+    void MenuFilteringClick();
+    // The main window's picture to a PNG file chosen in a save dialog.
+    void MenuScreenCaptureClick();
+    void MenuBestFitClick();
     void MenuCloseClick();
+    // The data grid whose view has the window's focus; null for any other
+    // control.
+    vrn::DataGrid *FocusedDataGrid() const;
 
     // Fields, in the system's order. FCmdBtnArr lists the buttons in the
     // order of their module methods (Open .. Refresh) and is emptied when the
