@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "GridFilterPopup.h"
 #include "GridGroupByBox.h"
+#include "GridView.h"
 #include "GridLayout.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -40,7 +42,7 @@ DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent)
     , m_model(new DataGridModel(this))
     , m_groupByBox(new GridGroupByBox(this))
-    , m_view(new QTableView(this))
+    , m_view(new GridView(m_model, this))
     , m_options(QuickColumnCustomization)
 {
     auto *layout = new QVBoxLayout(this);
@@ -50,7 +52,6 @@ DataGrid::DataGrid(QWidget *parent)
     layout->addWidget(m_view);
 
     m_view->setObjectName(QStringLiteral("GridSite"));
-    m_view->setModel(m_model);
     m_view->setWordWrap(false);
     m_view->setAlternatingRowColors(true);
     m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -297,16 +298,22 @@ void DataGrid::bestFit()
     if (last < 0)
         last = rowCount - 1;
     QHeaderView *header = m_view->horizontalHeader();
-    const int groupColumn = m_model->groupTextColumn();
+    const QFontMetrics metrics = m_view->fontMetrics();
+    // The delegate's hint can fall short of text in a fallback font (Hangul
+    // in a Latin face), so the text's own advance counts too.
+    const int margins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
+    const int gridLine = m_view->showGrid() ? 1 : 0;
     for (int column = 0; column < m_model->columnCount(); ++column) {
         if (header->isSectionHidden(column))
             continue;
         int width = header->sectionSizeHint(column);
         for (int row = first; row <= last && row < rowCount; ++row) {
-            // A group's caption runs over the columns beside it.
-            if (column == groupColumn && m_model->rowIndex().isGroupRow(row))
+            // A group's caption runs across the row, over every column.
+            if (m_model->rowIndex().isGroupRow(row))
                 continue;
-            width = std::max(width, m_view->sizeHintForIndex(m_model->index(row, column)).width());
+            const QModelIndex cell = m_model->index(row, column);
+            const int text = metrics.horizontalAdvance(m_model->data(cell).toString()) + margins;
+            width = std::max({width, m_view->sizeHintForIndex(cell).width() + gridLine, text + gridLine});
         }
         header->resizeSection(column, width);
     }

@@ -35,6 +35,10 @@ std::optional<int> compareHeld(FieldType type, const QVariant &a, const QVariant
         return std::nullopt;
     const bool numeric = type == FieldType::Integer || type == FieldType::Float;
     switch (typeId) {
+    case QMetaType::QString:
+        if (type == FieldType::String)
+            return QString::compare(held<QString>(a), held<QString>(b), Qt::CaseInsensitive);
+        return std::nullopt;
     case QMetaType::Int:
         return numeric ? std::optional(threeWay(held<int>(a), held<int>(b))) : std::nullopt;
     case QMetaType::LongLong:
@@ -67,10 +71,6 @@ void sortByHeld(std::vector<int> &order, const QList<DataRow> &rows, int column,
 
 int compareText(const QVariant &a, const QVariant &b)
 {
-    // Text cells hold a QString; reading it in place spares a copy per compare.
-    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
-        return QString::compare(*static_cast<const QString *>(a.constData()),
-                                *static_cast<const QString *>(b.constData()), Qt::CaseInsensitive);
     return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
 }
 
