@@ -145,7 +145,14 @@ private:
                                                 QItemSelectionModel::ClearAndSelect);
     }
 
-    void openMenu() { m_child->ChildPopupPopup(); }
+    // Opens the window's menu, which sets its items as it opens, and
+    // closes it again.
+    void openMenu()
+    {
+        m_child->ChildPopup->popup(m_child->mapToGlobal(QPoint(20, 20)));
+        m_child->ChildPopup->hide();
+        QCoreApplication::processEvents();
+    }
 
 private slots:
     void initTestCase() { m_paths = TAppPaths::ForApplication(QStringLiteral("VRN_POS")); }
