@@ -131,9 +131,7 @@ void DataGrid::applyOptions()
 
 void DataGrid::setColumnCaption(const QString &fieldName, const QString &caption)
 {
-    const int column = dataSet() ? dataSet()->fieldIndex(fieldName) : -1;
-    DataGridModel::ColumnOptions options = column >= 0 ? m_model->columnOptions(column)
-                                                       : DataGridModel::ColumnOptions();
+    DataGridModel::ColumnOptions options = m_model->columnOptions(fieldName);
     options.caption = caption;
     m_model->setColumnOptions(fieldName, options);
     updateGroupByBox();
@@ -141,20 +139,28 @@ void DataGrid::setColumnCaption(const QString &fieldName, const QString &caption
 
 void DataGrid::setColumnReadOnly(const QString &fieldName, bool readOnly)
 {
-    const int column = dataSet() ? dataSet()->fieldIndex(fieldName) : -1;
-    DataGridModel::ColumnOptions options = column >= 0 ? m_model->columnOptions(column)
-                                                       : DataGridModel::ColumnOptions();
+    DataGridModel::ColumnOptions options = m_model->columnOptions(fieldName);
     options.readOnly = readOnly;
     m_model->setColumnOptions(fieldName, options);
 }
 
 void DataGrid::setColumnCheckBox(const QString &fieldName, bool checkBox)
 {
-    const int column = dataSet() ? dataSet()->fieldIndex(fieldName) : -1;
-    DataGridModel::ColumnOptions options = column >= 0 ? m_model->columnOptions(column)
-                                                       : DataGridModel::ColumnOptions();
+    DataGridModel::ColumnOptions options = m_model->columnOptions(fieldName);
     options.checkBox = checkBox;
     m_model->setColumnOptions(fieldName, options);
+}
+
+void DataGrid::setColumnSortable(const QString &fieldName, bool sortable)
+{
+    DataGridModel::ColumnOptions options = m_model->columnOptions(fieldName);
+    options.sortable = sortable;
+    m_model->setColumnOptions(fieldName, options);
+}
+
+bool DataGrid::setColumnChecked(int column, bool checked)
+{
+    return m_model->setColumnChecked(column, checked);
 }
 
 QList<GridSortKey> DataGrid::sortKeys() const
@@ -528,7 +534,9 @@ void DataGrid::updateGroupTextColumn()
 
 void DataGrid::headerClicked(int column)
 {
-    sortByColumn(column, QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+    emit columnHeaderClicked(column);
+    if (m_model->columnOptions(column).sortable)
+        sortByColumn(column, QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
 }
 
 void DataGrid::itemClicked(const QModelIndex &index)

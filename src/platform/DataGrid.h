@@ -55,6 +55,11 @@ public:
     void setColumnCaption(const QString &fieldName, const QString &caption);
     void setColumnReadOnly(const QString &fieldName, bool readOnly);
     void setColumnCheckBox(const QString &fieldName, bool checkBox);
+    // An unsortable column's header click only announces itself.
+    void setColumnSortable(const QString &fieldName, bool sortable);
+    // Ticks or clears a check box column in every row that passes the
+    // filters; false for any other or a read-only column.
+    bool setColumnChecked(int column, bool checked);
 
     QList<GridSortKey> sortKeys() const;
     void setSortKeys(const QList<GridSortKey> &keys);
@@ -113,6 +118,10 @@ public:
     QTableView *view() const { return m_view; }
     DataGridModel *model() const { return m_model; }
     GridGroupByBox *groupByBox() const { return m_groupByBox; }
+
+signals:
+    // Every click on a column header, before any sorting it causes.
+    void columnHeaderClicked(int column);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -96,6 +96,11 @@ DataGridModel::ColumnOptions DataGridModel::columnOptions(int column) const
     return m_columns.value(column);
 }
 
+DataGridModel::ColumnOptions DataGridModel::columnOptions(const QString &fieldName) const
+{
+    return m_options.value(optionsKey(fieldName));
+}
+
 QString DataGridModel::caption(int column) const
 {
     if (!m_dataSet || column < 0 || column >= m_dataSet->fieldCount())
@@ -168,6 +173,19 @@ void DataGridModel::collapseAll()
     beginResetModel();
     m_index.collapseAll();
     endResetModel();
+}
+
+bool DataGridModel::setColumnChecked(int column, bool checked)
+{
+    if (!m_dataSet || column < 0 || column >= m_columns.size() || !m_columns.at(column).checkBox
+        || m_columns.at(column).readOnly)
+        return false;
+    const QVariant value = checked ? QStringLiteral("Y") : QStringLiteral("N");
+    for (int row : m_index.orderedRows())
+        m_dataSet->setValue(row, column, value);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
+    return true;
 }
 
 QString DataGridModel::groupText(int group) const

@@ -27,6 +27,8 @@ public:
         QString caption;
         bool readOnly = false;
         bool checkBox = false;
+        // A header click sorts by the column.
+        bool sortable = true;
     };
 
     explicit DataGridModel(QObject *parent = nullptr);
@@ -42,6 +44,7 @@ public:
     // By field name, without regard to case; kept across datasets.
     void setColumnOptions(const QString &fieldName, const ColumnOptions &options);
     ColumnOptions columnOptions(int column) const;
+    ColumnOptions columnOptions(const QString &fieldName) const;
     QString caption(int column) const;
 
     int groupTextColumn() const { return m_groupTextColumn; }
@@ -51,6 +54,10 @@ public:
     void setGroupExpanded(int row, bool expanded);
     void expandAll();
     void collapseAll();
+
+    // Ticks or clears a check box column in every row that passes the
+    // filters; false, changing nothing, for any other or a read-only column.
+    bool setColumnChecked(int column, bool checked);
 
     // What a cell shows as text, check box cells as their "Y" or "N".
     QString cellText(int row, int column) const;

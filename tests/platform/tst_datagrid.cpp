@@ -2,6 +2,7 @@
 #include "DataGridModel.h"
 #include "DataSet.h"
 #include "Exception.h"
+#include "GridColumn.h"
 #include "GridFilterPopup.h"
 #include "GridGroupByBox.h"
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -233,6 +235,78 @@ private slots:
         QVERIFY(!model->flags(model->index(0, Code)).testFlag(Qt::ItemIsEditable));
         QVERIFY(model->flags(model->index(0, Name)).testFlag(Qt::ItemIsEditable));
         QVERIFY(!model->data(model->index(0, Name), Qt::CheckStateRole).isValid());
+    }
+
+    void columnOptionsAddUpBeforeTheDataSet()
+    {
+        DataSet data = goods();
+        DataGrid grid;
+        grid.setColumnCheckBox(QStringLiteral("USEYN"), true);
+        grid.setColumnReadOnly(QStringLiteral("useyn"), true);
+        grid.setColumnCaption(QStringLiteral("USEYN"), QStringLiteral("사용"));
+        grid.setDataSet(&data);
+        const DataGridModel::ColumnOptions options = grid.model()->columnOptions(UseYn);
+        QVERIFY(options.checkBox);
+        QVERIFY(options.readOnly);
+        QCOMPARE(grid.model()->caption(UseYn), QStringLiteral("사용"));
+        QVERIFY(!grid.model()->setData(grid.model()->index(0, UseYn), int(Qt::Unchecked), Qt::CheckStateRole));
+        QCOMPARE(data.rows().at(0).at(UseYn), QVariant(QStringLiteral("Y")));
+    }
+
+    void headerClicksAnnounceAndSortSortableColumns()
+    {
+        DataSet data = goods();
+        DataGrid grid;
+        grid.setDataSet(&data);
+        grid.setColumnSortable(QStringLiteral("USEYN"), false);
+        grid.resize(500, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy clicks(&grid, &DataGrid::columnHeaderClicked);
+        QHeaderView *header = grid.view()->horizontalHeader();
+        const auto clickHeader = [header](int column, Qt::KeyboardModifiers modifiers = {}) {
+            const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, centre);
+        };
+        clickHeader(UseYn);
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(clicks.at(0).at(0).toInt(), int(UseYn));
+        QVERIFY(grid.sortKeys().isEmpty());
+        clickHeader(Qty);
+        clickHeader(Code, Qt::ShiftModifier);
+        QCOMPARE(clicks.size(), 3);
+        QCOMPARE(grid.sortKeys(), (QList<GridSortKey>{{Qty, Qt::AscendingOrder}, {Code, Qt::AscendingOrder}}));
+    }
+
+    void checkBoxColumnTicksAndClearsEveryShownRow()
+    {
+        DataSet data = goods();
+        DataGrid grid;
+        grid.setDataSet(&data);
+        grid.setColumnCheckBox(QStringLiteral("USEYN"), true);
+        const GridColumn useYn(&grid, UseYn);
+        QCOMPARE(useYn.fieldName(), QStringLiteral("USEYN"));
+        QVERIFY(useYn.isCheckBox());
+        QVERIFY(!GridColumn(&grid, Name).isCheckBox());
+        QVERIFY(GridColumn(&grid, 9).fieldName().isEmpty());
+
+        const auto marks = [&data] {
+            QStringList texts;
+            for (const DataRow &row : data.rows())
+                texts.append(row.at(UseYn).toString());
+            return texts;
+        };
+        grid.setColumnFilter(Qty, {true, {"10"}, {}});
+        QVERIFY(grid.setColumnChecked(UseYn, false));
+        // Rows filtered out keep their marks.
+        QCOMPARE(marks(), (QStringList{"N", "N", "Y", "N"}));
+        grid.clearFilters();
+        QVERIFY(grid.setColumnChecked(UseYn, true));
+        QCOMPARE(marks(), (QStringList{"Y", "Y", "Y", "Y"}));
+        QCOMPARE(grid.model()->data(grid.model()->index(1, UseYn), Qt::CheckStateRole), QVariant(Qt::Checked));
+        QVERIFY(!grid.setColumnChecked(Name, true));
+        QCOMPARE(data.rows().at(0).at(Name), QVariant(QStringLiteral("생수")));
     }
 
     void copiesCellRowsAndAll()
