@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace vrn {
 
@@ -102,6 +103,8 @@ void DataGrid::setDataSet(DataSet *dataSet)
     }
     updateGroupByBox();
     updateGroupTextColumn();
+    if (dataSet && !m_pendingLayout.isEmpty())
+        restoreLayout(std::exchange(m_pendingLayout, QByteArray()));
 }
 
 void DataGrid::refresh()
@@ -469,6 +472,7 @@ void DataGrid::restoreLayout(const QByteArray &json)
     const GridLayout layout = GridLayout::fromJson(json);
     setOption(GroupByBox, layout.groupByBoxShown);
     const DataSet *data = dataSet();
+    m_pendingLayout = data ? QByteArray() : json;
     if (!data)
         return;
     QStringList design;

@@ -113,6 +113,7 @@ public:
     // Raises vrn::Exception for a layout it cannot read, and then leaves the
     // grid as it was. Columns the layout does not know keep their design
     // place, width and visibility; columns it names that are gone are ignored.
+    // Without a dataset the columns wait for the next one.
     void restoreLayout(const QByteArray &layout);
 
     QTableView *view() const { return m_view; }
@@ -140,6 +141,7 @@ private:
     GridGroupByBox *m_groupByBox;
     QTableView *m_view;
     Options m_options;
+    QByteArray m_pendingLayout;
     int m_pressedSection = -1;
     QPoint m_pressPosition;
 };

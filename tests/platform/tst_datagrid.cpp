@@ -480,6 +480,27 @@ private slots:
         QCOMPARE(other.model()->rowCount(), 2);
     }
 
+    void layoutRestoredBeforeTheDataSetWaitsForIt()
+    {
+        DataSet data = goods();
+        DataGrid grid;
+        grid.setDataSet(&data);
+        grid.moveColumn(Qty, 0);
+        grid.setSortKeys({{Code, Qt::DescendingOrder}});
+        const QByteArray layout = grid.saveLayout();
+
+        DataGrid later;
+        later.restoreLayout(layout);
+        DataSet again = goods();
+        later.setDataSet(&again);
+        QCOMPARE(later.shownColumns(), (QList<int>{Qty, Code, Name, UseYn}));
+        QCOMPARE(later.sortKeys(), grid.sortKeys());
+        // Applied once: the next dataset starts from the design.
+        DataSet third = goods();
+        later.setDataSet(&third);
+        QCOMPARE(later.shownColumns(), (QList<int>{Code, Name, Qty, UseYn}));
+    }
+
     void malformedLayoutLeavesTheGridAsItWas()
     {
         DataSet data = goods();
