@@ -13,6 +13,7 @@
 #include "SqlConnection.h"
 #include "TextEdit.h"
 #include "UChildPictures.h"
+#include "UGridLayoutStore.h"
 #include "UICommon.h"
 #include "UMain.h"
 #include "UMainPictures.h"
@@ -361,6 +362,12 @@ void TFChild::CreatePopupMenu()
     MenuSaveSetGrid = item("MenuSaveSetGrid", "SaveSetGrid");
     MenuOpenSetGrid = item("MenuOpenSetGrid", "OpenSetGrid");
     MenuInitSetGrid = item("MenuInitSetGrid", "InitSetGrid");
+    connect(MenuSaveSetGrid, &QAction::triggered, this,
+            [this] { TGridLayoutStore(this, FMainWindow).MenuSaveSetGridClick(); });
+    connect(MenuOpenSetGrid, &QAction::triggered, this,
+            [this] { TGridLayoutStore(this, FMainWindow).MenuOpenSetGridClick(); });
+    connect(MenuInitSetGrid, &QAction::triggered, this,
+            [this] { TGridLayoutStore(this, FMainWindow).MenuInitSetGridClick(); });
     MenuBestFit = item("MenuBestFit", "ApplyBestFit");
     ChildPopup->addSeparator();
     MenuClose = item("MenuClose", "Close");

@@ -1,0 +1,242 @@
+#include "AppPaths.h"
+#include "Application.h"
+#include "DataGrid.h"
+#include "Exception.h"
+#include "FakeCommon.h"
+#include "GridLayoutRules.h"
+#include "NameValueList.h"
+#include "UChild.h"
+#include "UMain.h"
+#include "UMDIManager.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QTableView>
+#include <QTest>
+
+using GridLayoutRules::TGridKey;
+
+namespace {
+
+// The layout list as the server sends it: CHOICE, SEQNO, GRIDALIAS,
+// DEFAULTYN, PGMID, GRIDNM.
+vrn::DataSet ListOf(const QStringList &defaults)
+{
+    QList<vrn::DataRow> rows;
+    for (int i = 0; i < defaults.size(); ++i) {
+        rows.append({QStringLiteral("N"), i + 1, QStringLiteral("alias %1").arg(i + 1), defaults.at(i),
+                     QStringLiteral("PS02010.FPS02010"), QStringLiteral("GrdList")});
+    }
+    vrn::DataSet list({{QStringLiteral("CHOICE")},
+                       {QStringLiteral("SEQNO"), vrn::FieldType::Integer},
+                       {QStringLiteral("GRIDALIAS")},
+                       {QStringLiteral("DEFAULTYN")},
+                       {QStringLiteral("PGMID")},
+                       {QStringLiteral("GRIDNM")}},
+                      rows);
+    list.open();
+    return list;
+}
+
+QStringList Column(const vrn::DataSet &rows, const char *field)
+{
+    QStringList values;
+    const int column = rows.fieldIndex(QLatin1String(field));
+    for (const vrn::DataRow &row : rows.rows())
+        values.append(row.at(column).toString());
+    return values;
+}
+
+// Layout texts as base64 of the stream, and the initial layouts it is told.
+class LayoutCommon : public FakeCommon
+{
+public:
+    explicit LayoutCommon(QStringList *log)
+        : FakeCommon(log)
+        , calls(log)
+    {
+    }
+
+    QStringList *calls;
+    QHash<QString, QString> initialLayouts; // by "form key/grid name"
+
+    QString GetInitialLayout(const QString &formKey, const QString &gridName) override
+    {
+        calls->append(QStringLiteral("GetInitialLayout %1 %2").arg(formKey, gridName));
+        return initialLayouts.value(formKey + u'/' + gridName);
+    }
+    QString StreamToText(QIODevice *stream) override { return QString::fromLatin1(stream->readAll().toBase64()); }
+    void TextToStream(const QString &text, QIODevice *stream) override
+    {
+        const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            throw vrn::Exception(QStringLiteral("not a stream text"));
+        stream->write(*decoded);
+    }
+};
+
+} // namespace
+
+class TestGridLayouts : public QObject
+{
+    Q_OBJECT
+
+private:
+    TAppPaths m_paths;
+    QStringList m_log;
+    TFMain *m_main = nullptr;
+    LayoutCommon *m_common = nullptr;
+    // The rows of the grid under test; they outlive the windows.
+    vrn::DataSet m_rows;
+
+private slots:
+    void initTestCase() { m_paths = TAppPaths::ForApplication(QStringLiteral("VRN_POS")); }
+
+    // The parameter strings name their values in the procedures' order and
+    // keep every value as it was, separators and quotes too.
+    void parameterStrings()
+    {
+        const TGridKey key{QStringLiteral("C01"), QStringLiteral("TESTER"), QStringLiteral("PS02010.FPS02010"),
+                           QStringLiteral("GrdList")};
+        const QString alias = QStringLiteral("월말, \"정산\" 보기 ");
+        const QString content = QStringLiteral("eyJ2ZXJzaW9uIjoxfQ==");
+        vrn::NameValueList params;
+        params.setValue(QStringLiteral("P_OLD"), QStringLiteral("x"));
+
+        GridLayoutRules::ListParams(params, key);
+        QCOMPARE(params.entries(), (QStringList{"P_COMPCD=C01", "P_USERID=TESTER", "P_PGMID=PS02010.FPS02010",
+                                                "P_GRIDNM=GrdList"}));
+
+        GridLayoutRules::SaveParams(params, key, alias, content, QStringLiteral("TESTER"), QStringLiteral("10.0.0.7"));
+        vrn::NameValueList sent;
+        sent.setCommaText(params.commaText());
+        QCOMPARE(sent.entries(), params.entries());
+        QCOMPARE(sent.count(), 8);
+        QCOMPARE(sent.nameAt(4), QStringLiteral("P_GRIDALIAS"));
+        QCOMPARE(sent.value(QStringLiteral("P_GRIDALIAS")), alias);
+        QCOMPARE(sent.value(QStringLiteral("P_GRIDCONTENT")), content);
+        QCOMPARE(sent.nameAt(7), QStringLiteral("P_UPDATEIP"));
+
+        GridLayoutRules::DataParams(params, QStringLiteral("C01"), QStringLiteral("TESTER"), content,
+                                    QStringLiteral("TESTER"), QStringLiteral("10.0.0.7"));
+        QCOMPARE(params.entries(), (QStringList{"P_COMPCD=C01", "P_USERID=TESTER", "P_DATA=" + content,
+                                                "P_UPDATEID=TESTER", "P_UPDATEIP=10.0.0.7"}));
+    }
+
+    void singleDefault_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QList<int>>("cleared");
+        QTest::newRow("first of three") << 3 << 0 << QList<int>{1, 2};
+        QTest::newRow("middle") << 3 << 1 << QList<int>{0, 2};
+        QTest::newRow("only row") << 1 << 0 << QList<int>{};
+    }
+
+    // Every row but the edited one is cleared, whatever the edited row holds.
+    void singleDefault()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, kept);
+        QFETCH(QList<int>, cleared);
+        QCOMPARE(GridLayoutRules::OtherDefaultRows(ListOf(QStringList(rows, QStringLiteral("Y"))), kept), cleared);
+    }
+
+    // Ticked rows leave the list without becoming changes; an edit of a row
+    // that was not ticked stays pending.
+    void removeTicked()
+    {
+        vrn::DataSet list = ListOf({"N", "N", "N", "N"});
+        QList<vrn::DataRow> loaded = list.rows();
+        QVERIFY(!GridLayoutRules::HasPendingChanges(list, loaded));
+        QVERIFY(!GridLayoutRules::AnyTicked(list));
+        list.setValue(0, 0, QStringLiteral("Y"));
+        list.setValue(2, 0, QStringLiteral("Y"));
+        QVERIFY(GridLayoutRules::AnyTicked(list));
+        QVERIFY(GridLayoutRules::HasPendingChanges(list, loaded));
+
+        vrn::DataSet ticksOnly = list;
+        QList<vrn::DataRow> ticksOnlyLoaded = loaded;
+        GridLayoutRules::RemoveTicked(ticksOnly, ticksOnlyLoaded);
+        QCOMPARE(Column(ticksOnly, "SEQNO"), (QStringList{"2", "4"}));
+        QVERIFY(!GridLayoutRules::HasPendingChanges(ticksOnly, ticksOnlyLoaded));
+
+        list.setValue(1, 2, QStringLiteral("renamed"));
+        GridLayoutRules::RemoveTicked(list, loaded);
+        QCOMPARE(Column(list, "GRIDALIAS"), (QStringList{"renamed", "alias 4"}));
+        QCOMPARE(loaded.size(), 2);
+        QVERIFY(GridLayoutRules::HasPendingChanges(list, loaded));
+        QCOMPARE(list.recNo(), 0);
+    }
+
+    void init()
+    {
+        m_log.clear();
+        m_main = new TFMain(m_paths, QStringLiteral("VRN_POS"));
+        m_common = new LayoutCommon(&m_log);
+        m_main->Common = m_common;
+        m_main->show();
+    }
+
+    void cleanup()
+    {
+        m_main->MDIManager->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete m_main;
+        m_main = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void initialLayout_data()
+    {
+        QTest::addColumn<QString>("layout"); // "saved": the layout the grid had
+        QTest::addColumn<int>("width");      // of column 0 afterwards
+        QTest::newRow("known") << QStringLiteral("saved") << 150;
+        QTest::newRow("none known") << QString() << 60;
+        QTest::newRow("unreadable text") << QStringLiteral("%%%") << 60;
+        QTest::newRow("unreadable layout") << QString::fromLatin1(QByteArray("{]").toBase64()) << 60;
+    }
+
+    // The initial layout comes from Common.dll, never from the server, and
+    // its message shows also when nothing could be restored.
+    void initialLayout()
+    {
+        QFETCH(QString, layout);
+        QFETCH(int, width);
+        auto *child = new TFChild(m_main);
+        auto *form = new QWidget;
+        form->setObjectName(QStringLiteral("FPS02010"));
+        auto *grid = new vrn::DataGrid(form);
+        grid->setObjectName(QStringLiteral("GrdSales"));
+        m_rows = ListOf({"N", "Y"});
+        grid->setDataSet(&m_rows);
+        child->FChildInfo.DllFormNm = QStringLiteral("PS02010.FPS02010");
+        child->EmbedForm(form);
+        m_main->MDIManager->addSubWindow(child);
+        child->show();
+        grid->setColumnWidth(0, 150);
+        const QByteArray saved = grid->saveLayout();
+        m_common->initialLayouts.insert(QStringLiteral("PS02010.FPS02010/GrdSales"),
+                                        layout == u"saved" ? QString::fromLatin1(saved.toBase64()) : layout);
+        grid->setColumnWidth(0, 60);
+        grid->view()->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        QCOMPARE(child->focusWidget(), grid->view());
+        m_log.clear();
+
+        // The menu enables the item as it opens.
+        child->MenuInitSetGrid->setEnabled(true);
+        child->MenuInitSetGrid->trigger();
+        QCOMPARE(m_log, (QStringList{"GetInitialLayout PS02010.FPS02010 GrdSales", "ShowMsg 0 tr(MSG_INIT)"}));
+        QCOMPARE(grid->columnWidth(0), width);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    vrn::Application application(argc, argv);
+    TestGridLayouts test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_gridlayouts.moc"
