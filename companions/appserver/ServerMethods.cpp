@@ -79,6 +79,21 @@ MethodReply resultReply(Fill fill)
     return r;
 }
 
+// Where an uploaded file lies in the store: below a folder of the
+// uploader's company, so that a user of another company never reaches it
+// under the name the client gives ("upload/<name>"). Empty for a company
+// code that cannot name a folder.
+QString companyUploadName(const QString &compCd, const QString &rest)
+{
+    if (compCd.isEmpty() || compCd.size() > 10)
+        return {};
+    for (const QChar c : compCd) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80))
+            return {};
+    }
+    return uploadFolder + u'/' + compCd + u'/' + rest;
+}
+
 // The first line of <file>.sig: the server only passes on what the
 // publisher signed offline; it holds no key itself.
 QByteArray signatureBeside(const QString &path)
@@ -447,11 +462,16 @@ MethodReply ServerMethods::downloadFile(const QJsonArray &params, CallSession &s
         return notFound;
     // Uploaded files are for signed-in users only, who name their own
     // company and user; to anyone else they are not there.
-    if (normalized.section(u'/', 0, 0) == uploadFolder
-        && checkSession(methodWhere(method), params.at(0).toString(), params.at(1).toString(), session).status != 0)
-        return notFound;
+    QString stored = normalized;
+    if (normalized.section(u'/', 0, 0) == uploadFolder) {
+        if (checkSession(methodWhere(method), params.at(0).toString(), params.at(1).toString(), session).status != 0)
+            return notFound;
+        stored = companyUploadName(params.at(0).toString(), normalized.section(u'/', 1));
+        if (stored.isEmpty())
+            return notFound;
+    }
     const FileStore &store = params.at(3).toBool() ? m_thumbnails : m_files;
-    const QString path = store.existingFile(normalized);
+    const QString path = store.existingFile(stored);
     if (path.isEmpty())
         return notFound;
     MethodReply reply;
@@ -477,17 +497,17 @@ MethodReply ServerMethods::uploadFile(const QJsonArray &params, CallSession &ses
     if (refusal.status != 0)
         return refusal;
 
-    // The stored name, upload/ and all, is what a download names: it must
-    // keep within the limits of a name.
+    // The stored name, below the company's folder of upload/, must keep
+    // within the limits of a name.
     const QString fileName = params.at(2).toString();
-    if (!FileStore::isWithinLimits(QString(uploadFolder + u'/' + fileName)))
-        return badParameters(method, QStringLiteral("The file name has more than %1 characters or %2 parts with upload/ before it")
+    if (!FileStore::isWithinLimits(QString(uploadFolder + u'/' + params.at(0).toString() + u'/' + fileName)))
+        return badParameters(method, QStringLiteral("The file name has more than %1 characters or %2 parts with upload/ and the company before it")
                                          .arg(FileStore::maxNameLength).arg(FileStore::maxNameParts));
     const QString normalized = FileStore::normalizedName(fileName);
-    const QString name = uploadFolder + u'/' + normalized;
+    const QString name = normalized.isEmpty() ? QString() : companyUploadName(params.at(0).toString(), normalized);
     QStringList createdFolders;
     QStringList createdThumbFolders;
-    const QString path = normalized.isEmpty() ? QString() : m_files.fileForWrite(name, &createdFolders);
+    const QString path = name.isEmpty() ? QString() : m_files.fileForWrite(name, &createdFolders);
     if (path.isEmpty())
         return errorReply(500, OraError::text(methodWhere(method), QStringLiteral("MSG_FILENAME"),
                                               QStringLiteral("The file name is not allowed: %1").arg(fileName.left(200))));

@@ -579,6 +579,30 @@ void TestServerMethods::uploadAndDownload()
     QCOMPARE(thumb.status, 200);
     const QImage small(thumb.filePath);
     QCOMPARE(small.size(), QSize(128, 64));
+
+    // Another company's user of the same ID, in a session of their own,
+    // does not reach the file under its name, nor its thumbnail; their own
+    // upload of that name stays apart.
+    const QString other = m_methods->call(QStringLiteral("OpenData"),
+                                          body({"11", "1", "ADMIN", "PKG_FMAIN.PROC_OPEN_ERPUSER",
+                                                "P_COMPCD=11,P_USERID=ADMIN,P_PASSWD=admin"}),
+                                          QString()).sessionToken;
+    QVERIFY(!other.isEmpty());
+    for (const bool thumbnail : {false, true}) {
+        QCOMPARE(m_methods->call(QStringLiteral("DownloadFile"), body({"11", "ADMIN", "upload/pics/red.png", thumbnail}), other)
+                     .status,
+                 404);
+    }
+    const QJsonObject theirs{{QStringLiteral("bytes"), QString::fromLatin1(QByteArray("company 11").toBase64())}};
+    QCOMPARE(m_methods->call(QStringLiteral("UploadFile"), body({"11", "ADMIN", "pics/red.png", theirs, false}), other).status, 200);
+    const MethodReply theirDown = m_methods->call(QStringLiteral("DownloadFile"), body({"11", "ADMIN", "upload/pics/red.png", false}), other);
+    QCOMPARE(theirDown.status, 200);
+    QFile theirFile(theirDown.filePath);
+    QVERIFY(theirFile.open(QIODevice::ReadOnly));
+    QCOMPARE(theirFile.readAll(), QByteArray("company 11"));
+    QFile ours(m_methods->call(QStringLiteral("DownloadFile"), body(name), token).filePath);
+    QVERIFY(ours.open(QIODevice::ReadOnly));
+    QCOMPARE(ours.readAll(), png);
 }
 
 void TestServerMethods::uploadRefused_data()
@@ -812,10 +836,12 @@ void TestServerMethods::fileNameBounds_data()
     QTest::newRow("download of 1024 characters") << "DownloadFile" << nameOf(1024, 8) << 404;
     QTest::newRow("download of 1025 characters") << "DownloadFile" << nameOf(1025, 8) << 400;
     QTest::newRow("download of 100000 parts") << "DownloadFile" << QStringLiteral("a/").repeated(100000) + "x" << 400;
-    QTest::newRow("upload of 15 parts") << "UploadFile" << nameOf(40, 15) << 200;
-    QTest::newRow("upload of 16 parts, 17 with upload/") << "UploadFile" << nameOf(40, 16) << 400;
-    QTest::newRow("upload of 1017 characters") << "UploadFile" << nameOf(1017, 8) << 200;
-    QTest::newRow("upload of 1018 characters") << "UploadFile" << nameOf(1018, 8) << 400;
+    // An upload is stored as upload/<company>/<name>: "upload/10/" takes two
+    // parts and ten characters of the limits.
+    QTest::newRow("upload of 14 parts") << "UploadFile" << nameOf(40, 14) << 200;
+    QTest::newRow("upload of 15 parts, 17 stored") << "UploadFile" << nameOf(40, 15) << 400;
+    QTest::newRow("upload of 1014 characters") << "UploadFile" << nameOf(1014, 8) << 200;
+    QTest::newRow("upload of 1015 characters") << "UploadFile" << nameOf(1015, 8) << 400;
     QTest::newRow("upload of 100000 parts") << "UploadFile" << QStringLiteral("a\\").repeated(100000) + "x" << 400;
 }
 
