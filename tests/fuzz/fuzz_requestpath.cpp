@@ -334,6 +334,7 @@ public:
         GridInfoProcedures::registerAll(m_procedures);
         // Not the generated sales table: it answers up to a million rows by
         // design, more than a run under the sanitizers holds in memory.
+
         // One round of hashing: a sign-in costs an input no time, and the
         // check is the same.
         QSqlDatabase db = m_database.connection();
