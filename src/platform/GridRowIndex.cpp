@@ -142,6 +142,11 @@ const QVariant &GridRowIndex::cell(int row, int column) const
 
 void GridRowIndex::rebuild()
 {
+    QSet<QString> wasExpanded;
+    for (int g = 0; m_dataSet && g < groupCount(); ++g) {
+        if (m_groups[size_t(g)].expanded)
+            wasExpanded.insert(groupPath(g));
+    }
     m_rows.clear();
     m_groups.clear();
     m_shown.clear();
@@ -238,11 +243,27 @@ void GridRowIndex::rebuild()
             return a < b;
         });
     }
-    buildGroups(0, 0, int(m_rows.size()));
+    buildGroups(0, 0, int(m_rows.size()), -1, wasExpanded);
     flatten();
 }
 
-void GridRowIndex::buildGroups(int level, int begin, int end)
+QString GridRowIndex::groupPath(int index) const
+{
+    QString path;
+    for (int g = index; g >= 0; g = m_groups[size_t(g)].parent) {
+        const Group &group = m_groups[size_t(g)];
+        const int row = m_rows[size_t(group.firstRow)];
+        // The dataset may have been reloaded since; a row that is gone reads
+        // as a missing value and only fails to match.
+        const QString value = row < m_dataSet->recordCount() ? shownText(cell(row, group.column)) : QString();
+        // Separated by control characters: a text that holds them could at
+        // worst open a look-alike group.
+        path.prepend(QString::number(group.column) + u'\x1e' + value + u'\x1f');
+    }
+    return path;
+}
+
+void GridRowIndex::buildGroups(int level, int begin, int end, int parent, const QSet<QString> &wasExpanded)
 {
     QList<int> columns;
     for (int column : std::as_const(m_groupColumns)) {
@@ -260,8 +281,10 @@ void GridRowIndex::buildGroups(int level, int begin, int end)
         while (runEnd < end && compareValues(type, value, cell(m_rows[size_t(runEnd)], column)) == 0)
             ++runEnd;
         const size_t index = m_groups.size();
-        m_groups.push_back({level, column, runStart, runEnd - runStart, 0, false});
-        buildGroups(level + 1, runStart, runEnd);
+        m_groups.push_back({level, column, runStart, runEnd - runStart, 0, false, parent});
+        if (!wasExpanded.isEmpty())
+            m_groups.back().expanded = wasExpanded.contains(groupPath(int(index)));
+        buildGroups(level + 1, runStart, runEnd, int(index), wasExpanded);
         m_groups[index].end = int(m_groups.size());
         runStart = runEnd;
     }

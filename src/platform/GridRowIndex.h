@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -55,6 +56,8 @@ public:
         // Index past the group's last descendant in the group list.
         int end = 0;
         bool expanded = false;
+        // The enclosing group; -1 at the top.
+        int parent = -1;
     };
 
     explicit GridRowIndex(const DataSet *dataSet = nullptr);
@@ -72,8 +75,9 @@ public:
     void setFilter(int column, const GridColumnFilter &filter);
     void clearFilters() { m_filters.clear(); }
 
-    // Applies the settings to the dataset's current rows; every group starts
-    // collapsed. Nothing else recomputes.
+    // Applies the settings to the dataset's current rows. A group that was
+    // open stays open when the same columns and values group rows again;
+    // every other group starts collapsed. Nothing else recomputes.
     void rebuild();
 
     // The data rows that passed the filters, in their shown order.
@@ -104,7 +108,10 @@ public:
 
 private:
     const QVariant &cell(int row, int column) const;
-    void buildGroups(int level, int begin, int end);
+    // The group's columns and values from the outermost down, by which an
+    // open group is found again after a rebuild.
+    QString groupPath(int index) const;
+    void buildGroups(int level, int begin, int end, int parent, const QSet<QString> &wasExpanded);
     void emitGroup(int index);
     void flatten();
 

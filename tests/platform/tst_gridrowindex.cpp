@@ -284,21 +284,55 @@ private slots:
         QCOMPARE(values, groups);
     }
 
-    void rebuildFollowsFilterAndCollapses()
+    void rebuildKeepsOpenGroupsOpen()
     {
         const DataSet data = sales();
         GridRowIndex index(&data);
-        index.setGroupColumns({Code});
+        index.setGroupColumns({Price, Qty});
         index.rebuild();
-        index.expandAll();
-        QCOMPARE(index.rowCount(), 12);
-        index.setFilter(Code, {true, {"A1", "B6"}, {}});
+        // Groups in order: missing {missing}, -2 {9}, 0.25 {10, 100}, 1.5 {missing, 9}.
+        // Open 0.25 and, inside it, its quantity 10 (row 1).
+        QCOMPARE(index.groupValue(4), QVariant(0.25));
+        index.setExpanded(4, true);
+        index.setExpanded(5, true);
+        QCOMPARE(index.rowCount(), 4 + 2 + 1);
+
+        // Sorting moves the groups but keeps them open.
+        index.setSortKeys({desc(Price)});
+        index.rebuild();
+        QCOMPARE(index.groupValue(index.groupIndex(1)), QVariant(0.25));
+        QVERIFY(index.group(index.groupIndex(1)).expanded);
+        QCOMPARE(index.rowCount(), 7);
+        QCOMPARE(index.dataRow(3), 1);
+
+        // The same quantity under another price is another group.
+        index.setFilter(Qty, {true, {"10", "9"}, {}});
+        index.rebuild();
+        QCOMPARE(index.rowCount(), 3 + 1 + 1);
+
+        // Grouping by other columns starts collapsed, and so does a dataset
+        // of fewer rows.
+        index.setGroupColumns({Qty, Price});
         index.rebuild();
         QCOMPARE(index.rowCount(), 2);
+        index.expandAll();
+        const DataSet fewer({{QStringLiteral("CODE"), FieldType::String}}, {{QStringLiteral("A1")}});
+        index.setDataSet(&fewer);
+        index.setFilter(Qty, {});
+        index.setGroupColumns({Code});
+        index.rebuild();
+        QCOMPARE(index.rowCount(), 1);
         QVERIFY(!index.group(0).expanded);
         index.setGroupColumns({});
         index.rebuild();
-        QCOMPARE(shownRows(index), (std::vector<int>{0, 5}));
+        QCOMPARE(shownRows(index), std::vector<int>{0});
+
+        index.setGroupColumns({Code});
+        index.rebuild();
+        index.expandAll();
+        index.setDataSet(nullptr);
+        index.rebuild();
+        QCOMPARE(index.rowCount(), 0);
     }
 
     void emptyAndMissingDataSet()
