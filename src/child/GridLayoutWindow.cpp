@@ -2,6 +2,7 @@
 
 #include "Desktop.h"
 #include "LiteButton.h"
+#include "LiteLabel.h"
 #include "LitePanel.h"
 #include "UMainPictures.h"
 
@@ -44,13 +45,23 @@ TLitePanel *NewHeader(QDialog *window, int width, const QString &caption, QLabel
     header->setGeometry(kBorder, kBorder, width, kHeaderHeight);
     header->SetColor(kHeaderBlue);
     header->SetColorEnd(kHeaderBlue);
-    header->SetCaption(caption);
-    header->SetFontColor(clWhite);
-    header->SetAlignment(taLeftJustify);
+    header->SetShowCaption(false);
     header->SetBevelEdges({});
+
+    // The caption starts right of the icon.
+    auto *title = new TLiteLabel(header);
+    title->setObjectName(QStringLiteral("LblHeader"));
+    title->setGeometry(34, 0, width - 34 - 34, kHeaderHeight);
+    title->SetCaption(caption);
+    title->SetTransparent(true);
+    title->SetBevelEdges({});
+    title->SetAlignment(taLeftJustify);
+    title->SetVerticalAlignment(taVerticalCenter);
+    title->SetFontColor(clWhite);
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont bold = window->font();
     bold.setBold(true);
-    header->setFont(bold);
+    title->setFont(bold);
 
     icon = new QLabel(header);
     icon->setObjectName(QStringLiteral("ImgHeaderIcon"));

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "DataGridModel.h"
 #include "GridLayoutRules.h"
+#include "GridColumn.h"
 #include "GridLayoutWindow.h"
 #include "LiteButton.h"
 #include "LiteLabel.h"
@@ -156,12 +157,18 @@ void TFSetGridInfo::SetUpGrid()
     DBGrid1->setColumnReadOnly(kSeqNo, true);
     DBGrid1->setColumnReadOnly(QStringLiteral("PGMID"), true);
     DBGrid1->setColumnReadOnly(QStringLiteral("GRIDNM"), true);
+    DBGrid1->setColumnSortable(kChoice, false);
+    DBGrid1->setColumnSortable(kDefault, false);
     DBGrid1->setColumnCaption(kChoice, QStringLiteral("선택"));
     DBGrid1->setColumnCaption(kSeqNo, QStringLiteral("순번"));
     DBGrid1->setColumnCaption(kGridAlias, QStringLiteral("그리드 별칭"));
     DBGrid1->setColumnCaption(kDefault, QStringLiteral("디폴트여부"));
     connect(view, &QTableView::doubleClicked, this, &TFSetGridInfo::DBGridView1CellDblClick);
     view->viewport()->installEventFilter(this);
+    connect(DBGrid1, &vrn::DataGrid::columnHeaderClicked, this, [this](int column) {
+        if (column == CDS1->fieldIndex(kChoice))
+            DBGridView1Column1HeaderClick();
+    });
     connect(DBGrid1->model(), &QAbstractItemModel::dataChanged, this, &TFSetGridInfo::CellChanged);
 }
 
@@ -291,6 +298,12 @@ void TFSetGridInfo::DBGridView1DblClick()
 void TFSetGridInfo::DBGridView1CellDblClick(const QModelIndex &)
 {
     BtnApplyClick();
+}
+
+void TFSetGridInfo::DBGridView1Column1HeaderClick()
+{
+    vrn::GridColumn column(DBGrid1, CDS1->fieldIndex(kChoice));
+    Common->ColumnHeaderClick(&column);
 }
 
 void TFSetGridInfo::CellChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)

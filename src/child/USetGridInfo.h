@@ -48,6 +48,8 @@ public:
     void BtnCloseClick();
     void DBGridView1DblClick();
     void DBGridView1CellDblClick(const QModelIndex &index);
+    // Hands the CHOICE column to Common.dll.
+    void DBGridView1Column1HeaderClick();
     // The single default: every row but the edited one ends with "N".
     void DBGridView1Column4PropertiesEditValueChanged(int dataRow);
 

@@ -1,9 +1,15 @@
 #include "AppPaths.h"
 #include "Application.h"
 #include "DataGrid.h"
+#include "DataGridModel.h"
 #include "Exception.h"
 #include "FakeCommon.h"
+#include "GridColumn.h"
 #include "GridLayoutRules.h"
+#include "LiteButton.h"
+#include "TextEdit.h"
+#include "UGridAlias.h"
+#include "USetGridInfo.h"
 #include "NameValueList.h"
 #include "UChild.h"
 #include "UMain.h"
@@ -11,6 +17,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 
@@ -64,6 +71,10 @@ public:
     {
         calls->append(QStringLiteral("GetInitialLayout %1 %2").arg(formKey, gridName));
         return initialLayouts.value(formKey + u'/' + gridName);
+    }
+    void ColumnHeaderClick(vrn::GridColumn *column) override
+    {
+        calls->append(QStringLiteral("ColumnHeaderClick ") + column->fieldName());
     }
     QString StreamToText(QIODevice *stream) override { return QString::fromLatin1(stream->readAll().toBase64()); }
     void TextToStream(const QString &text, QIODevice *stream) override
@@ -185,6 +196,56 @@ private slots:
         delete m_main;
         m_main = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Enter in the alias asks for OK: refused while empty, with the label's
+    // caption in the message, and accepted once there is text.
+    void aliasWindow()
+    {
+        m_common->texts.insert(QStringLiteral("MSG_C01"), QStringLiteral("check %s"));
+        TFGridAlias alias(m_main, m_main, m_common);
+        QCOMPARE(alias.size(), QSize(444, 118));
+        alias.show();
+        QTest::keyClick(alias.EdtGridAlias, Qt::Key_Return);
+        QCOMPARE(alias.result(), 0);
+        QCOMPARE(m_log, QStringList{"ShowMsg 1 check GridAlias"});
+        QTest::keyClicks(alias.EdtGridAlias, QStringLiteral("x"));
+        QTest::keyClick(alias.EdtGridAlias, Qt::Key_Return);
+        QCOMPARE(alias.result(), int(TFGridAlias::ResultOK));
+    }
+
+    // The list window: its buttons from right to left Delete, Save, Apply;
+    // the list's own columns hidden, SEQNO read-only, and a click on the
+    // CHOICE header handed to Common.dll, not on any other header.
+    void listWindow()
+    {
+        const vrn::DataSet rows = ListOf({"N", "Y"});
+        m_common->answers.insert(QStringLiteral("PKG_FMAIN.PROC_OPEN_GRIDINFO"), {QString(), rows.fields(), rows.rows()});
+        TFSetGridInfo list(m_main, m_main);
+        list.Common = m_common;
+        list.OpenList(QStringLiteral("P_COMPCD=C01"));
+        list.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(list.size(), QSize(598, 398));
+        QVERIFY(list.BtnApply->geometry().right() < list.BtnSave->x());
+        QVERIFY(list.BtnSave->geometry().right() < list.BtnDelete->x());
+        QCOMPARE(list.BtnDelete->size(), QSize(80, 26));
+        vrn::DataGrid *grid = list.DBGrid1;
+        QCOMPARE(grid->shownColumns(), (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(grid->columnWidth(2), 320);
+        QVERIFY(!grid->model()->setData(grid->model()->index(0, 1), 9, Qt::EditRole));
+        QCOMPARE(list.ChosenSeqNo(), QStringLiteral("1"));
+
+        m_log.clear();
+        QHeaderView *header = grid->view()->horizontalHeader();
+        for (const int column : {1, 0}) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        }
+        QCOMPARE(m_log, QStringList{"ColumnHeaderClick CHOICE"});
+        // SEQNO sorts; CHOICE does not.
+        QCOMPARE(grid->sortKeys().size(), 1);
+        QCOMPARE(grid->sortKeys().first().column, 1);
     }
 
     void initialLayout_data()
