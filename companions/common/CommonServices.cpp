@@ -16,10 +16,12 @@
 
 #include <ClientDataSet.h>
 #include <DataGrid.h>
+#include <DataGridModel.h>
 #include <DataSet.h>
 #include <DynamicLibrary.h>
 #include <Exception.h>
 #include <Files.h>
+#include <GridColumn.h>
 #include <ModalRun.h>
 #include <ProviderConnection.h>
 #include <SignedFile.h>
@@ -273,9 +275,22 @@ void CommonServices::ExportPivotToExcel(PivotGrid *)
     notAvailable("ExportPivotToExcel");
 }
 
-void CommonServices::ColumnHeaderClick(GridColumn *)
+void CommonServices::ColumnHeaderClick(GridColumn *column)
 {
-    notAvailable("ColumnHeaderClick");
+    if (!column || !column->grid())
+        throw Exception(QStringLiteral("ColumnHeaderClick needs a grid column"));
+    if (!column->isCheckBox())
+        return;
+    // Ticked in every row that passes the filters: cleared; else all ticked.
+    DataGrid *grid = column->grid();
+    bool allTicked = true;
+    for (const int row : grid->model()->rowIndex().orderedRows()) {
+        if (grid->model()->dataCellText(row, column->index()) != u'Y') {
+            allTicked = false;
+            break;
+        }
+    }
+    grid->setColumnChecked(column->index(), !allTicked);
 }
 
 QWidget *CommonServices::GetSearchControl(QWidget *)

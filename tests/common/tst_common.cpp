@@ -10,6 +10,7 @@
 #include <DataGrid.h>
 #include <DataSet.h>
 #include <DynamicLibrary.h>
+#include <GridColumn.h>
 #include <Exception.h>
 #include <ModalRun.h>
 #include <NameValueList.h>
@@ -147,6 +148,7 @@ private slots:
     void loadGlyph();
     void exportGridToExcel_data();
     void exportGridToExcel();
+    void columnHeaderClickTicksAll();
     void notAvailableYet_data();
     void notAvailableYet();
     void beforeCommandCommitsEdits();
@@ -792,11 +794,45 @@ void TestCommon::exportGridToExcel()
     QVERIFY(errorOf([&] { m_common->ExportGridToExcel(nullptr, 0, 0); }) != QStringLiteral("(no error)"));
 }
 
+void TestCommon::columnHeaderClickTicksAll()
+{
+    using vrn::FieldType;
+    vrn::DataSet data({{"CHOICE", FieldType::String}, {"GRIDALIAS", FieldType::String}},
+                      {{"N", "a"}, {"Y", "b"}, {QVariant(), "c"}, {"N", "hidden"}});
+    vrn::DataGrid grid;
+    grid.setColumnCheckBox(QStringLiteral("CHOICE"), true);
+    grid.setDataSet(&data);
+    vrn::GridColumnFilter filter;
+    filter.valuesInForce = true;
+    filter.values = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    grid.setColumnFilter(1, filter);
+    const auto choices = [&] {
+        QStringList values;
+        for (const vrn::DataRow &row : data.rows())
+            values.append(row.at(0).toString());
+        return values;
+    };
+
+    vrn::GridColumn choice(&grid, 0);
+    // Some ticked: all get ticked; all ticked: all get cleared. Rows the
+    // filter hides stay as they were.
+    m_common->ColumnHeaderClick(&choice);
+    QCOMPARE(choices(), (QStringList{"Y", "Y", "Y", "N"}));
+    m_common->ColumnHeaderClick(&choice);
+    QCOMPARE(choices(), (QStringList{"N", "N", "N", "N"}));
+
+    vrn::GridColumn alias(&grid, 1);
+    m_common->ColumnHeaderClick(&alias);
+    QCOMPARE(choices(), (QStringList{"N", "N", "N", "N"}));
+    QCOMPARE(data.rows().at(0).at(1), QVariant("a"));
+    QVERIFY(errorOf([&] { m_common->ColumnHeaderClick(nullptr); }) != QStringLiteral("(no error)"));
+}
+
 void TestCommon::notAvailableYet_data()
 {
     QTest::addColumn<QString>("operation");
-    for (const char *name : {"GetInitialLayout", "ShowLookup", "ExportPivotToExcel",
-                             "ColumnHeaderClick", "GetSearchControl", "PrintControl"})
+    for (const char *name : {"GetInitialLayout", "ShowLookup", "ExportPivotToExcel", "GetSearchControl",
+                             "PrintControl"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -808,7 +844,6 @@ void TestCommon::notAvailableYet()
         {"GetInitialLayout", [&] { m_common->GetInitialLayout("SY01010.TFSY0101", "GridView1"); }},
         {"ShowLookup", [&] { m_common->ShowLookup(&widget, "", "PROC_HELP_COMMINFO", "", 0, "", 2, 0, 0, 0); }},
         {"ExportPivotToExcel", [&] { m_common->ExportPivotToExcel(nullptr); }},
-        {"ColumnHeaderClick", [&] { m_common->ColumnHeaderClick(nullptr); }},
         {"GetSearchControl", [&] { m_common->GetSearchControl(&widget); }},
         {"PrintControl", [&] { m_common->PrintControl(&widget, "title", 1); }},
     };
