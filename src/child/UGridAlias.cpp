@@ -6,6 +6,7 @@
 #include "LitePanel.h"
 #include "TextEdit.h"
 #include "UICommon.h"
+#include "UMain.h"
 
 #include <QLabel>
 
@@ -22,9 +23,9 @@ constexpr int kMessageHeight = 34;
 
 } // namespace
 
-TFGridAlias::TFGridAlias(QWidget *owner, QWidget *centreOn, ICommon *common)
+TFGridAlias::TFGridAlias(QWidget *owner, TFMain *mainWindow)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , FCommon(common)
+    , FMain(mainWindow)
 {
     setObjectName(QStringLiteral("FGridAlias"));
     GridLayoutWindow::SetUpFrame(this, kClientWidth, kClientHeight);
@@ -75,7 +76,7 @@ TFGridAlias::TFGridAlias(QWidget *owner, QWidget *centreOn, ICommon *common)
     BtnOK->setMinimumWidth(84);
     connect(BtnOK, &TLiteButton::OnClick, this, &TFGridAlias::BtnOKClick);
 
-    GridLayoutWindow::CentreOn(this, centreOn);
+    GridLayoutWindow::CentreOn(this, mainWindow);
     EdtGridAlias->setFocus();
 }
 
@@ -87,8 +88,9 @@ void TFGridAlias::BtnOKClick()
         done(ResultOK);
         return;
     }
-    const QString text = GridLayoutWindow::Format(FCommon->GetText(QStringLiteral("MSG_C01")), LblGridAlias->Caption());
-    FCommon->ShowMsg(text, 1, QString());
+    ICommon *common = FMain->Common;
+    const QString text = GridLayoutWindow::Format(common->GetText(QStringLiteral("MSG_C01")), LblGridAlias->Caption());
+    common->ShowMsg(text, 1, QString());
     EdtGridAlias->setFocus();
 }
 

@@ -8,7 +8,7 @@ class QObject;
 class TLiteButton;
 class TLiteLabel;
 class TLitePanel;
-class ICommon;
+class TFMain;
 
 namespace vrn {
 class TextEdit;
@@ -24,8 +24,8 @@ public:
     static constexpr int ResultOK = 1;
     static constexpr int ResultCancel = 2;
 
-    // Centred on centreOn; messages go through common.
-    TFGridAlias(QWidget *owner, QWidget *centreOn, ICommon *common);
+    // Centred on the main window, whose common services show its message.
+    TFGridAlias(QWidget *owner, TFMain *mainWindow);
     ~TFGridAlias() override;
 
     void BtnOKClick();
@@ -45,5 +45,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    ICommon *FCommon;
+    TFMain *FMain;
 };

@@ -58,7 +58,7 @@ void TGridLayoutStore::MenuSaveSetGridClick()
         stream.seek(0);
         content = common->StreamToText(&stream);
     }
-    auto alias = std::make_unique<TFGridAlias>(FChild, FMain, common);
+    auto alias = std::make_unique<TFGridAlias>(FChild, FMain);
     common->PrepareControls(alias.get(), false, true);
     if (vrn::runModal(alias.get()) != TFGridAlias::ResultOK)
         return;

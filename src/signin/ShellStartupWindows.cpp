@@ -5,7 +5,9 @@
 
 #include "AppPaths.h"
 #include "UAppVariant.h"
+#include "UGridAlias.h"
 #include "UMain.h"
+#include "USetGridInfo.h"
 
 QWidget *TShellStartupWindows::CreateMainWindow(const TAppPaths &paths)
 {
@@ -19,14 +21,16 @@ QDialog *TShellStartupWindows::CreateLoginWindow(QWidget *mainWindow, const TApp
     return main ? new TFLogin(main) : nullptr;
 }
 
-// The grid layout windows belong to the child window host, which this build
-// does not hold yet; the layout store works without its shared windows.
-QWidget *TShellStartupWindows::CreateGridAliasWindow(QWidget *)
+// Hidden shared instances; the layout commands open windows of their own for
+// each use.
+QWidget *TShellStartupWindows::CreateGridAliasWindow(QWidget *mainWindow)
 {
-    return nullptr;
+    auto *main = qobject_cast<TFMain *>(mainWindow);
+    return main ? new TFGridAlias(main, main) : nullptr;
 }
 
-QWidget *TShellStartupWindows::CreateGridInfoWindow(QWidget *)
+QWidget *TShellStartupWindows::CreateGridInfoWindow(QWidget *mainWindow)
 {
-    return nullptr;
+    auto *main = qobject_cast<TFMain *>(mainWindow);
+    return main ? new TFSetGridInfo(main, main) : nullptr;
 }

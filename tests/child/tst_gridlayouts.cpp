@@ -203,7 +203,7 @@ private slots:
     void aliasWindow()
     {
         m_common->texts.insert(QStringLiteral("MSG_C01"), QStringLiteral("check %s"));
-        TFGridAlias alias(m_main, m_main, m_common);
+        TFGridAlias alias(m_main, m_main);
         QCOMPARE(alias.size(), QSize(444, 118));
         alias.show();
         QTest::keyClick(alias.EdtGridAlias, Qt::Key_Return);
