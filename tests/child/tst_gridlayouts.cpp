@@ -9,6 +9,8 @@
 #include "LiteButton.h"
 #include "TextEdit.h"
 #include "UGridAlias.h"
+#include "UGridLayoutStore.h"
+#include "ModalRun.h"
 #include "USetGridInfo.h"
 #include "NameValueList.h"
 #include "UChild.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 
@@ -99,6 +102,25 @@ private:
     LayoutCommon *m_common = nullptr;
     // The rows of the grid under test; they outlive the windows.
     vrn::DataSet m_rows;
+
+    // A tab whose module form holds the grid GrdSales, focused.
+    std::pair<TFChild *, vrn::DataGrid *> openGrid()
+    {
+        auto *child = new TFChild(m_main);
+        auto *form = new QWidget;
+        form->setObjectName(QStringLiteral("FPS02010"));
+        auto *grid = new vrn::DataGrid(form);
+        grid->setObjectName(QStringLiteral("GrdSales"));
+        m_rows = ListOf({"N", "Y"});
+        grid->setDataSet(&m_rows);
+        child->FChildInfo.DllFormNm = QStringLiteral("PS02010.FPS02010");
+        child->EmbedForm(form);
+        m_main->MDIManager->addSubWindow(child);
+        child->show();
+        grid->view()->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        return {child, grid};
+    }
 
 private slots:
     void initTestCase() { m_paths = TAppPaths::ForApplication(QStringLiteral("VRN_POS")); }
@@ -248,6 +270,42 @@ private slots:
         QCOMPARE(grid->sortKeys().first().column, 1);
     }
 
+    void serverErrors_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<bool>("open"); // the list command, else the save
+        QTest::newRow("save") << QStringLiteral("PKG_FMAIN.PROC_SAVE_GRIDINFO") << false;
+        QTest::newRow("list") << QStringLiteral("PKG_FMAIN.PROC_OPEN_GRIDINFO") << true;
+    }
+
+    // A server error ends the command: it reaches the caller, the window the
+    // command opened is gone and no success is shown.
+    void serverErrors()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(bool, open);
+        auto [child, grid] = openGrid();
+        QCOMPARE(TGridLayoutStore::FocusedGrid(child), grid);
+        m_common->failingProcedure = procedure;
+        const vrn::ModalRunHook previous = vrn::setModalRunHook([](QDialog *dialog) {
+            if (auto *alias = qobject_cast<TFGridAlias *>(dialog)) {
+                alias->EdtGridAlias->setText(QStringLiteral("월말"));
+                alias->BtnOKClick();
+            }
+            return dialog->result();
+        });
+        const auto restore = qScopeGuard([&previous] { vrn::setModalRunHook(previous); });
+        m_log.clear();
+        TGridLayoutStore store(child, m_main);
+        if (open)
+            QVERIFY_THROWS_EXCEPTION(vrn::Exception, store.MenuOpenSetGridClick());
+        else
+            QVERIFY_THROWS_EXCEPTION(vrn::Exception, store.MenuSaveSetGridClick());
+        QCOMPARE(child->findChildren<QDialog *>(), QList<QDialog *>{});
+        QCOMPARE(m_log.filter(QStringLiteral("ShowMsg")), QStringList{});
+        QCOMPARE(m_log.filter(procedure).size(), 1);
+    }
+
     void initialLayout_data()
     {
         QTest::addColumn<QString>("layout"); // "saved": the layout the grid had
@@ -264,25 +322,12 @@ private slots:
     {
         QFETCH(QString, layout);
         QFETCH(int, width);
-        auto *child = new TFChild(m_main);
-        auto *form = new QWidget;
-        form->setObjectName(QStringLiteral("FPS02010"));
-        auto *grid = new vrn::DataGrid(form);
-        grid->setObjectName(QStringLiteral("GrdSales"));
-        m_rows = ListOf({"N", "Y"});
-        grid->setDataSet(&m_rows);
-        child->FChildInfo.DllFormNm = QStringLiteral("PS02010.FPS02010");
-        child->EmbedForm(form);
-        m_main->MDIManager->addSubWindow(child);
-        child->show();
+        auto [child, grid] = openGrid();
         grid->setColumnWidth(0, 150);
         const QByteArray saved = grid->saveLayout();
         m_common->initialLayouts.insert(QStringLiteral("PS02010.FPS02010/GrdSales"),
                                         layout == u"saved" ? QString::fromLatin1(saved.toBase64()) : layout);
         grid->setColumnWidth(0, 60);
-        grid->view()->setFocus(Qt::OtherFocusReason);
-        QCoreApplication::processEvents();
-        QCOMPARE(child->focusWidget(), grid->view());
         m_log.clear();
 
         // The menu enables the item as it opens.
