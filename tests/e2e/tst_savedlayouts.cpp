@@ -4,6 +4,9 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "DataGridModel.h"
+#include "GridLayoutRules.h"
+#include "NameValueList.h"
+#include "UICommon.h"
 #include "LiteLabel.h"
 #include "LitePanel.h"
 #include "TextEdit.h"
@@ -321,6 +324,40 @@ private slots:
         QCOMPARE(result, 0);
         QCOMPARE(m_messages, QStringList{kNothingToSave});
         QCOMPARE(grid->columnWidth(2), 77);
+    }
+
+    void unreadableLayout_data()
+    {
+        QTest::addColumn<QString>("gridName");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("empty") << QStringLiteral("GrdEmptyText") << QString();
+        QTest::newRow("not a stream text") << QStringLiteral("GrdBadText") << QStringLiteral("%%%");
+        QTest::newRow("not a layout") << QStringLiteral("GrdBadLayout")
+                                      << QString::fromLatin1(QByteArray("{]").toBase64());
+    }
+
+    // A stored layout that cannot be restored leaves the grid as it was and
+    // shows nothing.
+    void unreadableLayout()
+    {
+        QFETCH(QString, gridName);
+        QFETCH(QString, content);
+        vrn::DataGrid *grid = newGrid(gridName);
+        grid->setColumnWidth(1, 133);
+        ICommon *common = m_bench->Main()->Common;
+        GridLayoutRules::SaveParams(*common->Params(),
+                                    {common->GetSysParam(QStringLiteral("COMPCD")),
+                                     common->GetSysParam(QStringLiteral("USERID")), m_child->FChildInfo.DllFormNm,
+                                     gridName},
+                                    QStringLiteral("깨진 것"), content, QStringLiteral("TESTER"),
+                                    QStringLiteral("127.0.0.1"));
+        common->RunProc(QStringLiteral("PKG_FMAIN.PROC_SAVE_GRIDINFO"), common->Params()->commaText());
+        const QStringList rows = listed([](TFSetGridInfo *list) { list->BtnApplyClick(); });
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(m_messages, QStringList{});
+        QCOMPARE(grid->columnWidth(1), 133);
+        QCOMPARE(grid->shownColumns(), (QList<int>{0, 1, 2}));
+        QVERIFY(!m_bench->Main()->CDSList->active());
     }
 
     // With the focus outside a grid no command opens a window or speaks.
