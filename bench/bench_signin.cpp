@@ -7,6 +7,7 @@
 #include "ShellSession.h"
 #include "AppServerProcess.h"
 #include "UServerMethodsClient.h"
+#include "UpdateRules.h"
 
 #include "AppPaths.h"
 #include "Application.h"
@@ -97,11 +98,10 @@ int run()
         return 1;
     }
     // Present packages are never fetched again.
-    for (const char *package : {"dac230.bpl", "FireDAC230.bpl", "FireDACCommon230.bpl", "FireDACCommonDriver230.bpl",
-                                "FireDACSqliteDriver230.bpl"}) {
-        QFile file(paths.AppPath + QLatin1String(package));
+    for (const QString &package : UpdateRules::RunTimePackages()) {
+        QFile file(paths.AppPath + package);
         if (!file.open(QIODevice::WriteOnly)) {
-            std::fprintf(stderr, "cannot place %s\n", package);
+            std::fprintf(stderr, "cannot place %s\n", qPrintable(package));
             return 1;
         }
     }

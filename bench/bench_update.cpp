@@ -12,6 +12,7 @@
 #include "ShellSession.h"
 #include "AppServerProcess.h"
 #include "UServerMethodsClient.h"
+#include "UpdateRules.h"
 
 #include "AppPaths.h"
 #include "Exception.h"
@@ -138,9 +139,8 @@ int run()
     }
     if (!QFile::copy(keys.filePath(QStringLiteral("key.keys")), paths.AppPath + QStringLiteral("VRN_POS.keys")))
         throw vrn::Exception(QStringLiteral("cannot install the key"));
-    for (const char *package : {"dac230.bpl", "FireDAC230.bpl", "FireDACCommon230.bpl", "FireDACCommonDriver230.bpl",
-                                "FireDACSqliteDriver230.bpl"})
-        writeFile(paths.AppPath + QLatin1String(package), QByteArray());
+    for (const QString &package : UpdateRules::RunTimePackages())
+        writeFile(paths.AppPath + package, QByteArray());
     vrn::IniFile config(paths.AppPath + QStringLiteral("Config.ini"));
     config.writeString(QStringLiteral("Download"), QStringLiteral("Down"), QStringLiteral("0"));
     config.writeString(QStringLiteral("Connect"), QStringLiteral("Host"), server.host());

@@ -15,22 +15,12 @@ namespace vrn::appserver {
 
 namespace {
 
-enum class Kind { Text, Integer, Float, Boolean, DateTime, Bytes };
+using Kind = Table::Kind;
 
 Kind kindOf(const QString &type)
 {
-    if (type == QLatin1String("string"))
-        return Kind::Text;
-    if (type == QLatin1String("integer"))
-        return Kind::Integer;
-    if (type == QLatin1String("float"))
-        return Kind::Float;
-    if (type == QLatin1String("boolean"))
-        return Kind::Boolean;
-    if (type == QLatin1String("datetime"))
-        return Kind::DateTime;
-    if (type == QLatin1String("bytes"))
-        return Kind::Bytes;
+    if (const std::optional<Kind> kind = Table::kindOf(type))
+        return *kind;
     throw Exception(QStringLiteral("Unknown column type \"%1\"").arg(type.left(20)));
 }
 

@@ -38,22 +38,7 @@ QString wireType(QMetaType type)
     }
 }
 
-enum class Kind { Text, Integer, Float, Boolean, DateTime, Bytes };
-
-Kind kindOf(const QString &type)
-{
-    if (type == QLatin1String("integer"))
-        return Kind::Integer;
-    if (type == QLatin1String("float"))
-        return Kind::Float;
-    if (type == QLatin1String("boolean"))
-        return Kind::Boolean;
-    if (type == QLatin1String("datetime"))
-        return Kind::DateTime;
-    if (type == QLatin1String("bytes"))
-        return Kind::Bytes;
-    return Kind::Text;
-}
+using Kind = Table::Kind;
 
 void writeValue(JsonWriter &out, const QVariant &value, Kind kind)
 {
@@ -89,6 +74,23 @@ void writeValue(JsonWriter &out, const QVariant &value, Kind kind)
 }
 
 } // namespace
+
+std::optional<Table::Kind> Table::kindOf(const QString &type)
+{
+    if (type == QLatin1String("string"))
+        return Kind::Text;
+    if (type == QLatin1String("integer"))
+        return Kind::Integer;
+    if (type == QLatin1String("float"))
+        return Kind::Float;
+    if (type == QLatin1String("boolean"))
+        return Kind::Boolean;
+    if (type == QLatin1String("datetime"))
+        return Kind::DateTime;
+    if (type == QLatin1String("bytes"))
+        return Kind::Bytes;
+    return std::nullopt;
+}
 
 void Table::addColumn(const QString &name, const QString &type)
 {
@@ -144,7 +146,7 @@ void Table::writeJson(JsonWriter &out) const
     out.beginArray();
     QVarLengthArray<Kind, 16> kinds;
     for (const Column &c : m_columns) {
-        kinds.append(kindOf(c.type));
+        kinds.append(Table::kindOf(c.type).value_or(Kind::Text));
         out.beginObject();
         out.key("name");
         out.string(c.name);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace vrn::appserver {
 
 class JsonWriter;
@@ -15,6 +17,10 @@ class Statement;
 class Table
 {
 public:
+    enum class Kind { Text, Integer, Float, Boolean, DateTime, Bytes };
+    // The kind a column type names; nothing for a name that is none of them.
+    static std::optional<Kind> kindOf(const QString &type);
+
     struct Column
     {
         QString name;

@@ -56,18 +56,6 @@ bool booleanOf(const QVariant &value, bool *ok)
     return false;
 }
 
-QDateTime dateTimeOf(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return value.toDateTime();
-    case QMetaType::QDate:
-        return value.toDate().startOfDay();
-    default:
-        return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-    }
-}
-
 QJsonValue cellToJson(const FieldDef &field, int row, const QVariant &value)
 {
     if (value.isNull())
@@ -176,6 +164,18 @@ QVariant cellFromJson(const QJsonValue &cell, const FieldDef &field)
 }
 
 } // namespace
+
+QDateTime dateTimeOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate:
+        return value.toDate().startOfDay();
+    default:
+        return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    }
+}
 
 QString dataSetToText(const DataSet &dataSet, const QString &fields, bool changedOnly)
 {

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QDateTime;
+class QVariant;
+
 namespace vrn {
 class DataSet;
 }
@@ -22,5 +25,9 @@ QString dataSetToText(const DataSet &dataSet, const QString &fields, bool change
 // The dataset of a text made by dataSetToText. Raises vrn::Exception for text
 // that is not one, a cell whose kind disagrees with its column included.
 DataSet dataSetFromText(const QString &text);
+
+// A cell as a date and time: a date or date-time value as it is, a text
+// read as ISO 8601 (with milliseconds); invalid when it is none of them.
+QDateTime dateTimeOf(const QVariant &value);
 
 } // namespace vrn::common

@@ -1,5 +1,6 @@
 #include "XlsxExport.h"
 
+#include "DataSetText.h"
 #include "ExportSheet.h"
 
 #include <Exception.h>
@@ -105,18 +106,6 @@ double numberWidth(double number)
     for (double rest = std::fabs(number); rest >= 10; rest /= 10)
         ++width;
     return width;
-}
-
-QDateTime dateTimeOf(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return value.toDateTime();
-    case QMetaType::QDate:
-        return value.toDate().startOfDay();
-    default:
-        return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-    }
 }
 
 class SheetWriter

@@ -32,6 +32,12 @@ namespace {
 
 constexpr int MaxDirectoryLength = 260;
 
+void ShowDownloadFailure(QWidget *parent, const QString &name, const QString &reason)
+{
+    vrn::showMessageBox(UpdateRules::FailureText(name, reason), QStringLiteral("Application Error"),
+                        vrn::MsgIcon::Error, vrn::MsgButtons::Ok, parent);
+}
+
 QString WithoutTrailingSeparator(QString path)
 {
     while (path.size() > 1 && path.endsWith(u'/'))
@@ -140,9 +146,7 @@ void TFLogin::UpdateProgramFiles()
                 writtenFolders.insert(QFileInfo(destination->path).absolutePath());
                 installed.append({pgmId, version});
             } catch (const std::exception &e) {
-                vrn::showMessageBox(UpdateRules::FailureText(pgmId, QString::fromUtf8(e.what())),
-                                    QStringLiteral("Application Error"), vrn::MsgIcon::Error, vrn::MsgButtons::Ok,
-                                    this);
+                ShowDownloadFailure(this, pgmId, QString::fromUtf8(e.what()));
                 break;
             }
             ProgressBar->setValue(ProgressBar->value() + 1);
@@ -154,8 +158,7 @@ void TFLogin::UpdateProgramFiles()
             vrn::syncFileSystemOf(folder);
         updateIni.SetInstalledVersions(installed);
     } catch (const vrn::Exception &e) {
-        vrn::showMessageBox(UpdateRules::FailureText(QStringLiteral("Update.ini"), e.message()),
-                            QStringLiteral("Application Error"), vrn::MsgIcon::Error, vrn::MsgButtons::Ok, this);
+        ShowDownloadFailure(this, QStringLiteral("Update.ini"), e.message());
     }
 
     // Present packages are never replaced and their failures stay silent:
