@@ -607,10 +607,8 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
                 && (at - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
                 const int column = m_pressedSection;
                 m_pressedSection = -1;
-                auto *mime = new QMimeData;
-                mime->setData(GridGroupByBox::columnMimeType(), QByteArray::number(column));
                 auto *drag = new QDrag(this);
-                drag->setMimeData(mime);
+                drag->setMimeData(GridGroupByBox::columnDragData(this, column));
                 drag->exec(Qt::MoveAction);
                 return true;
             }

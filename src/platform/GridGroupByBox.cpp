@@ -9,9 +9,32 @@
 
 namespace vrn {
 
-QString GridGroupByBox::columnMimeType()
+namespace {
+
+const QString columnMimeType = QStringLiteral("application/x-vrn-grid-column");
+
+QByteArray gridTag(const QObject *grid)
 {
-    return QStringLiteral("application/x-vrn-grid-column");
+    return QByteArray::number(reinterpret_cast<quintptr>(grid), 16);
+}
+
+} // namespace
+
+QMimeData *GridGroupByBox::columnDragData(const QObject *grid, int column)
+{
+    auto *data = new QMimeData;
+    data->setData(columnMimeType, gridTag(grid) + ':' + QByteArray::number(column));
+    return data;
+}
+
+int GridGroupByBox::ownColumn(const QMimeData *data) const
+{
+    const QList<QByteArray> parts = data->data(columnMimeType).split(':');
+    if (parts.size() != 2 || parts.at(0) != gridTag(parent()))
+        return -1;
+    bool ok = false;
+    const int column = parts.at(1).toInt(&ok);
+    return ok && column >= 0 ? column : -1;
 }
 
 GridGroupByBox::GridGroupByBox(QWidget *parent)
@@ -49,15 +72,14 @@ void GridGroupByBox::setColumns(const QList<QPair<int, QString>> &columns)
 
 void GridGroupByBox::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasFormat(columnMimeType()))
+    if (ownColumn(event->mimeData()) >= 0)
         event->acceptProposedAction();
 }
 
 void GridGroupByBox::dropEvent(QDropEvent *event)
 {
-    bool ok = false;
-    const int column = QString::fromLatin1(event->mimeData()->data(columnMimeType())).toInt(&ok);
-    if (!ok)
+    const int column = ownColumn(event->mimeData());
+    if (column < 0)
         return;
     event->acceptProposedAction();
     emit columnDropped(column);

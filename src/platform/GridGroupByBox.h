@@ -9,6 +9,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QMimeData;
 
 namespace vrn {
 
@@ -19,8 +20,9 @@ class VRNPLATFORM_EXPORT GridGroupByBox : public QFrame
 {
     Q_OBJECT
 public:
-    // Drag data of a column header: the column number as text.
-    static QString columnMimeType();
+    // Drag data of a column header of the given grid. The box takes only
+    // headers of its own grid: a column number means nothing to another.
+    static QMimeData *columnDragData(const QObject *grid, int column);
 
     explicit GridGroupByBox(QWidget *parent = nullptr);
     ~GridGroupByBox() override;
@@ -37,6 +39,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The dropped column of this box's grid, or -1.
+    int ownColumn(const QMimeData *data) const;
+
     QHBoxLayout *m_layout;
     QLabel *m_hint;
 };

@@ -174,6 +174,40 @@ private slots:
         QVERIFY(!grid.groupByBox()->isVisible());
     }
 
+    void groupByBoxTakesOnlyItsOwnGridsHeaders()
+    {
+        DataSet data = goods();
+        DataGrid grid;
+        DataGrid other;
+        grid.setDataSet(&data);
+        other.setDataSet(&data);
+        grid.setOption(DataGrid::GroupByBox, true);
+        grid.show();
+        GridGroupByBox *box = grid.groupByBox();
+        const QPointF inside = QRectF(box->rect()).center();
+        const auto drop = [&](const QMimeData *mime) {
+            QDragEnterEvent enter(inside.toPoint(), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &enter);
+            QDropEvent dropped(inside, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &dropped);
+            return enter.isAccepted();
+        };
+
+        const std::unique_ptr<QMimeData> foreign(GridGroupByBox::columnDragData(&other, Qty));
+        QVERIFY(!drop(foreign.get()));
+        QMimeData text;
+        text.setText(QStringLiteral("2"));
+        QVERIFY(!drop(&text));
+        QVERIFY(grid.groupColumns().isEmpty());
+
+        const std::unique_ptr<QMimeData> own(GridGroupByBox::columnDragData(&grid, Qty));
+        QVERIFY(drop(own.get()));
+        QCOMPARE(grid.groupColumns(), QList<int>{Qty});
+        const std::unique_ptr<QMimeData> beyond(GridGroupByBox::columnDragData(&grid, 99));
+        drop(beyond.get());
+        QCOMPARE(grid.groupColumns(), QList<int>{Qty});
+    }
+
     void cellsEditByTheirColumn_data()
     {
         QTest::addColumn<int>("column");
