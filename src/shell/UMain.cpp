@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "Application.h"
 #include "ClientDataSet.h"
+#include "DateEdit.h"
 #include "DynamicLibrary.h"
 #include "Exception.h"
 #include "LiteButton.h"
@@ -16,6 +17,7 @@
 #include "TextEdit.h"
 #include "UAppVariant.h"
 #include "UFormatSettings.h"
+#include "UIdro.h"
 #include "UICommon.h"
 #include "UMDIManager.h"
 #include "UMainFrame.h"
@@ -27,6 +29,7 @@
 #include "UModuleMessages.h"
 #include "UServerMethodsClient.h"
 #include "UShellMessages.h"
+#include "USmartDate.h"
 #include "UTaskControl.h"
 #include "UTickCount.h"
 
@@ -621,6 +624,9 @@ void TFMain::InstallApplicationHooks()
 void TFMain::RemoveApplicationHooks()
 {
     disconnect(MDIManager, &QMdiArea::subWindowActivated, this, &TFMain::ActiveFormChange);
+    // The hook reads this window's system parameters.
+    if (std::exchange(FSmartDateInstalled, false))
+        vrn::DateEdit::setSmartTextToDateFunc({});
     if (!std::exchange(FHooksInstalled, false))
         return;
     if (vrn::Application *application = vrn::Application::instance()) {
@@ -861,10 +867,16 @@ void TFMain::paintEvent(QPaintEvent *)
 
 void TFMain::InstallSmartDateHook()
 {
+    vrn::NameValueList *params = SysParamList;
+    vrn::DateEdit::setSmartTextToDateFunc([params](const QString &Text, QDate &Date) {
+        return ParseSmartDate(Text, Date, params->value(QStringLiteral("LOGINDT")));
+    });
+    FSmartDateInstalled = true;
 }
 
 void TFMain::CreateRfidSettingsFile()
 {
+    ::CreateRfidSettingsFile(SysParamList->value(QStringLiteral("APPPATH")));
 }
 
 void TFMain::CreateMainMenu()

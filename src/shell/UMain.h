@@ -206,6 +206,7 @@ private:
     const QString FApplicationTitle;
     vrn::WindowHandle FHandle = 0;
     bool FHooksInstalled = false;
+    bool FSmartDateInstalled = false;
     std::unique_ptr<TMainWorking> FWorking;
     TMainFrame *FFrame = nullptr;
     TMainMenu *FMainMenu = nullptr;
