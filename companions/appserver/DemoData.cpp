@@ -1,5 +1,6 @@
 #include "DemoData.h"
 
+#include "BookmarkProcedures.h"
 #include "Database.h"
 #include "DemoMenus.h"
 #include "DemoShopData.h"
@@ -151,6 +152,22 @@ const char *const schema[] = {
     " UPDATEID VARCHAR(16) NOT NULL DEFAULT '',"
     " UPDATEIP VARCHAR(64) NOT NULL DEFAULT '',"
     " PRIMARY KEY (COMPCD, USERID, PGMGB, PGMID))",
+    // A user's bookmarks in the order of SEQNO: folders (MENUYN "Y", PGMNM
+    // their name) at level 1, programs at level 1 or 2 inside the folder
+    // UPPGMID names.
+    "CREATE TABLE IF NOT EXISTS VRN_BOOKMARK ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " USERID VARCHAR(16) NOT NULL,"
+    " SEQNO INTEGER NOT NULL,"
+    " PGMID VARCHAR(20) NOT NULL,"
+    " PGMNM VARCHAR(100) NOT NULL DEFAULT '',"
+    " MENUYN VARCHAR(1) NOT NULL DEFAULT 'N',"
+    " MENULEVEL INTEGER NOT NULL DEFAULT 1,"
+    " UPPGMID VARCHAR(20) NOT NULL DEFAULT 'ROOT',"
+    " UPDATEID VARCHAR(16) NOT NULL DEFAULT '',"
+    " UPDATEIP VARCHAR(64) NOT NULL DEFAULT '',"
+    " UPDATEDT VARCHAR(19) NOT NULL DEFAULT '',"
+    " PRIMARY KEY (COMPCD, USERID, SEQNO))",
     // A user's saved layouts of one grid of a module form; GRIDCONTENT is the
     // client's layout text.
     "CREATE TABLE IF NOT EXISTS VRN_GRIDINFO ("
@@ -233,6 +250,7 @@ const char *const schema[] = {
     "CREATE INDEX IF NOT EXISTS VRN_CONLOG_USER ON VRN_CONLOG (COMPCD, USERID, CONNDT)",
     "CREATE INDEX IF NOT EXISTS VRN_SALE_DATE ON VRN_SALE (COMPCD, SHOPCD, SALEDT, RECEIPTNO)",
     "CREATE INDEX IF NOT EXISTS VRN_NOTICE_RECV ON VRN_NOTICE (COMPCD, NOTICEGB, RECVID, SENDDT)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS VRN_BOOKMARK_PGM ON VRN_BOOKMARK (COMPCD, USERID, PGMID)",
     "CREATE INDEX IF NOT EXISTS VRN_SESSION_USER ON VRN_SESSION (COMPCD, USERID, CREATEDAT)",
     "CREATE INDEX IF NOT EXISTS VRN_SESSION_LASTUSE ON VRN_SESSION (LASTUSE)",
 };
@@ -360,6 +378,7 @@ void seedPrograms(QSqlDatabase &db)
     }
     DemoMenus::seed(db);
     DemoShopData::seed(db);
+    BookmarkProcedures::seedDemo(db);
 }
 
 template<typename Seed>

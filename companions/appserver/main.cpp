@@ -1,5 +1,6 @@
 #include "AppServer.h"
 #include "BigSaleProcedures.h"
+#include "BookmarkProcedures.h"
 #include "Database.h"
 #include "DemoData.h"
 #include "FileStore.h"
@@ -82,6 +83,7 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
         sigwait(&stopSignals, &signal);
         server.stop();
     });
+    BookmarkProcedures::registerAll(procedures);
 
     std::printf("vrn-appserver listening on 127.0.0.1:%d\n", port);
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 #include "ProcedureFixture.h"
 
 #include "BigSaleProcedures.h"
+#include "BookmarkProcedures.h"
 #include "DemoData.h"
 #include "GridInfoProcedures.h"
 #include "MenuProcedures.h"
@@ -30,6 +31,7 @@ ProcedureFixture::ProcedureFixture()
     StartUpProcedures::registerAll(m_registry);
     MenuProcedures::registerAll(m_registry);
     NoticeProcedures::registerAll(m_registry);
+    BookmarkProcedures::registerAll(m_registry);
     ShopProcedures::registerAll(m_registry);
     GridInfoProcedures::registerAll(m_registry);
     BigSaleProcedures::registerAll(m_registry);
