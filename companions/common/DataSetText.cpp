@@ -179,11 +179,6 @@ QDateTime dateTimeOf(const QVariant &value)
 
 QString dataSetToText(const DataSet &dataSet, const QString &fields, bool changedOnly)
 {
-    // The client dataset keeps no log of changes: what it holds is what the
-    // window loaded or built, so the rows with pending changes are all of
-    // its rows and changedOnly sends the same rows as without it.
-    Q_UNUSED(changedOnly);
-
     const QList<int> columns = selectedColumns(dataSet, fields);
     QJsonArray columnArray;
     for (const int c : columns) {
@@ -193,6 +188,8 @@ QString dataSetToText(const DataSet &dataSet, const QString &fields, bool change
     QJsonArray rowArray;
     const QList<DataRow> &rows = dataSet.rows();
     for (int r = 0; r < rows.size(); ++r) {
+        if (changedOnly && dataSet.rowChange(r) == RowChange::None)
+            continue;
         const DataRow &row = rows.at(r);
         QJsonArray cells;
         for (const int c : columns)

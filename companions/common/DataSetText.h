@@ -17,7 +17,8 @@ namespace vrn::common {
 // JSON, then base64 with padding, so that no value needs quoting in a
 // parameter string. fields is a comma list of field names (blanks around
 // names ignored) that selects and orders the columns, empty for all fields in
-// their order. With changedOnly only the rows with pending changes go. Raises
+// their order. With changedOnly only the rows inserted or modified since the
+// dataset was loaded go (DataSet::rowChange); deleted rows never go. Raises
 // vrn::Exception for a field the dataset does not have or a value its field's
 // type cannot hold.
 QString dataSetToText(const DataSet &dataSet, const QString &fields, bool changedOnly);

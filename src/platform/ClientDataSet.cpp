@@ -8,6 +8,16 @@ void ClientDataSet::loadFrom(const DataSet &source)
 {
     close();
     static_cast<DataSet &>(*this) = source;
+    acceptChanges();
+    open();
+}
+
+void ClientDataSet::loadFrom(DataSet &&source)
+{
+    close();
+    static_cast<DataSet &>(*this) = std::move(source);
+    source = DataSet();
+    acceptChanges();
     open();
 }
 

@@ -21,8 +21,12 @@ public:
     void setProviderName(const QString &name) { m_providerName = name; }
 
     // Closes, takes the source's fields and all its rows in its order, and
-    // opens on the first row. The source is left as it was.
+    // opens on the first row with an empty change log. The source is left
+    // as it was.
     void loadFrom(const DataSet &source);
+    // As above, taking the source's rows instead of sharing them; the
+    // source is left empty.
+    void loadFrom(DataSet &&source);
     // Moves to the first row whose field equals the value (compared as
     // text); false and unmoved when there is none.
     bool locate(const QString &fieldName, const QVariant &value);

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace vrn {
 
 namespace {
@@ -66,6 +68,10 @@ void DataSet::deleteRecord()
 {
     if (eof())
         throw Exception(QStringLiteral("No current row to delete"));
+    if (rowChange(m_cursor) != RowChange::Inserted)
+        m_deletedRows.append(m_rows.at(m_cursor));
+    if (!m_changes.empty())
+        m_changes.erase(m_changes.begin() + m_cursor);
     m_rows.removeAt(m_cursor);
 }
 
@@ -77,6 +83,48 @@ void DataSet::setValue(int row, int field, const QVariant &value)
     while (cells.size() <= field)
         cells.append(QVariant());
     cells[field] = value;
+    if (rowChange(row) == RowChange::None)
+        markChange(row, RowChange::Modified);
+}
+
+void DataSet::insertRow(int position, DataRow cells)
+{
+    if (position < 0 || position > m_rows.size())
+        throw Exception(QStringLiteral("Row position %1 out of range").arg(position));
+    if (cells.size() > m_fields.size())
+        throw Exception(QStringLiteral("A row of %1 cells for %2 fields").arg(cells.size()).arg(m_fields.size()));
+    m_rows.insert(position, std::move(cells));
+    if (!m_changes.empty())
+        m_changes.insert(m_changes.begin() + position, RowChange::None);
+    markChange(position, RowChange::Inserted);
+    if (m_active && position <= m_cursor)
+        ++m_cursor;
+}
+
+RowChange DataSet::rowChange(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        throw Exception(QStringLiteral("Row %1 out of range").arg(row));
+    return m_changes.empty() ? RowChange::None : m_changes[size_t(row)];
+}
+
+bool DataSet::hasChanges() const
+{
+    return !m_deletedRows.isEmpty()
+        || std::any_of(m_changes.begin(), m_changes.end(), [](RowChange c) { return c != RowChange::None; });
+}
+
+void DataSet::acceptChanges()
+{
+    m_changes.clear();
+    m_deletedRows.clear();
+}
+
+void DataSet::markChange(int row, RowChange change)
+{
+    if (m_changes.empty())
+        m_changes.assign(size_t(m_rows.size()), RowChange::None);
+    m_changes[size_t(row)] = change;
 }
 
 bool DataSet::eof() const

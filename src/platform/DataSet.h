@@ -6,9 +6,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 namespace vrn {
 
 enum class FieldType { String, Integer, Float, Boolean, DateTime, Bytes };
+
+enum class RowChange : quint8 { None, Modified, Inserted };
 
 struct FieldDef
 {
@@ -33,6 +37,8 @@ public:
 
     DataSet(const DataSet &) = default;
     DataSet &operator=(const DataSet &) = default;
+    DataSet(DataSet &&) noexcept = default;
+    DataSet &operator=(DataSet &&) noexcept = default;
 
     // Opening puts the cursor on the first row.
     void open();
@@ -59,6 +65,21 @@ public:
     // Writes one cell; a short row is filled up with missing values first.
     // Raises for a row or field out of range.
     void setValue(int row, int field, const QVariant &value);
+    // Puts a new row before position (recordCount() appends); the cursor
+    // stays on the row it stood on. Raises for a position out of range or
+    // more cells than fields.
+    void insertRow(int position, DataRow cells);
+
+    // The change log since the rows were loaded: a write to a loaded row
+    // marks it modified, even one that puts back the value it had; a new
+    // row stays inserted however often it is written. A deleted loaded row
+    // moves to deletedRows() with its last values; a deleted new row leaves
+    // no trace.
+    RowChange rowChange(int row) const;
+    bool hasChanges() const;
+    const QList<DataRow> &deletedRows() const { return m_deletedRows; }
+    // Takes the rows as they now are as the loaded ones: the log empties.
+    void acceptChanges();
 
     // Value of a field in the current row; raises for an unknown field or
     // when there is no current row.
@@ -75,9 +96,14 @@ public:
 
 private:
     const DataRow &currentRow() const;
+    void markChange(int row, RowChange change);
 
     QList<FieldDef> m_fields;
     QList<DataRow> m_rows;
+    // A change a row, or empty while no row has changed, so that loading
+    // costs nothing for it.
+    std::vector<RowChange> m_changes;
+    QList<DataRow> m_deletedRows;
     int m_cursor = 0;
     bool m_active = false;
 };

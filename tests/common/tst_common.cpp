@@ -642,8 +642,12 @@ void TestCommon::dataSetToText_data()
         R"("rows":[["Y","SY01010",1,"2024-05-01T09:30:00.000","AP8="],)"
         R"(["N","탭\t줄\n끝\\ \"q\", a=b\u0000",null,null,""]]})");
     QTest::newRow("all fields") << "" << false << all;
-    // The client dataset keeps no change log: every row is pending.
-    QTest::newRow("changed rows") << "" << true << all;
+    // The function below writes the second row's first cell again.
+    QTest::newRow("changed rows") << "" << true
+                                  << QStringLiteral(
+                                         R"({"columns":[{"name":"CHOICE","type":"string"},{"name":"PGMID","type":"string"},)"
+                                         R"({"name":"SEQNO","type":"integer"},{"name":"SAVEDT","type":"datetime"},{"name":"LAYOUT","type":"bytes"}],)"
+                                         R"("rows":[["N","탭\t줄\n끝\\ \"q\", a=b\u0000",null,null,""]]})");
     QTest::newRow("chosen fields in their order, names in another case")
         << "seqno, CHOICE" << false
         << R"({"columns":[{"name":"SEQNO","type":"integer"},{"name":"CHOICE","type":"string"}],)"
@@ -668,6 +672,8 @@ void TestCommon::dataSetToText()
                         QByteArray("")}});
     data.open();
     data.next();
+    if (changedOnly)
+        data.setValue(1, 0, data.rows().at(1).at(0));
     QString result;
     const QString error = errorOf([&] { result = m_common->DataSetToText(&data, 0, fields, changedOnly); });
     if (error != QStringLiteral("(no error)")) {

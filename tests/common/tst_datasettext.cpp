@@ -1,5 +1,6 @@
 #include "DataSetText.h"
 
+#include <ClientDataSet.h>
 #include <DataSet.h>
 #include <Exception.h>
 #include <NameValueList.h>
@@ -54,7 +55,8 @@ private slots:
     void travelsUnquoted();
     void columnsSelectedAndOrdered_data();
     void columnsSelectedAndOrdered();
-    void changedOnlyKeepsEveryRow();
+    void changedOnlySendsInsertedAndModified_data();
+    void changedOnlySendsInsertedAndModified();
     void shortRowsReadAsMissing();
     void valuesRefused_data();
     void valuesRefused();
@@ -194,14 +196,65 @@ void TestDataSetText::columnsSelectedAndOrdered()
     QCOMPARE(received.rows().at(0), firstRow);
 }
 
-// The client dataset keeps no log of changes, so every row it holds counts
-// as pending.
-void TestDataSetText::changedOnlyKeepsEveryRow()
+// Steps: "edit R" writes a new name into row R, "back R" writes the name it
+// already holds, "insert P SEQNO" puts a new row before P, "delete R",
+// "accept" and "load" (the rows as they are, loaded again).
+void TestDataSetText::changedOnlySendsInsertedAndModified_data()
 {
-    const DataSet sent({{"SEQNO", FieldType::Integer}}, {{1}, {2}, {3}});
-    QCOMPARE(dataSetFromText(dataSetToText(sent, QString(), true)).rows(),
-             dataSetFromText(dataSetToText(sent, QString(), false)).rows());
-    QCOMPARE(dataSetFromText(dataSetToText(sent, QString(), true)).recordCount(), 3);
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("sent");
+
+    QTest::newRow("as loaded") << QStringList{} << QStringList{};
+    QTest::newRow("edits") << QStringList{"edit 2", "edit 0", "edit 2"} << QStringList{"1 changed", "3 changed"};
+    QTest::newRow("inserts in the dataset's order")
+        << QStringList{"insert 3 9", "insert 0 7"} << QStringList{"7 ", "9 "};
+    QTest::newRow("an inserted row edited") << QStringList{"insert 1 7", "edit 1"} << QStringList{"7 changed"};
+    QTest::newRow("an edit back to the old value") << QStringList{"back 1"} << QStringList{"2 two"};
+    QTest::newRow("deleted rows") << QStringList{"edit 1", "delete 1", "delete 0"} << QStringList{};
+    QTest::newRow("a load empties the log") << QStringList{"edit 0", "insert 0 7", "load"} << QStringList{};
+    QTest::newRow("changes after a load") << QStringList{"edit 0", "load", "edit 1"} << QStringList{"2 changed"};
+    QTest::newRow("accept empties the log") << QStringList{"insert 0 7", "accept", "edit 2"}
+                                            << QStringList{"2 changed"};
+}
+
+void TestDataSetText::changedOnlySendsInsertedAndModified()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, sent);
+
+    vrn::ClientDataSet data;
+    data.loadFrom(DataSet({{"SEQNO", FieldType::Integer}, {"NAME", FieldType::String}},
+                          {{1, "one"}, {2, "two"}, {3, "three"}}));
+    for (const QString &step : steps) {
+        const QStringList words = step.split(u' ');
+        const int n = words.value(1).toInt();
+        if (words.at(0) == QLatin1String("edit")) {
+            data.setValue(n, 1, QStringLiteral("changed"));
+        } else if (words.at(0) == QLatin1String("back")) {
+            data.setValue(n, 1, data.rows().at(n).at(1));
+        } else if (words.at(0) == QLatin1String("insert")) {
+            data.insertRow(n, {words.at(2).toInt()});
+        } else if (words.at(0) == QLatin1String("delete")) {
+            data.first();
+            for (int i = 0; i < n; ++i)
+                data.next();
+            data.deleteRecord();
+        } else if (words.at(0) == QLatin1String("load")) {
+            data.loadFrom(DataSet(data));
+        } else {
+            QCOMPARE(words.at(0), QStringLiteral("accept"));
+            data.acceptChanges();
+        }
+    }
+
+    const DataSet received = dataSetFromText(dataSetToText(data, QString(), true));
+    QCOMPARE(received.fields(), data.fields());
+    QStringList got;
+    for (const vrn::DataRow &row : received.rows())
+        got << row.at(0).toString() + u' ' + row.at(1).toString();
+    QCOMPARE(got, sent);
+    // Without the flag every row goes.
+    QCOMPARE(dataSetFromText(dataSetToText(data, QString(), false)).recordCount(), data.recordCount());
 }
 
 void TestDataSetText::shortRowsReadAsMissing()
