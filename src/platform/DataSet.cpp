@@ -22,6 +22,8 @@ constexpr TypeNameEntry typeNames[] = {
     {FieldType::DateTime, u"datetime"}, {FieldType::Bytes, u"bytes"},
 };
 
+const QVariant missingValue;
+
 } // namespace
 
 DataSet::DataSet(QList<FieldDef> fields, QList<DataRow> rows)
@@ -51,6 +53,12 @@ int DataSet::fieldIndex(const QString &name) const
             return i;
     }
     return -1;
+}
+
+const QVariant &DataSet::cell(int row, int field) const
+{
+    const DataRow &values = m_rows.at(row);
+    return field >= 0 && field < values.size() ? values.at(field) : missingValue;
 }
 
 void DataSet::first()

@@ -50,6 +50,9 @@ public:
     // -1 when there is no such field.
     int fieldIndex(const QString &name) const;
     const QList<DataRow> &rows() const { return m_rows; }
+    // A cell in place; a short row's missing cells (a server that sent fewer
+    // cells) read as a missing value. The row must be in range.
+    const QVariant &cell(int row, int field) const;
 
     int recordCount() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
