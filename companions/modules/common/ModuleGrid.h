@@ -1,19 +1,21 @@
 #pragma once
 
+#include "DataGrid.h"
+#include "DataSet.h"
+
+#include <QList>
 #include <QStringList>
-#include <QTableView>
 
 class ICommon;
 class TModuleDataSet;
 
-namespace vrn {
-class DataSetModel;
-}
-
-// The list of a module form over one of its client datasets: read-only, a
-// whole row selected at a time, each column headed by the translation of its
-// field name. It follows the dataset whenever that announces new contents.
-class TModuleGrid : public QTableView
+// The list of a module form over one of its client datasets: a data grid,
+// read-only, a whole row selected at a time, each column headed by the
+// translation of its field name. It follows the dataset whenever that
+// announces new contents. Records are rows of the dataset, whatever the
+// grid's order; its view carries the grid's name too, so the form's lists
+// are found as table views by the names they keep.
+class TModuleGrid : public vrn::DataGrid
 {
     Q_OBJECT
 public:
@@ -28,7 +30,10 @@ public:
 
     // Row of the dataset that is selected; -1 when none is.
     int currentRecord() const;
+    // Selects the dataset's row where the grid shows it; nothing when it
+    // does not (out of range, filtered out or in a closed group).
     void selectRecord(int record);
+    void clearSelection();
 
 signals:
     void currentRecordChanged(int record);
@@ -37,10 +42,16 @@ signals:
 
 private:
     void followDataSet();
+    void fitColumns();
+    void applyColumnModes();
 
     TModuleDataSet *FDataSet;
     ICommon *FCommon;
-    vrn::DataSetModel *FModel;
     QStringList FHiddenFields;
     QString FStretchField;
+    // The columns the grid was last set up for.
+    QList<vrn::FieldDef> FShownFields;
+    bool FFollowing = false;
+    // The record selected as the rows are ordered anew.
+    int FKeptRecord = -1;
 };
