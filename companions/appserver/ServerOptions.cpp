@@ -27,6 +27,7 @@ QString ServerOptions::usage()
     return QStringLiteral("usage: vrn-appserver --port PORT --data DIR [--database URL] [--threads N]\n"
                           "       [--io-threads N] [--queue N] [--max-connections N] [--max-per-address N]\n"
                           "       [--tls-cert FILE --tls-key FILE]\n"
+                          "       vrn-appserver --notify COMPCD USERID KIND TEXT --data DIR [--database URL]\n"
                           "  --port             port on 127.0.0.1 (default 23591, 0 for any free port)\n"
                           "  --data             folder of the SQLite database and the file store\n"
                           "  --database         postgres://user:password@host:port/database, or\n"
@@ -38,7 +39,9 @@ QString ServerOptions::usage()
                           "  --max-connections  open connections in all (default 2048)\n"
                           "  --max-per-address  open connections from one client address (default 64)\n"
                           "  --tls-cert         PEM certificate chain: serve HTTPS (with --tls-key)\n"
-                          "  --tls-key          PEM private key of the certificate");
+                          "  --tls-key          PEM private key of the certificate\n"
+                          "  --notify           writes one unread notice for the user and ends; KIND 0 message,\n"
+                          "                     1 alarm, 2 announcement for the user's shop");
 }
 
 ServerOptions ServerOptions::parse(const QStringList &arguments)
@@ -49,6 +52,18 @@ ServerOptions ServerOptions::parse(const QStringList &arguments)
         const bool hasValue = i + 1 < arguments.size();
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
             throw Exception(usage());
+        if (arg == QLatin1String("--notify")) {
+            if (i + 4 >= arguments.size())
+                throw Exception(QStringLiteral("--notify takes COMPCD USERID KIND TEXT\n%1").arg(usage()));
+            ServerOptions::Notice n;
+            n.compCd = arguments.at(i + 1);
+            n.userId = arguments.at(i + 2);
+            n.kind = number(arg, arguments.at(i + 3), 0, 2);
+            n.text = arguments.at(i + 4);
+            o.notice = n;
+            i += 4;
+            continue;
+        }
         if (!hasValue)
             throw Exception(QStringLiteral("%1 without a value, or an unknown argument\n%2").arg(arg, usage()));
         const QString &value = arguments.at(++i);

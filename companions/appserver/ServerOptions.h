@@ -3,11 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vrn::appserver {
 
 // The command line: vrn-appserver --port PORT --data DIR [--database URL]
 // [--threads N] [--io-threads N] [--queue N] [--max-connections N]
-// [--max-per-address N] [--tls-cert FILE --tls-key FILE].
+// [--max-per-address N] [--tls-cert FILE --tls-key FILE]; or
+// vrn-appserver --notify COMPCD USERID KIND TEXT --data DIR [--database URL],
+// which writes one notice into the server's database and ends.
 struct ServerOptions
 {
     static constexpr int defaultPort = 23591;
@@ -30,6 +34,16 @@ struct ServerOptions
     // Both set: HTTPS instead of HTTP.
     QString tlsCert;
     QString tlsKey;
+
+    // --notify: KIND 0 message, 1 alarm, 2 announcement.
+    struct Notice
+    {
+        QString compCd;
+        QString userId;
+        int kind = 0;
+        QString text;
+    };
+    std::optional<Notice> notice;
 
     // Throws vrn::Exception with a usage text for a bad command line.
     static ServerOptions parse(const QStringList &arguments);

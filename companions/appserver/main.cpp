@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <chrono>
 #include <csignal>
@@ -46,6 +47,22 @@ void raiseDescriptorLimit()
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
     }
+}
+
+// Writes into the database that a server of the same folder uses, which
+// must exist: SQLite lets the two write one after the other.
+int notify(const ServerOptions &options)
+{
+    const QString dataDir = QDir(options.dataDir).absolutePath();
+    const QString file = dataDir + QStringLiteral("/appserver.db");
+    if (options.database.isEmpty() && !QFileInfo::exists(file))
+        throw Exception(QStringLiteral("No server database in %1").arg(dataDir));
+    Database database(options.database.isEmpty() ? DatabaseSettings::sqliteFile(file)
+                                                 : DatabaseSettings::fromText(options.database));
+    const ServerOptions::Notice &n = *options.notice;
+    NoticeProcedures::addNotice(database, n.compCd, n.userId, NoticeProcedures::Kind(n.kind), n.text);
+    database.releaseThreadConnection();
+    return 0;
 }
 
 int run(const ServerOptions &options, const sigset_t &stopSignals)
@@ -112,7 +129,8 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     try {
-        return run(ServerOptions::parse(app.arguments()), stopSignals);
+        const ServerOptions options = ServerOptions::parse(app.arguments());
+        return options.notice ? notify(options) : run(options, stopSignals);
     } catch (const Exception &e) {
         std::fprintf(stderr, "vrn-appserver: %s\n", qUtf8Printable(e.message()));
         return 1;

@@ -7,6 +7,7 @@
 #include "DateEdit.h"
 #include "DynamicLibrary.h"
 #include "Exception.h"
+#include "IniFile.h"
 #include "LiteButton.h"
 #include "LiteLabel.h"
 #include "LitePanel.h"
@@ -16,6 +17,7 @@
 #include "SqlConnection.h"
 #include "TextEdit.h"
 #include "UAppVariant.h"
+#include "UChkMsgThread.h"
 #include "UFormatSettings.h"
 #include "UIdro.h"
 #include "UICommon.h"
@@ -27,6 +29,7 @@
 #include "UModuleContract.h"
 #include "UModuleLoader.h"
 #include "UModuleMessages.h"
+#include "UNoticeDisplay.h"
 #include "UServerMethodsClient.h"
 #include "UShellMessages.h"
 #include "USmartDate.h"
@@ -92,6 +95,10 @@ constexpr int kPosStatusBarHeight = 41;
 constexpr int kCloseAllSize = 18;
 constexpr int kTimerLogoutInterval = 600000;
 constexpr int kTimerMenuInterval = 900000;
+// Config.ini [Set] ChkMsgInterval, in milliseconds, when it is not set.
+constexpr int kChkMsgInterval = 600000;
+constexpr int kChkMsgConnectTimeout = 5;
+constexpr int kChkMsgReadTimeout = 20;
 
 // The design hints, which Init replaces by their translations.
 constexpr char kHintAddBookmark[] = "AddBookmark";
@@ -287,6 +294,7 @@ TFMain::TFMain(const TAppPaths &paths, const QString &applicationTitle, QWidget 
     FMainMenu = new TMainMenu(*this);
     FLoader = new TModuleLoader(*this);
     FModuleMessages = new TModuleMessages(*this);
+    FNoticeDisplay = new TNoticeDisplay(*this);
     FormCreate();
 
     FHandle = vrn::registerWindow(this, this);
@@ -774,8 +782,8 @@ vrn::LResult TFMain::handleWindowMessage(quint32 message, vrn::WParam wParam, vr
         break;
     }
     vrn::LResult result = 0;
-    // Notices (0x419, 0x41A) come with the notice display.
-    FModuleMessages->Handle(message, wParam, lParam, &result);
+    if (!FNoticeDisplay->Handle(message, wParam, lParam, &result))
+        FModuleMessages->Handle(message, wParam, lParam, &result);
     return result;
 }
 
@@ -891,10 +899,43 @@ void TFMain::AddQuickButtons()
 
 void TFMain::StartChkMsgThread()
 {
+    const vrn::NameValueList &sys = *SysParamList;
+    auto thread = std::make_unique<TChkMsgThread>(sys.value(QStringLiteral("SERVERHOST")),
+                                                  sys.value(QStringLiteral("SERVERPORT")));
+    thread->SetCompCD(sys.value(QStringLiteral("COMPCD")));
+    thread->SetLangCD(sys.value(QStringLiteral("LANGCD")));
+    thread->SetUserID(sys.value(QStringLiteral("USERID")));
+    thread->SetUserGB(sys.value(QStringLiteral("USERGB")));
+    thread->SetShopCD(sys.value(QStringLiteral("SHOPCD")));
+    const int interval = vrn::IniFile(FPaths.AppPath + QStringLiteral("Config.ini"))
+                             .readInteger(QStringLiteral("Set"), QStringLiteral("ChkMsgInterval"), kChkMsgInterval);
+    thread->SetInterval(interval > 0 ? interval : kChkMsgInterval);
+    // The sign-in's session and transport go with the thread's connection;
+    // its short time-outs bound how long the teardown waits for a check.
+    vrn::SqlConnection &conn = *thread->Connection();
+    conn.setSessionToken(SQLConn->sessionToken());
+    for (const char *name : {"TLS", "CAFile"}) {
+        const QString value = SQLConn->params().value(QLatin1String(name));
+        if (!value.isEmpty())
+            conn.params().setValue(QLatin1String(name), value);
+    }
+    conn.params().setValue(QStringLiteral("ConnectTimeout"), QString::number(kChkMsgConnectTimeout));
+    conn.params().setValue(QStringLiteral("ReadTimeout"), QString::number(kChkMsgReadTimeout));
+    thread->SetNoticeSlots({&FChkLock, &FChkUnreadCnt, &FChkNewTrdCnt, &FChkThreadData});
+    thread->SetNotifyWindow(FHandle);
+    FChkMsgThread = thread.release();
+    FChkMsgThread->start();
 }
 
 void TFMain::EndChkMsgThread()
 {
+    if (!FChkMsgThread)
+        return;
+    try {
+        FChkMsgThread->TerminateThread();
+    } catch (const std::exception &) {
+    }
+    delete std::exchange(FChkMsgThread, nullptr);
 }
 
 void TFMain::StopRfidReader()

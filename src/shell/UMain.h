@@ -2,6 +2,7 @@
 
 #include "WindowMessages.h"
 
+#include <QMutex>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,7 @@ class TMainMenu;
 class TMainWorking;
 class TModuleLoader;
 class TModuleMessages;
+class TNoticeDisplay;
 class TLiteButton;
 class TLiteLabel;
 class TLitePanel;
@@ -105,6 +107,9 @@ public:
     int FChkUnreadCnt[3] = {0, 0, 0};
     int FChkNewTrdCnt[3] = {0, 0, 0};
     QVariant FChkThreadData[3];
+    // Guards the three notice slots between the message check thread and
+    // the notice display.
+    QMutex FChkLock;
     vrn::NameValueList *SysParamList = nullptr;
 
     // Controls.
@@ -212,4 +217,5 @@ private:
     TMainMenu *FMainMenu = nullptr;
     TModuleLoader *FLoader = nullptr;
     TModuleMessages *FModuleMessages = nullptr;
+    TNoticeDisplay *FNoticeDisplay = nullptr;
 };
