@@ -20,7 +20,8 @@ struct DemoProgram
     const char *pgmKind;
     const char *autoOpenYn;
     const char *remark;
-    // The menu keys of the enabled command buttons, blank-separated; "*" for all.
+    // The menu keys of the enabled command buttons, blank-separated; "*" for
+    // all. KEY=CAPTION gives the button a caption key of its own.
     const char *buttons;
 };
 
@@ -32,9 +33,11 @@ const DemoProgram programs[] = {
     {"PS02010", "매출 조회", "Q", "2", "N", "기간별 매출 내역을 조회하고 고칩니다.", "Open New Save Delete Excel"},
     {"PS05165", "일별 매출 현황", "Q", "2", "N", "일자별 매출 합계를 봅니다.", "Open Excel Print"},
     {"PS05190", "재고 현황", "Q", "3", "Y", "상품별 현재고와 안전재고를 관리합니다.", "Open New Save Delete Excel"},
-    {"SY03030", "메시지", "N", "4", "N", "받은 메시지를 확인합니다.", "Open Refresh"},
-    {"SY03070", "알람", "N", "4", "N", "알람 내역을 확인합니다.", "Open Refresh"},
-    {"SY03080", "공지사항", "N", "4", "N", "본사와 매장의 공지사항을 봅니다.", "Open Refresh"},
+    {"SY03030", "공지사항", "N", "4", "N", "본사와 매장의 공지사항을 봅니다.", "Open ETC1=ReadAll Refresh"},
+    {"SY03070", "메시지", "N", "4", "N", "받은 메시지를 확인합니다.", "Open ETC1=ReadAll Refresh"},
+    {"SY03080", "알람", "N", "4", "N", "알람 내역을 확인합니다.", "Open ETC1=ReadAll Refresh"},
+    // Opened from the notice popup only; it has no menu entry.
+    {"SY03010", "공지사항 조회", "N", "4", "N", "새 공지사항을 읽습니다.", "Open Refresh"},
     {"ZZ00001", "테스트 모듈", "T", "5", "N", "셸과 모듈 사이의 호출을 기록합니다.", "*"},
     {"ZZ00002", "테스트 모듈 (ExecuteParam 없음)", "T", "5", "N", "ExecuteParam을 내보내지 않는 모듈입니다.", "Refresh"},
     {"ZZ00003", "테스트 모듈 (CreateChild 없음)", "T", "5", "N", "CreateChild를 내보내지 않는 모듈입니다.", "Open"},
@@ -123,8 +126,11 @@ void seedPrograms(QSqlDatabase &db)
             for (const MenuProcedures::CommandButton &b : MenuProcedures::commandButtons)
                 keys.append(QLatin1String(b.menuKey));
         }
-        for (const QString &key : keys)
-            Database::exec(db, QStringLiteral("INSERT INTO VRN_PGMBTN (PGMID, BTNKEY) VALUES (?, ?)"), {text(p.pgmId), key});
+        for (const QString &key : keys) {
+            const QString caption = key.section(u'=', 1);
+            Database::exec(db, QStringLiteral("INSERT INTO VRN_PGMBTN (PGMID, BTNKEY, CAPTION) VALUES (?, ?, ?)"),
+                           {text(p.pgmId), key.section(u'=', 0, 0), caption});
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "GridInfoProcedures.h"
 #include "MenuProcedures.h"
 #include "NoticeProcedures.h"
+#include "NoticeProgramProcedures.h"
 #include "PasswordProcedures.h"
 #include "ProcedureRegistry.h"
 #include "ServerMethods.h"
@@ -83,6 +84,7 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
     StartUpProcedures::registerAll(procedures);
     MenuProcedures::registerAll(procedures);
     NoticeProcedures::registerAll(procedures);
+    NoticeProgramProcedures::registerAll(procedures);
     ShopProcedures::registerAll(procedures);
     GridInfoProcedures::registerAll(procedures);
     BigSaleProcedures::registerAll(procedures);

@@ -14,6 +14,11 @@ namespace vrn {
 // ANSI code page CP949), 32-bit little-endian integers and one-byte flags.
 inline constexpr quint32 OpenProgramMessage = 0x415;
 inline constexpr quint32 CommandButtonMessage = 0x417;
+// Sent or posted with the notice button in wParam and a count in lParam: the
+// button blinks while the count is above 0. It carries no record.
+inline constexpr quint32 NoticeBlinkMessage = 0x41A;
+
+enum NoticeButton : WParam { BoardNoticeButton = 1, MessageNoticeButton = 2, AlarmNoticeButton = 3 };
 
 inline constexpr int OpenProgramRecordSize = 520;
 inline constexpr int CommandButtonRecordSize = 260;

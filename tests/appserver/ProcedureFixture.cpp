@@ -6,6 +6,7 @@
 #include "GridInfoProcedures.h"
 #include "MenuProcedures.h"
 #include "NoticeProcedures.h"
+#include "NoticeProgramProcedures.h"
 #include "PasswordProcedures.h"
 #include "ShopProcedures.h"
 #include "SignInProcedures.h"
@@ -31,6 +32,7 @@ ProcedureFixture::ProcedureFixture()
     StartUpProcedures::registerAll(m_registry);
     MenuProcedures::registerAll(m_registry);
     NoticeProcedures::registerAll(m_registry);
+    NoticeProgramProcedures::registerAll(m_registry);
     BookmarkProcedures::registerAll(m_registry);
     ShopProcedures::registerAll(m_registry);
     GridInfoProcedures::registerAll(m_registry);

@@ -6,9 +6,12 @@
 #include <QList>
 #include <QObject>
 
+#include <utility>
+
 // The main window as a module reaches it: registered as the application's
 // main window for as long as it lives, it keeps the open-program and
-// command-button requests it receives, read from the sender's record.
+// command-button requests it receives, read from the sender's record, and
+// the notice buttons and counts of the blink requests.
 class FakeMainWindow : public QObject, public vrn::WindowMessageHandler
 {
 public:
@@ -25,9 +28,14 @@ public:
 
     QList<vrn::OpenProgramRecord> openRequests;
     QList<vrn::CommandButtonRecord> commandRequests;
+    QList<std::pair<vrn::WParam, vrn::LParam>> blinkRequests;
 
-    vrn::LResult handleWindowMessage(quint32 message, vrn::WParam wParam, vrn::LParam) override
+    vrn::LResult handleWindowMessage(quint32 message, vrn::WParam wParam, vrn::LParam lParam) override
     {
+        if (message == vrn::NoticeBlinkMessage) {
+            blinkRequests.append({wParam, lParam});
+            return 0;
+        }
         const auto *record = reinterpret_cast<const char *>(wParam);
         if (message == vrn::OpenProgramMessage)
             openRequests.append(vrn::decodeOpenProgram(record));
