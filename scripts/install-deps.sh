@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   postgresql
   libxlsxwriter-dev python3-openpyxl
+  poppler-utils
   libbenchmark-dev
   fonts-nanum fonts-nanum-coding fonts-liberation2 fonts-dejavu-core
   xvfb xauth procps

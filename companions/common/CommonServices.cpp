@@ -4,6 +4,7 @@
 #include "DataSetText.h"
 #include "Glyphs.h"
 #include "GridExport.h"
+#include "GridPrint.h"
 #include "MessageDialog.h"
 #include "StreamText.h"
 #include "Translations.h"
@@ -343,9 +344,14 @@ void CommonServices::TextToStream(const QString &text, QIODevice *stream)
     textToStream(text, *stream);
 }
 
-void CommonServices::PrintControl(QWidget *, const QString &, int)
+void CommonServices::PrintControl(QWidget *control, const QString &title, int option)
 {
-    notAvailable("PrintControl");
+    if (option != 1)
+        throw Exception(QStringLiteral("PrintControl has no option %1").arg(option));
+    // Child window captions start with a space that sets them off the icon.
+    const QString caption = title.trimmed();
+    const GridPrint print(printTableOf(control, caption));
+    print.preview(control->window(), GetText(QStringLiteral("Print")) + QStringLiteral(" - ") + caption);
 }
 
 } // namespace vrn::common

@@ -382,6 +382,7 @@ void TFChild::CreatePopupMenu()
     connect(MenuExpandAll, &QAction::triggered, this, &TFChild::MenuExpandAllClick);
     connect(MenuCollapsAll, &QAction::triggered, this, &TFChild::MenuCollapsAllClick);
     connect(MenuFiltering, &QAction::triggered, this, &TFChild::MenuFilteringClick);
+    connect(MenuPrint, &QAction::triggered, this, &TFChild::MenuPrintClick);
     connect(MenuScreenCapture, &QAction::triggered, this, &TFChild::MenuScreenCaptureClick);
     connect(MenuBestFit, &QAction::triggered, this, &TFChild::MenuBestFitClick);
     connect(MenuClose, &QAction::triggered, this, &TFChild::MenuCloseClick);
@@ -531,6 +532,7 @@ void TFChild::ChildPopupPopup()
         {MenuExpandAll, GridTools::ExpandAll},
         {MenuCollapsAll, GridTools::CollapsAll},
         {MenuFiltering, GridTools::Filtering},
+        {MenuPrint, GridTools::Print},
         {MenuScreenCapture, GridTools::ScreenCapture},
         {MenuSaveSetGrid, GridTools::SaveSetGrid},
         {MenuOpenSetGrid, GridTools::OpenSetGrid},
@@ -543,8 +545,6 @@ void TFChild::ChildPopupPopup()
         if (action->isCheckable())
             action->setChecked(states.Checked.testFlag(item));
     }
-    // Print stays off until Common.dll's PrintControl prints a grid.
-    MenuPrint->setEnabled(false);
 }
 
 void TFChild::MenuExcelClick()
@@ -591,6 +591,14 @@ void TFChild::MenuFilteringClick()
 {
     if (vrn::DataGrid *grid = FocusedDataGrid())
         grid->setOption(vrn::DataGrid::ColumnFiltering, MenuFiltering->isChecked());
+}
+
+void TFChild::MenuPrintClick()
+{
+    vrn::DataGrid *grid = FocusedDataGrid();
+    ICommon *common = FMainWindow->Common;
+    if (grid && common)
+        common->PrintControl(grid, windowTitle(), 1);
 }
 
 void TFChild::MenuScreenCaptureClick()

@@ -104,6 +104,9 @@ public:
     void MenuExpandAllClick();
     void MenuCollapsAllClick();
     void MenuFilteringClick();
+    // Common.dll's print preview of the focused grid, under the window's
+    // caption.
+    void MenuPrintClick();
     // The main window's picture to a PNG file chosen in a save dialog.
     void MenuScreenCaptureClick();
     void MenuBestFitClick();

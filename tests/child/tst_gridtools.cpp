@@ -71,13 +71,19 @@ QStringList enabledItems(const QMenu *menu)
     return list;
 }
 
-// Records the exports it is asked for.
+// Records the exports and the prints it is asked for.
 class ExportCommon : public FakeCommon
 {
 public:
     using FakeCommon::FakeCommon;
     QList<vrn::DataGrid *> exported;
     QList<std::pair<int, int>> arguments;
+    QList<std::tuple<QWidget *, QString, int>> printed;
+
+    void PrintControl(QWidget *control, const QString &title, int option) override
+    {
+        printed.append({control, title, option});
+    }
 
     void ExportGridToExcel(vrn::DataGrid *grid, int option, int sheet) override
     {
@@ -279,7 +285,7 @@ private slots:
         openMenu();
         QCOMPARE(enabledItems(m_child->ChildPopup),
                  (QStringList{"Excel", "CopyItem", "CopyRecord", "CopyGrid", "GroupByBox", "ExpandAll", "CollapsAll",
-                              "Filtering", "ScreenCapture", "BestFit", "Close"}));
+                              "Filtering", "Print", "ScreenCapture", "BestFit", "Close"}));
         QVERIFY(m_child->MenuGroupByBox->isChecked());
         QVERIFY(m_child->MenuFiltering->isChecked());
 
@@ -287,8 +293,8 @@ private slots:
         m_form->GrdGoods->setOptions(vrn::DataGrid::QuickColumnCustomization);
         openMenu();
         QCOMPARE(enabledItems(m_child->ChildPopup),
-                 (QStringList{"CopyItem", "CopyRecord", "CopyGrid", "GroupByBox", "Filtering", "ScreenCapture",
-                              "SaveSetGrid", "OpenSetGrid", "InitSetGrid", "BestFit", "Close"}));
+                 (QStringList{"CopyItem", "CopyRecord", "CopyGrid", "GroupByBox", "Filtering", "Print",
+                              "ScreenCapture", "SaveSetGrid", "OpenSetGrid", "InitSetGrid", "BestFit", "Close"}));
         QVERIFY(!m_child->MenuGroupByBox->isChecked());
         QVERIFY(!m_child->MenuFiltering->isChecked());
     }
@@ -303,6 +309,32 @@ private slots:
         m_child->MenuExcel->trigger();
         QCOMPARE(m_common->exported, QList<vrn::DataGrid *>{m_form->GrdGoods});
         QCOMPARE(m_common->arguments, (QList<std::pair<int, int>>{{0, 0}}));
+    }
+
+    // The grid whose view has the focus, under the window's caption, with
+    // the preview option; nothing for another control or a grid without
+    // rows.
+    void printPrintsTheFocusedGrid()
+    {
+        m_child->setWindowTitle(QStringLiteral(" 일별 매출"));
+        focus(m_form->EdtName);
+        openMenu();
+        QVERIFY(!m_child->MenuPrint->isEnabled());
+        m_child->MenuPrint->trigger();
+        QVERIFY(m_common->printed.isEmpty());
+
+        focus(m_form->GrdGoods->view());
+        openMenu();
+        QVERIFY(m_child->MenuPrint->isEnabled());
+        m_child->MenuPrint->trigger();
+        QCOMPARE(m_common->printed, (QList<std::tuple<QWidget *, QString, int>>{
+                                        {m_form->GrdGoods, QStringLiteral(" 일별 매출"), 1}}));
+
+        vrn::DataSet empty(m_form->Goods.fields(), {});
+        m_form->GrdGoods->setDataSet(&empty);
+        openMenu();
+        QVERIFY(!m_child->MenuPrint->isEnabled());
+        m_form->GrdGoods->setDataSet(&m_form->Goods);
     }
 
     void copy_data()

@@ -30,6 +30,8 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -149,6 +151,7 @@ private slots:
     void exportGridToExcel_data();
     void exportGridToExcel();
     void columnHeaderClickTicksAll();
+    void printControlPreviews();
     void notAvailableYet_data();
     void notAvailableYet();
     void beforeCommandCommitsEdits();
@@ -834,11 +837,41 @@ void TestCommon::columnHeaderClickTicksAll()
     QVERIFY(errorOf([&] { m_common->ColumnHeaderClick(nullptr); }) != QStringLiteral("(no error)"));
 }
 
+void TestCommon::printControlPreviews()
+{
+    using vrn::FieldType;
+    vrn::DataSet data({{"ITEMNM", FieldType::String}, {"QTY", FieldType::Integer}}, {{"우유", 3}, {"빵", 1}});
+    QWidget window;
+    auto *grid = new vrn::DataGrid(&window);
+    grid->setDataSet(&data);
+
+    QString caption;
+    int pages = 0;
+    answerNextDialog([&](QDialog *dialog) {
+        QVERIFY(qobject_cast<QPrintPreviewDialog *>(dialog));
+        caption = dialog->windowTitle();
+        if (auto *preview = dialog->findChild<QPrintPreviewWidget *>())
+            pages = preview->pageCount();
+        dialog->reject();
+    });
+    // The child window's caption, as the grid tools pass it.
+    QCOMPARE(errorOf([&] { m_common->PrintControl(grid, QStringLiteral(" 일별 매출"), 1); }),
+             QStringLiteral("(no error)"));
+    QCOMPARE(caption, QStringLiteral("인쇄 - 일별 매출"));
+    QCOMPARE(pages, 1);
+
+    vrn::setModalRunHook([](QDialog *) { return -1; });
+    QCOMPARE(errorOf([&] { m_common->PrintControl(grid, QString(), 0); }),
+             QStringLiteral("PrintControl has no option 0"));
+    QCOMPARE(errorOf([&] { m_common->PrintControl(&window, QString(), 1); }),
+             QStringLiteral("PrintControl prints a data grid, not QWidget"));
+    QVERIFY(errorOf([&] { m_common->PrintControl(nullptr, QString(), 1); }) != QStringLiteral("(no error)"));
+}
+
 void TestCommon::notAvailableYet_data()
 {
     QTest::addColumn<QString>("operation");
-    for (const char *name : {"GetInitialLayout", "ShowLookup", "ExportPivotToExcel", "GetSearchControl",
-                             "PrintControl"})
+    for (const char *name : {"GetInitialLayout", "ShowLookup", "ExportPivotToExcel", "GetSearchControl"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -851,7 +884,6 @@ void TestCommon::notAvailableYet()
         {"ShowLookup", [&] { m_common->ShowLookup(&widget, "", "PROC_HELP_COMMINFO", "", 0, "", 2, 0, 0, 0); }},
         {"ExportPivotToExcel", [&] { m_common->ExportPivotToExcel(nullptr); }},
         {"GetSearchControl", [&] { m_common->GetSearchControl(&widget); }},
-        {"PrintControl", [&] { m_common->PrintControl(&widget, "title", 1); }},
     };
     QCOMPARE(errorOf(calls.at(operation)), operation + QStringLiteral(" is not available yet"));
 }

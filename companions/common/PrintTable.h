@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <Qt>
+
+#include <functional>
+#include <vector>
+
+namespace vrn::common {
+
+struct PrintColumn
+{
+    QString caption;
+    // In the pixels of the screen the table was taken from.
+    int width = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
+struct PrintRow
+{
+    // A group row prints its caption across the whole row, indented by its
+    // level.
+    bool group = false;
+    int level = 0;
+    // An open group's caption stays on the page of its first member.
+    bool keepWithNext = false;
+};
+
+// What goes on paper, independent of the control it came from: the columns
+// in their printed order, one entry a printed row, and the texts fetched as
+// the pages are painted, so that a large grid is not copied.
+struct PrintTable
+{
+    QString title;
+    QFont font;
+    // Of the screen the widths and the group indent are measured on.
+    int screenDpi = 96;
+    QList<PrintColumn> columns;
+    std::vector<PrintRow> rows;
+    // The text of a row's cell in a printed column; for a group row the
+    // column is ignored and the text is its caption.
+    std::function<QString(int row, int column)> text;
+};
+
+} // namespace vrn::common
