@@ -53,6 +53,8 @@ private slots:
     void readerOpensOneAnnouncement();
     void markReadOnce();
     void readMarksArePerUser();
+    void checkSeesTheMark_data();
+    void checkSeesTheMark();
     void refused_data();
     void refused();
 
@@ -208,6 +210,42 @@ void TestNoticeProgramProcedures::readMarksArePerUser()
                                                  caller(QStringLiteral("CASHIER3")) + range, QStringLiteral("CASHIER3"));
     QCOMPARE(column(*other.table, QStringLiteral("TITLE")), QStringList{"board of every shop"});
     QCOMPARE(column(*other.table, QStringLiteral("READCNT")), QStringList{"0"});
+}
+
+void TestNoticeProgramProcedures::checkSeesTheMark_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<int>("noticeNo");
+    QTest::addColumn<QString>("checkProc");
+    QTest::addColumn<QString>("checkParams");
+
+    QTest::newRow("message") << "PKG_FSY03070" << 900 << "PKG_FSY01010.PROC_OPEN_MSG" << "P_COMPCD=10,P_RECVID=CASHIER1";
+    QTest::newRow("alarm") << "PKG_FSY03080" << 904 << "PKG_FSY01010.PROC_OPEN_ALRAM"
+                           << "P_COMPCD=10,P_TARGETID=CASHIER1";
+    QTest::newRow("announcement") << "PKG_FSY03010" << 906 << "PKG_FSY01010.PROC_OPEN_BOARD"
+                                  << "P_COMPCD=10,P_BOARDTYPE=1,P_BOARDKIND=2,P_PWRCD1=S001,P_PWRCD2=S001,P_USERID=CASHIER1";
+}
+
+// The background check counts the notices whose READCNT is 0: a notice read
+// in its program is no longer among them.
+void TestNoticeProgramProcedures::checkSeesTheMark()
+{
+    QFETCH(QString, package);
+    QFETCH(int, noticeNo);
+    QFETCH(QString, checkProc);
+    QFETCH(QString, checkParams);
+
+    const auto readCnt = [&] {
+        const ProcedureResult result = m_fixture->run(checkProc, checkParams, QStringLiteral("CASHIER1"));
+        for (int row = 0; row < result.table->rowCount(); ++row) {
+            if (result.table->value(row, QStringLiteral("NOTICENO")).toInt() == noticeNo)
+                return result.table->value(row, QStringLiteral("READCNT")).toString();
+        }
+        return QStringLiteral("(not listed)");
+    };
+    QCOMPARE(readCnt(), QStringLiteral("0"));
+    unreadAfterMarking(package, noticeNo);
+    QCOMPARE(readCnt(), QStringLiteral("1"));
 }
 
 void TestNoticeProgramProcedures::refused_data()
