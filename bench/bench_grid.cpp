@@ -1,10 +1,13 @@
 // The data grid's row index over 1,000,000 rows of 10 columns: sorting by one
 // column, grouping by two and filtering by a value, each against a bare
-// std::sort or a bare pass over the same keys in the same run. The bare forms
-// read the cells in place, as well as code that knows their types can.
+// std::sort or a bare pass over the same keys in the same run; and the pivot
+// grid's engine summing by two row fields and one column field against a bare
+// std::unordered_map pass over the same keys. The bare forms read the cells
+// in place, as well as code that knows their types can.
 #include "Median.h"
 #include "DataSet.h"
 #include "GridRowIndex.h"
+#include "PivotEngine.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -146,6 +150,42 @@ int main()
         sink += passing.size();
     });
     report("filter by a value", filterGrid, filterBare);
+
+    const double pivotGrid = millisecondsOf([&] {
+        vrn::PivotEngine engine(&data);
+        engine.setRowFields({{Shop}, {UseYn}});
+        engine.setColumnFields({{SaleDt, vrn::PivotInterval::Month}});
+        engine.setDataFields({{Qty}});
+        engine.rebuild();
+        sink += size_t(engine.value(0, 0, 0).toLongLong());
+    });
+    const double pivotBare = millisecondsOf([&] {
+        struct Key
+        {
+            QString shop;
+            QString useYn;
+            int month;
+            bool operator==(const Key &other) const = default;
+        };
+        struct KeyHash
+        {
+            size_t operator()(const Key &k) const
+            {
+                return qHash(k.shop) ^ (qHash(k.useYn) * 31) ^ (size_t(k.month) * 1000003);
+            }
+        };
+        std::unordered_map<Key, qint64, KeyHash> sums;
+        const auto text = [&](int row, int column) -> const QString & {
+            return *static_cast<const QString *>(rows.at(row).at(column).constData());
+        };
+        for (int i = 0; i < int(rows.size()); ++i) {
+            const QDate date = static_cast<const QDateTime *>(rows.at(i).at(SaleDt).constData())->date();
+            sums[{text(i, Shop), text(i, UseYn), date.year() * 12 + date.month()}]
+                += *static_cast<const int *>(rows.at(i).at(Qty).constData());
+        }
+        sink += sums.size();
+    });
+    report("pivot 2 rows x 1 column", pivotGrid, pivotBare);
 
     std::printf("(checksum %zu)\n", sink);
     return 0;

@@ -1,6 +1,8 @@
 #include "UChild.h"
 
 #include "DataGrid.h"
+#include "PivotGrid.h"
+#include "PivotView.h"
 #include "DataSet.h"
 #include "Desktop.h"
 #include "DynamicLibrary.h"
@@ -511,6 +513,13 @@ vrn::DataGrid *TFChild::FocusedDataGrid() const
     return grid && grid->view() == view ? grid : nullptr;
 }
 
+vrn::PivotGrid *TFChild::FocusedPivotGrid() const
+{
+    auto *view = qobject_cast<vrn::PivotView *>(focusWidget());
+    auto *grid = view ? qobject_cast<vrn::PivotGrid *>(view->parentWidget()) : nullptr;
+    return grid && grid->view() == view ? grid : nullptr;
+}
+
 void TFChild::ChildPopupPopup()
 {
     GridTools::Situation situation;
@@ -521,6 +530,10 @@ void TFChild::ChildPopupPopup()
         situation.Filtering = grid->options().testFlag(vrn::DataGrid::ColumnFiltering);
         situation.GroupByBoxShown = grid->options().testFlag(vrn::DataGrid::GroupByBox);
         situation.QuickColumnCustomization = grid->options().testFlag(vrn::DataGrid::QuickColumnCustomization);
+    } else if (vrn::PivotGrid *pivot = FocusedPivotGrid()) {
+        situation.Control = GridTools::FocusedControl::PivotGrid;
+        situation.HasData = pivot->dataSet() && !pivot->dataSet()->isEmpty();
+        situation.Filtering = pivot->options().testFlag(vrn::PivotGrid::Filtering);
     }
     const GridTools::States states = GridTools::popupStates(situation);
     const std::pair<QAction *, GridTools::Item> items[] = {
@@ -553,10 +566,17 @@ void TFChild::MenuExcelClick()
     ICommon *common = FMainWindow->Common;
     if (grid && common)
         common->ExportGridToExcel(grid, 0, 0);
+    else if (vrn::PivotGrid *pivot = FocusedPivotGrid(); pivot && common)
+        common->ExportPivotToExcel(pivot);
 }
 
 void TFChild::MenuCopyItemClick(QAction *Sender)
 {
+    if (vrn::PivotGrid *pivot = FocusedPivotGrid()) {
+        if (Sender == MenuCopyGrid)
+            pivot->copyToClipboard();
+        return;
+    }
     vrn::DataGrid *grid = FocusedDataGrid();
     if (!grid || !grid->options().testFlag(vrn::DataGrid::CellSelection) || grid->focusedColumn() < 0)
         return;
@@ -591,6 +611,8 @@ void TFChild::MenuFilteringClick()
 {
     if (vrn::DataGrid *grid = FocusedDataGrid())
         grid->setOption(vrn::DataGrid::ColumnFiltering, MenuFiltering->isChecked());
+    else if (vrn::PivotGrid *pivot = FocusedPivotGrid())
+        pivot->setOption(vrn::PivotGrid::Filtering, MenuFiltering->isChecked());
 }
 
 void TFChild::MenuPrintClick()
@@ -622,6 +644,8 @@ void TFChild::MenuBestFitClick()
 {
     if (vrn::DataGrid *grid = FocusedDataGrid())
         grid->bestFit();
+    else if (vrn::PivotGrid *pivot = FocusedPivotGrid())
+        pivot->bestFit();
 }
 
 void TFChild::MenuCloseClick()

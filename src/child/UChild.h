@@ -24,6 +24,7 @@ class TLitePanel;
 
 namespace vrn {
 class DataGrid;
+class PivotGrid;
 class DynamicLibrary;
 }
 
@@ -114,6 +115,8 @@ public:
     // The data grid whose view has the window's focus; null for any other
     // control.
     vrn::DataGrid *FocusedDataGrid() const;
+    // The pivot grid whose view has the focus; null when the focus is elsewhere.
+    vrn::PivotGrid *FocusedPivotGrid() const;
 
     // Fields, in the system's order. FCmdBtnArr lists the buttons in the
     // order of their module methods (Open .. Refresh) and is emptied when the

@@ -4,6 +4,8 @@
 #include "DataGrid.h"
 #include "GridLayoutRules.h"
 #include "ModalRun.h"
+#include "PivotGrid.h"
+#include "PivotView.h"
 #include "NameValueList.h"
 #include "TextEdit.h"
 #include "UChild.h"
@@ -21,10 +23,17 @@
 
 namespace {
 
-GridLayoutRules::TGridKey KeyOf(ICommon *common, const TFChild *child, const vrn::DataGrid *grid)
+GridLayoutRules::TGridKey KeyOf(ICommon *common, const TFChild *child, const QWidget *grid)
 {
     return {common->GetSysParam(QStringLiteral("COMPCD")), common->GetSysParam(QStringLiteral("USERID")),
             child->FChildInfo.DllFormNm, grid->objectName()};
+}
+
+QByteArray LayoutOf(const QWidget *grid)
+{
+    if (const auto *pivot = qobject_cast<const vrn::PivotGrid *>(grid))
+        return pivot->saveLayout();
+    return static_cast<const vrn::DataGrid *>(grid)->saveLayout();
 }
 
 } // namespace
@@ -44,9 +53,23 @@ vrn::DataGrid *TGridLayoutStore::FocusedGrid(QWidget *window)
     return grid && grid->view() == focused ? grid : nullptr;
 }
 
+vrn::PivotGrid *TGridLayoutStore::FocusedPivotGrid(QWidget *window)
+{
+    auto *view = qobject_cast<vrn::PivotView *>(window ? window->focusWidget() : nullptr);
+    auto *grid = view ? qobject_cast<vrn::PivotGrid *>(view->parentWidget()) : nullptr;
+    return grid && grid->view() == view ? grid : nullptr;
+}
+
+QWidget *TGridLayoutStore::FocusedControl(QWidget *window)
+{
+    if (vrn::DataGrid *grid = FocusedGrid(window))
+        return grid;
+    return FocusedPivotGrid(window);
+}
+
 void TGridLayoutStore::MenuSaveSetGridClick()
 {
-    vrn::DataGrid *grid = FocusedGrid(FChild);
+    QWidget *grid = FocusedControl(FChild);
     if (!grid)
         return;
     ICommon *common = FMain->Common;
@@ -54,7 +77,7 @@ void TGridLayoutStore::MenuSaveSetGridClick()
     {
         QBuffer stream;
         stream.open(QIODevice::ReadWrite);
-        stream.write(grid->saveLayout());
+        stream.write(LayoutOf(grid));
         stream.seek(0);
         content = common->StreamToText(&stream);
     }
@@ -74,7 +97,7 @@ void TGridLayoutStore::MenuSaveSetGridClick()
 
 void TGridLayoutStore::MenuOpenSetGridClick()
 {
-    vrn::DataGrid *grid = FocusedGrid(FChild);
+    QWidget *grid = FocusedControl(FChild);
     if (!grid)
         return;
     ICommon *common = FMain->Common;
@@ -101,7 +124,7 @@ void TGridLayoutStore::MenuOpenSetGridClick()
 
 void TGridLayoutStore::MenuInitSetGridClick()
 {
-    vrn::DataGrid *grid = FocusedGrid(FChild);
+    QWidget *grid = FocusedControl(FChild);
     if (!grid)
         return;
     ICommon *common = FMain->Common;
@@ -109,7 +132,7 @@ void TGridLayoutStore::MenuInitSetGridClick()
     common->ShowMsg(common->GetText(QStringLiteral("MSG_INIT")), 0, QString());
 }
 
-void TGridLayoutStore::RestoreLayout(vrn::DataGrid *grid, const QString &text) const
+void TGridLayoutStore::RestoreLayout(QWidget *grid, const QString &text) const
 {
     if (text.isEmpty())
         return;
@@ -118,7 +141,10 @@ void TGridLayoutStore::RestoreLayout(vrn::DataGrid *grid, const QString &text) c
         stream.open(QIODevice::ReadWrite);
         FMain->Common->TextToStream(text, &stream);
         stream.seek(0);
-        grid->restoreLayout(stream.readAll());
+        if (auto *pivot = qobject_cast<vrn::PivotGrid *>(grid))
+            pivot->restoreLayout(stream.readAll());
+        else
+            static_cast<vrn::DataGrid *>(grid)->restoreLayout(stream.readAll());
     } catch (const std::exception &) {
         // The grid keeps what the restore left; nothing is shown.
     }
