@@ -5,6 +5,8 @@
 #include "Glyphs.h"
 #include "GridExport.h"
 #include "GridPrint.h"
+#include "InitialLayouts.h"
+#include "LookupDialog.h"
 #include "MessageDialog.h"
 #include "StreamText.h"
 #include "Translations.h"
@@ -69,6 +71,7 @@ CommonServices::CommonServices(NameValueList *sysParamList, ProviderConnection *
     : m_sysParams(sysParamList)
     , m_dspConn(dspConn)
     , m_translations(std::make_unique<Translations>(std::move(translations)))
+    , m_initialLayouts(std::make_unique<InitialLayouts>())
 {
     if (!m_sysParams)
         throw Exception(QStringLiteral("The common services need the system parameter list"));
@@ -91,25 +94,42 @@ void CommonServices::SetSysParam(const QString &name, const QString &value)
     m_sysParams->setValue(name, value);
 }
 
-QString CommonServices::GetInitialLayout(const QString &, const QString &)
+QString CommonServices::GetInitialLayout(const QString &formKey, const QString &gridName)
 {
-    notAvailable("GetInitialLayout");
+    return m_initialLayouts->layout(formKey, gridName);
 }
 
 void CommonServices::RegisterModuleForm(const QString &formKey)
 {
-    m_moduleForms.insert(formKey);
+    // The loader registers the form it has just made and marked with its key,
+    // before the form goes into its child window.
+    QWidget *form = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->property("Hint").toString() == formKey) {
+            form = widget;
+            break;
+        }
+    }
+    m_initialLayouts->registerForm(formKey, form);
 }
 
 void CommonServices::ReleaseModuleForm(const QString &formKey)
 {
-    m_moduleForms.remove(formKey);
+    m_initialLayouts->releaseForm(formKey);
 }
 
-QVariant CommonServices::ShowLookup(QWidget *, const QString &, const QString &, const QString &, int,
-                                    const QString &, int, int, int, int)
+QVariant CommonServices::ShowLookup(QWidget *edit, const QString &targets, const QString &procName,
+                                    const QString &paramValue, int, const QString &fields, int columns, int, int,
+                                    int)
 {
-    notAvailable("ShowLookup");
+    if (!edit)
+        throw Exception(QStringLiteral("ShowLookup needs an edit"));
+    ClientDataSet rows;
+    {
+        const auto wait = BeginWait();
+        OpenProcToDataSet(&rows, procName, paramValue);
+    }
+    return LookupDialog::run(*edit, targets, rows, fields, columns, [this](const QString &key) { return GetText(key); });
 }
 
 int CommonServices::ShowMsg(const QString &text, int kind, const QString &detail)

@@ -4,7 +4,6 @@
 
 #include <NameValueList.h>
 
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -18,6 +17,7 @@ class SqlConnection;
 
 namespace vrn::common {
 
+class InitialLayouts;
 class Translations;
 
 // The ICommon object of Common.dll. It works on the system parameter list
@@ -85,8 +85,7 @@ private:
     vrn::ProviderConnection *m_dspConn;
     std::unique_ptr<Translations> m_translations;
     vrn::NameValueList m_params;
-    // Form keys of the open module forms, for the layouts of their grids.
-    QSet<QString> m_moduleForms;
+    std::unique_ptr<InitialLayouts> m_initialLayouts;
 };
 
 } // namespace vrn::common

@@ -871,7 +871,7 @@ void TestCommon::printControlPreviews()
 void TestCommon::notAvailableYet_data()
 {
     QTest::addColumn<QString>("operation");
-    for (const char *name : {"GetInitialLayout", "ShowLookup", "ExportPivotToExcel", "GetSearchControl"})
+    for (const char *name : {"ExportPivotToExcel", "GetSearchControl"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -880,8 +880,6 @@ void TestCommon::notAvailableYet()
     QFETCH(QString, operation);
     QWidget widget;
     const std::map<QString, std::function<void()>> calls{
-        {"GetInitialLayout", [&] { m_common->GetInitialLayout("SY01010.TFSY0101", "GridView1"); }},
-        {"ShowLookup", [&] { m_common->ShowLookup(&widget, "", "PROC_HELP_COMMINFO", "", 0, "", 2, 0, 0, 0); }},
         {"ExportPivotToExcel", [&] { m_common->ExportPivotToExcel(nullptr); }},
         {"GetSearchControl", [&] { m_common->GetSearchControl(&widget); }},
     };
