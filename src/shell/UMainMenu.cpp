@@ -3,10 +3,14 @@
 #include "ClientDataSet.h"
 #include "LiteButton.h"
 #include "LitePanel.h"
+#include "ModalRun.h"
 #include "NameValueList.h"
 #include "TextEdit.h"
+#include "UBookConf.h"
+#include "UChild.h"
 #include "UICommon.h"
 #include "UMain.h"
+#include "UModuleLoader.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -275,6 +279,9 @@ TMainMenu::TMainMenu(TFMain &window)
         FSearchButton->trigger();
     });
     window.EdtSearchPGM->installEventFilter(this);
+
+    connect(window.BtnAddBookmark, &TLiteButton::OnClick, this, &TMainMenu::BtnAddBookmarkClick);
+    connect(window.BtnBookSetting, &TLiteButton::OnClick, this, &TMainMenu::BtnBookSettingClick);
 }
 
 TMainMenu::~TMainMenu()
@@ -288,22 +295,39 @@ TMainMenu::~TMainMenu()
     FBar->setStyle(nullptr);
 }
 
-void TMainMenu::CreateMainMenu()
+// The menu list, the recent list and the bookmarks take the same five.
+QString TMainMenu::MenuParams()
 {
-    ICommon *common = FWindow.Common;
     const vrn::NameValueList &sys = *FWindow.SysParamList;
-    vrn::NameValueList *params = common->Params();
+    vrn::NameValueList *params = FWindow.Common->Params();
     params->clear();
     for (const char *name : {"COMPCD", "LANGCD", "PGMGB", "MENUGB", "USERID"})
         params->setValue(QStringLiteral("P_") + QLatin1String(name), sys.value(QLatin1String(name)));
-    const QString paramString = params->commaText();
-    common->OpenProcToDataSet(FWindow.CDSMenu, QStringLiteral("PKG_FMAIN.PROC_OPEN_MENULIST"), paramString);
-    common->OpenProcToDataSet(FWindow.CDSList, QStringLiteral("PKG_FMAIN.PROC_OPEN_RECENTPGM"), paramString);
-    BuildMenuBar(*FWindow.CDSMenu, *FWindow.CDSList);
-    FWindow.CDSList->close();
+    return params->commaText();
 }
 
-void TMainMenu::BuildMenuBar(const vrn::DataSet &menuRows, const vrn::DataSet &recentRows)
+void TMainMenu::OpenBookmarks()
+{
+    FWindow.Common->OpenProcToDataSet(FWindow.CDSBook, QStringLiteral("PKG_FMAIN.PROC_OPEN_BOOKMARK"), MenuParams());
+}
+
+void TMainMenu::CreateMainMenu()
+{
+    ICommon *common = FWindow.Common;
+    const QString paramString = MenuParams();
+    common->OpenProcToDataSet(FWindow.CDSMenu, QStringLiteral("PKG_FMAIN.PROC_OPEN_MENULIST"), paramString);
+    common->OpenProcToDataSet(FWindow.CDSList, QStringLiteral("PKG_FMAIN.PROC_OPEN_RECENTPGM"), paramString);
+    // Loaded before the bar is touched, so that its error leaves the menu too.
+    OpenBookmarks();
+    const auto closeLists = qScopeGuard([this] {
+        FWindow.CDSBook->close();
+        FWindow.CDSList->close();
+    });
+    BuildMenuBar(*FWindow.CDSMenu, *FWindow.CDSBook, *FWindow.CDSList);
+}
+
+void TMainMenu::BuildMenuBar(const vrn::DataSet &menuRows, const vrn::DataSet &bookmarkRows,
+                             const vrn::DataSet &recentRows)
 {
     FBar->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([this] { FBar->setUpdatesEnabled(true); });
@@ -346,7 +370,7 @@ void TMainMenu::BuildMenuBar(const vrn::DataSet &menuRows, const vrn::DataSet &r
 
     ICommon *common = FWindow.Common;
     FWindow.FBookmarkItem = AddTopLevelFolder(common->GetText(QStringLiteral("BOOKMARK")));
-    CreateBookmarkMenu();
+    BuildBookmarkMenu(bookmarkRows);
 
     QMenu *recent = AddTopLevelFolder(common->GetText(QStringLiteral("RECENTLIST")));
     FWindow.FRecentMenuItem = recent;
@@ -416,7 +440,89 @@ void TMainMenu::RemoveAllEntries()
 
 void TMainMenu::CreateBookmarkMenu()
 {
-    // The bookmark entries come from the user's bookmark folders.
+    OpenBookmarks();
+    const auto closeBook = qScopeGuard([this] { FWindow.CDSBook->close(); });
+    BuildBookmarkMenu(*FWindow.CDSBook);
+}
+
+void TMainMenu::BuildBookmarkMenu(const vrn::DataSet &bookmarkRows)
+{
+    QMenu *bookmarks = FWindow.FBookmarkItem;
+    if (!bookmarks)
+        return;
+    bookmarks->setUpdatesEnabled(false);
+    const auto resume = qScopeGuard([bookmarks] { bookmarks->setUpdatesEnabled(true); });
+    // An entry being clicked may be among those replaced.
+    for (QAction *entry : bookmarks->actions()) {
+        bookmarks->removeAction(entry);
+        if (QMenu *menu = entry->menu())
+            menu->deleteLater();
+        else if (entry->parent() == bookmarks)
+            entry->deleteLater();
+    }
+
+    // Slot 1 is the submenu itself: bookmarks start at level 1.
+    std::array<QMenu *, kParentSlots> parents{};
+    parents[1] = bookmarks;
+    const QStringList &taskList = FWindow.FTaskPgmList;
+    const QStringList &taskListEx = FWindow.FTaskPgmListEx;
+    const TMenuColumns column(bookmarkRows);
+    for (const vrn::DataRow &row : bookmarkRows.rows()) {
+        const int level = Cell(row, column.MenuLevel).toInt();
+        QMenu *parent = level >= 0 && level < kParentSlots ? parents[size_t(level)] : nullptr;
+        const bool folder = Text(row, column.MenuYN) == u"Y";
+        // A folder that is not shown leaves its entries without a parent.
+        if (!parent) {
+            if (folder && level >= 0 && level + 1 < kParentSlots)
+                parents[size_t(level + 1)] = nullptr;
+            continue;
+        }
+        const QString pgmId = Text(row, column.PgmID);
+        const QString caption = Text(row, column.PgmNm);
+        if (folder) {
+            QMenu *menu = NewFolder(parent, caption, true);
+            if (level + 1 < kParentSlots)
+                parents[size_t(level + 1)] = menu;
+        } else {
+            NewProgramEntry(parent, pgmId, caption, RecentEnabled(pgmId, taskList, taskListEx));
+        }
+    }
+}
+
+void TMainMenu::BtnAddBookmarkClick()
+{
+    TFChild *child = FWindow.Loader()->ActiveChild();
+    if (!child)
+        return;
+    ICommon *common = FWindow.Common;
+    const vrn::NameValueList &sys = *FWindow.SysParamList;
+    vrn::NameValueList *params = common->Params();
+    params->clear();
+    params->setValue(QStringLiteral("P_COMPCD"), sys.value(QStringLiteral("COMPCD")));
+    params->setValue(QStringLiteral("P_USERID"), sys.value(QStringLiteral("USERID")));
+    params->setValue(QStringLiteral("P_PGMID"), child->PgmID());
+    params->setValue(QStringLiteral("P_UPPGMID"), QStringLiteral("ROOT"));
+    params->setValue(QStringLiteral("P_UPDATEID"), sys.value(QStringLiteral("USERID")));
+    params->setValue(QStringLiteral("P_UPDATEIP"), sys.value(QStringLiteral("USERIP")));
+    common->RunProc(QStringLiteral("PKG_FMAIN.PROC_SAVE_BOOKMARK"), params->commaText());
+
+    if (QMenu *bookmarks = FWindow.FBookmarkItem) {
+        bookmarks->setUpdatesEnabled(false);
+        const auto resume = qScopeGuard([bookmarks] { bookmarks->setUpdatesEnabled(true); });
+        NewProgramEntry(bookmarks, child->PgmID(), child->FChildInfo.PgmNm, true);
+    }
+    common->ShowMsg(common->GetText(QStringLiteral("MSG_A13")), 3, QString());
+}
+
+void TMainMenu::BtnBookSettingClick()
+{
+    ICommon *common = FWindow.Common;
+    const auto editor = std::make_unique<TFBookConf>(&FWindow);
+    common->PrepareControls(editor.get(), false, true);
+    editor->Common = common;
+    editor->OnSaved = [this] { CreateBookmarkMenu(); };
+    editor->Init();
+    vrn::runModal(editor.get());
 }
 
 void TMainMenu::MenuItemClick(QAction *Sender)

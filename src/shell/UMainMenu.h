@@ -36,14 +36,28 @@ public:
     explicit TMainMenu(TFMain &window);
     ~TMainMenu() override;
 
-    // Opens the menu list into CDSMenu and the recent list into CDSList, then
-    // rebuilds the menu bar from them. A server error is raised before the
-    // bar is touched, so the previous menu stays.
+    // Opens the menu list into CDSMenu, the recent list into CDSList and the
+    // bookmarks into CDSBook, then rebuilds the menu bar from them. A server
+    // error is raised before the bar is touched, so the previous menu stays.
     void CreateMainMenu();
     // The building step: replaces every entry of the bar by those of the
-    // menu rows (CDSMenu's columns) and the recent rows (PGMID, PGMNM), with
-    // the enabled states the task lists give.
-    void BuildMenuBar(const vrn::DataSet &menuRows, const vrn::DataSet &recentRows);
+    // menu rows (CDSMenu's columns), the bookmark rows and the recent rows
+    // (PGMID, PGMNM), with the enabled states the task lists give.
+    void BuildMenuBar(const vrn::DataSet &menuRows, const vrn::DataSet &bookmarkRows, const vrn::DataSet &recentRows);
+
+    // Opens the bookmarks into CDSBook and refills the bookmark submenu from
+    // them; a server error is raised before the submenu is touched.
+    void CreateBookmarkMenu();
+    // Replaces the entries of the bookmark submenu by those of the rows
+    // (PGMID, PGMNM, MENULEVEL, MENUYN; the top level is 1): folders always
+    // enabled, programs as the task lists allow; a row whose parent slot is
+    // empty is not shown.
+    void BuildBookmarkMenu(const vrn::DataSet &bookmarkRows);
+    // Bookmarks the program of the selected tab on the server and appends
+    // it to the bookmark submenu; nothing without a tab.
+    void BtnAddBookmarkClick();
+    // Runs the bookmark editor modally.
+    void BtnBookSettingClick();
 
     // Whether a menu entry may be chosen: USEYN "Y", and a folder, or no task
     // pending, or a program that one of the task lists allows.
@@ -78,8 +92,9 @@ private:
     QMenu *NewFolder(QWidget *parent, const QString &caption, bool enabled);
     QAction *NewProgramEntry(QWidget *container, const QString &pgmId, const QString &caption, bool enabled);
     QMenu *AddTopLevelFolder(const QString &caption, bool enabled = true);
+    QString MenuParams();
+    void OpenBookmarks();
     void RemoveAllEntries();
-    void CreateBookmarkMenu();
 
     TFMain &FWindow;
     QPointer<QMenuBar> FBar;

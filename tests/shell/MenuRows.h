@@ -56,6 +56,27 @@ inline FakeCommon::Answer MenuAnswer(std::initializer_list<TMenuRow> rows)
     return answer;
 }
 
+// One row of "PKG_FMAIN.PROC_OPEN_BOOKMARK".
+struct TBookmarkRow
+{
+    QString PgmID;
+    QString PgmNm;
+    int Level = 1;
+    QString MenuYN = QStringLiteral("N");
+};
+
+inline FakeCommon::Answer BookmarkAnswer(std::initializer_list<TBookmarkRow> rows)
+{
+    FakeCommon::Answer answer;
+    answer.fields = {{QStringLiteral("PGMID"), vrn::FieldType::String},
+                     {QStringLiteral("PGMNM"), vrn::FieldType::String},
+                     {QStringLiteral("MENULEVEL"), vrn::FieldType::Integer},
+                     {QStringLiteral("MENUYN"), vrn::FieldType::String}};
+    for (const TBookmarkRow &row : rows)
+        answer.rows.append({row.PgmID, row.PgmNm, row.Level, row.MenuYN});
+    return answer;
+}
+
 // The rows of "PKG_FMAIN.PROC_OPEN_RECENTPGM".
 inline FakeCommon::Answer RecentAnswer(std::initializer_list<std::pair<const char *, const char *>> programs)
 {

@@ -593,15 +593,20 @@ private slots:
                                               "P_COMPCD=10,P_PGMGB=%1,P_USERID=POS01,P_USERIP=10.1.2.3");
         const QString task = QStringLiteral("Open PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL P_COMPCD=10,P_SHOPCD=S001");
         const QString blocked = QStringLiteral("ShowMsg 3 tr(MSG_C35)\r\r재고 실사");
-        // Step 6: the menu list, then the recent list with the same string.
+        // Step 6: the menu list, then the recent list and the bookmarks with
+        // the same string.
         const QString menuParams = QStringLiteral("P_COMPCD=10,P_LANGCD=1,P_PGMGB=%1,P_MENUGB=%1,P_USERID=POS01");
         const auto menu = [&](const char *pgmgb) {
-            return QStringList{QStringLiteral("Open PKG_FMAIN.PROC_OPEN_MENULIST ") + menuParams.arg(QLatin1String(pgmgb)),
-                               QStringLiteral("Open PKG_FMAIN.PROC_OPEN_RECENTPGM ") + menuParams.arg(QLatin1String(pgmgb))};
+            QStringList calls;
+            for (const char *proc : {"MENULIST", "RECENTPGM", "BOOKMARK"})
+                calls.append(QStringLiteral("Open PKG_FMAIN.PROC_OPEN_%1 %2").arg(QLatin1String(proc),
+                                                                                 menuParams.arg(QLatin1String(pgmgb))));
+            return calls;
         };
         const QStringList localMenu{
             QStringLiteral("Open PKG_FMAIN.PROC_OPEN_MENULIST P_COMPCD=10,P_LANGCD=1,P_USERID=POS01"),
-            QStringLiteral("Open PKG_FMAIN.PROC_OPEN_RECENTPGM P_COMPCD=10,P_LANGCD=1,P_USERID=POS01")};
+            QStringLiteral("Open PKG_FMAIN.PROC_OPEN_RECENTPGM P_COMPCD=10,P_LANGCD=1,P_USERID=POS01"),
+            QStringLiteral("Open PKG_FMAIN.PROC_OPEN_BOOKMARK P_COMPCD=10,P_LANGCD=1,P_USERID=POS01")};
         const QString company = QStringLiteral("PrepareControls PnlCompCD 0 1");
         const QString glyph = QStringLiteral("LoadGlyph 1");
         const QString saleTime = QStringLiteral(

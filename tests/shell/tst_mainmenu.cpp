@@ -8,6 +8,9 @@
 #include "MenuRows.h"
 #include "NameValueList.h"
 #include "TextEdit.h"
+#include "ModalRun.h"
+#include "UBookConf.h"
+#include "UChild.h"
 #include "UMain.h"
 #include "UMainMenu.h"
 #include "UModuleLoader.h"
@@ -19,8 +22,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace LiteUtils;
 
@@ -84,6 +89,24 @@ private:
     }
 
     QString bar() const { return Describe(m_window->TBXToolbar->actions()); }
+    void answerBookmarks(const FakeCommon::Answer &rows)
+    {
+        m_common->answers.insert(QStringLiteral("PKG_FMAIN.PROC_OPEN_BOOKMARK"), rows);
+    }
+
+    QString bookmarks() const { return Describe(m_window->FBookmarkItem->actions()); }
+
+    // A tab for the program, as the loader would open it.
+    TFChild *openTab(const QString &pgmId, const QString &pgmNm)
+    {
+        auto *child = new TFChild(m_window);
+        child->FChildInfo.PgmID = pgmId;
+        child->FChildInfo.PgmNm = pgmNm;
+        m_window->MDIManager->addSubWindow(child);
+        child->show();
+        QCoreApplication::processEvents();
+        return child;
+    }
 
     // What the last load showed: the message of a program whose library is
     // not in the library folder names the program asked for.
@@ -181,6 +204,7 @@ private slots:
         QTest::addColumn<QString>("failing");
         QTest::newRow("menu list") << "PKG_FMAIN.PROC_OPEN_MENULIST";
         QTest::newRow("recent list") << "PKG_FMAIN.PROC_OPEN_RECENTPGM";
+        QTest::newRow("bookmarks") << "PKG_FMAIN.PROC_OPEN_BOOKMARK";
     }
 
     void serverErrorKeepsTheMenu()
@@ -198,6 +222,166 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(bar(), before);
         QCOMPARE(m_window->FRecentMenuItem, recent);
+    }
+
+    // The bookmark submenu from its rows: folders hold the rows one level
+    // deeper, the top level is 1; a row without a parent slot (a level
+    // skipped, a level-0 row and what follows it at level 1) is not shown.
+    // Folders stay enabled while a task is pending; programs follow the task
+    // lists, whatever the menu list says of them.
+    void bookmarkMenuFromRows_data()
+    {
+        QTest::addColumn<QStringList>("taskList");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no task") << QStringList{}
+                                 << QStringLiteral("매출{매출 조회=PS02010, 일별 매출=PS05165}, 빈 폴더{}, "
+                                                   "재고 현황=PS05190, 알림{공지사항=SY03030}");
+        QTest::newRow("a task pending")
+            << QStringList{"PS05190"}
+            << QStringLiteral("매출{!매출 조회=PS02010, 일별 매출=PS05165}, 빈 폴더{}, 재고 현황=PS05190, "
+                              "알림{공지사항=SY03030}");
+    }
+
+    void bookmarkMenuFromRows()
+    {
+        QFETCH(QStringList, taskList);
+        open(QStringLiteral("VRN_POS"), QStringLiteral("P"));
+        answerMenu(MenuAnswer({{"M1", "매출관리", 0, "Y"}, {"PS02010", "매출 조회", 1, "N", "N"}, {"PS05165", "일별 매출", 1}}));
+        answerBookmarks(BookmarkAnswer({
+            {"M001", "매출", 1, "Y"},
+            {"PS02010", "매출 조회", 2},
+            {"PS05165", "일별 매출", 2},
+            {"M002", "빈 폴더", 1, "Y"},
+            {"ZZ00009", "건너뛴 레벨", 3},
+            {"PS05190", "재고 현황", 1},
+            {"M003", "알림", 1, "Y"},
+            {"SY03030", "공지사항", 2},
+            {"M009", "레벨 0 폴더", 0, "Y"},
+            {"SY03070", "레벨 0 뒤", 1},
+        }));
+        m_window->FTaskPgmList = taskList;
+        m_window->FTaskPgmListEx = QStringList{QStringLiteral("PS05165"), QStringLiteral("SY03030")};
+        m_window->MainMenu()->CreateMainMenu();
+        QTEST(bookmarks(), "expected");
+        QVERIFY(!m_window->CDSBook->active());
+
+        // A bookmark's click opens its program as the user's choice.
+        m_window->FBookmarkItem->actions().at(0)->menu()->actions().at(1)->trigger();
+        QCOMPARE(loadsAsked(), QStringList{"PS05165"});
+    }
+
+    // The editor's rebuild of the submenu alone: the bar stays, and an
+    // error leaves the submenu as it was.
+    void bookmarkMenuRebuild()
+    {
+        open(QStringLiteral("VRN_ERP"), QStringLiteral("E"));
+        answerMenu(MenuAnswer({{"M1", "매출관리", 0, "Y"}}));
+        answerBookmarks(BookmarkAnswer({{"PS02010", "매출 조회", 1}}));
+        m_window->MainMenu()->CreateMainMenu();
+        QMenu *submenu = m_window->FBookmarkItem;
+
+        answerBookmarks(BookmarkAnswer({{"M001", "새 폴더", 1, "Y"}, {"PS02010", "매출 조회", 2}}));
+        m_log.clear();
+        m_window->MainMenu()->CreateBookmarkMenu();
+        QCOMPARE(m_log, QStringList{QStringLiteral("Open PKG_FMAIN.PROC_OPEN_BOOKMARK P_COMPCD=10,P_LANGCD=1,P_PGMGB=E,"
+                                                   "P_MENUGB=E,P_USERID=POS01")});
+        QCOMPARE(m_window->FBookmarkItem, submenu);
+        QCOMPARE(bookmarks(), QStringLiteral("새 폴더{매출 조회=PS02010}"));
+
+        m_common->failingProcedure = QStringLiteral("PKG_FMAIN.PROC_OPEN_BOOKMARK");
+        QVERIFY_THROWS_EXCEPTION(vrn::Exception, m_window->MainMenu()->CreateBookmarkMenu());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(bookmarks(), QStringLiteral("새 폴더{매출 조회=PS02010}"));
+    }
+
+    // The add button bookmarks the selected tab's program on the server,
+    // appends it enabled at the end of the submenu and says so; with no tab
+    // it does nothing, and a server error stops before the entry and the
+    // message.
+    void addBookmark_data()
+    {
+        QTest::addColumn<bool>("tab");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("a tab open") << true << false;
+        QTest::newRow("no tab") << false << false;
+        QTest::newRow("the server refuses") << true << true;
+    }
+
+    void addBookmark()
+    {
+        QFETCH(bool, tab);
+        QFETCH(bool, fails);
+        open(QStringLiteral("VRN_POS"), QStringLiteral("P"));
+        answerMenu(MenuAnswer({{"M1", "매장", 0, "Y"}, {"PS05190", "재고 현황", 1}}));
+        answerBookmarks(BookmarkAnswer({{"M001", "매출", 1, "Y"}, {"PS02010", "매출 조회", 2}}));
+        // A task is pending: the added entry is enabled all the same.
+        m_window->FTaskPgmList = QStringList{QStringLiteral("SY01010")};
+        m_window->MainMenu()->CreateMainMenu();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        if (tab)
+            openTab(QStringLiteral("PS05190"), QStringLiteral("재고 현황"));
+        const QString before = bookmarks();
+        m_log.clear();
+        if (fails) {
+            m_common->failingProcedure = QStringLiteral("PKG_FMAIN.PROC_SAVE_BOOKMARK");
+            QVERIFY_THROWS_EXCEPTION(vrn::Exception, m_window->MainMenu()->BtnAddBookmarkClick());
+        } else {
+            QTest::mouseClick(m_window->BtnAddBookmark, Qt::LeftButton);
+        }
+        const QString save = QStringLiteral("RunProc PKG_FMAIN.PROC_SAVE_BOOKMARK P_COMPCD=10,P_USERID=POS01,"
+                                            "P_PGMID=PS05190,P_UPPGMID=ROOT,P_UPDATEID=POS01,P_UPDATEIP=10.1.2.3");
+        if (!tab) {
+            QCOMPARE(m_log, QStringList{});
+            QCOMPARE(bookmarks(), before);
+        } else if (fails) {
+            QCOMPARE(m_log, QStringList{save});
+            QCOMPARE(bookmarks(), before);
+        } else {
+            QCOMPARE(m_log, (QStringList{save, QStringLiteral("ShowMsg 3 tr(MSG_A13)")}));
+            QCOMPARE(bookmarks(), before + QStringLiteral(", 재고 현황=PS05190"));
+        }
+    }
+
+    // The settings button runs the editor prepared by Common.dll, and a save
+    // in it rebuilds the bookmark submenu before its message.
+    void bookmarkSettings()
+    {
+        open(QStringLiteral("VRN_ERP"), QStringLiteral("E"));
+        answerMenu(MenuAnswer({{"M1", "매출관리", 0, "Y"}}));
+        answerBookmarks(BookmarkAnswer({{"PS02010", "매출 조회", 1}}));
+        FakeCommon::Answer conf;
+        conf.fields = {{QStringLiteral("SEQNO"), vrn::FieldType::Integer}, {QStringLiteral("MENUYN"), vrn::FieldType::String},
+                       {QStringLiteral("MENULEVEL"), vrn::FieldType::Integer}, {QStringLiteral("PGMID"), vrn::FieldType::String},
+                       {QStringLiteral("PGMNM"), vrn::FieldType::String}, {QStringLiteral("PGMKIND"), vrn::FieldType::String},
+                       {QStringLiteral("UPPGMID"), vrn::FieldType::String}, {QStringLiteral("SORTORD"), vrn::FieldType::Integer}};
+        conf.rows = {{1, QStringLiteral("N"), 1, QStringLiteral("PS02010"), QStringLiteral("매출 조회"), QStringLiteral("2"),
+                      QStringLiteral("ROOT"), 1}};
+        m_common->answers.insert(QStringLiteral("PKG_FMAIN.PROC_OPEN_BOOKCONF"), conf);
+        m_window->MainMenu()->CreateMainMenu();
+
+        QPointer<TFBookConf> shown;
+        QString treeShown;
+        const vrn::ModalRunHook previous = vrn::setModalRunHook([&](QDialog *dialog) {
+            shown = qobject_cast<TFBookConf *>(dialog);
+            if (!shown)
+                return 0;
+            treeShown = shown->TreeMenu->topLevelItem(0)->text(0);
+            answerBookmarks(BookmarkAnswer({{"SY01010", "시작 화면", 1}}));
+            m_log.clear();
+            shown->BtnSaveClick();
+            return 0;
+        });
+        const auto restore = qScopeGuard([&previous] { vrn::setModalRunHook(previous); });
+        QTest::mouseClick(m_window->BtnBookSetting, Qt::LeftButton);
+        // The editor is gone once the click is over.
+        QVERIFY(shown.isNull());
+        QCOMPARE(treeShown, QStringLiteral("매출 조회"));
+        QCOMPARE(m_log.size(), 3);
+        QVERIFY(m_log.at(0).startsWith(QLatin1String("RunProc PKG_FMAIN.PROC_SAVE_BOOKCONF ")));
+        QVERIFY(m_log.at(1).startsWith(QLatin1String("Open PKG_FMAIN.PROC_OPEN_BOOKMARK ")));
+        QCOMPARE(m_log.at(2), QStringLiteral("ShowMsg 0 tr(MSG_S03)"));
+        QCOMPARE(bookmarks(), QStringLiteral("시작 화면=SY01010"));
     }
 
     // An entry's click opens its program as the user's choice; a rebuild
@@ -309,9 +493,11 @@ private slots:
                                             "P_MENUGB=P,P_USERID=POS01");
         const QString recent = QStringLiteral("Open PKG_FMAIN.PROC_OPEN_RECENTPGM P_COMPCD=10,P_LANGCD=1,P_PGMGB=P,"
                                               "P_MENUGB=P,P_USERID=POS01");
+        const QString bookmarks = QStringLiteral("Open PKG_FMAIN.PROC_OPEN_BOOKMARK P_COMPCD=10,P_LANGCD=1,P_PGMGB=P,"
+                                                 "P_MENUGB=P,P_USERID=POS01");
         const QString blocked = QStringLiteral("ShowMsg 3 tr(MSG_C35)\r\r재고 실사");
-        QTest::newRow("button") << "P" << true << QStringList{task, blocked, menu, recent};
-        QTest::newRow("menu timer") << "P" << false << QStringList{task, menu, recent};
+        QTest::newRow("button") << "P" << true << QStringList{task, blocked, menu, recent, bookmarks};
+        QTest::newRow("menu timer") << "P" << false << QStringList{task, menu, recent, bookmarks};
         QTest::newRow("not POS") << "E" << true << QStringList{};
     }
 
