@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   libgl-dev libxkbcommon-dev
+  qt6-tools-dev libqt6opengl6-dev
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   libboost-dev libcurl4-openssl-dev libsqlite3-dev
   clang libclang-rt-14-dev
