@@ -5,6 +5,7 @@
 #include "LitePanel.h"
 #include "ModuleDataSet.h"
 #include "NameValueList.h"
+#include "SalesSummary.h"
 #include "TextEdit.h"
 #include "UICommon.h"
 
@@ -56,6 +57,7 @@ TFPS05165::TFPS05165(ICommon *common, QWidget *parent)
     GridMain->setDataSet(CDSMain);
     connect(CDSMain, &TModuleDataSet::contentsChanged, this, &TFPS05165::showRows);
     PgcMain->addTab(GridMain, QStringLiteral("Sales"));
+    PgcMain->addTab(new TSalesSummary(CDSMain, common, PgcMain), QStringLiteral("Summary"));
 
     auto *form = new QVBoxLayout(this);
     form->setContentsMargins(8, 8, 8, 8);
