@@ -252,10 +252,7 @@ QString GridRowIndex::groupPath(int index) const
     QString path;
     for (int g = index; g >= 0; g = m_groups[size_t(g)].parent) {
         const Group &group = m_groups[size_t(g)];
-        const int row = m_rows[size_t(group.firstRow)];
-        // The dataset may have been reloaded since; a row that is gone reads
-        // as a missing value and only fails to match.
-        const QString value = row < m_dataSet->recordCount() ? shownText(cell(row, group.column)) : QString();
+        const QString value = shownText(group.value);
         // Separated by control characters: a text that holds them could at
         // worst open a look-alike group.
         path.prepend(QString::number(group.column) + u'\x1e' + value + u'\x1f');
@@ -281,7 +278,7 @@ void GridRowIndex::buildGroups(int level, int begin, int end, int parent, const 
         while (runEnd < end && compareValues(type, value, cell(m_rows[size_t(runEnd)], column)) == 0)
             ++runEnd;
         const size_t index = m_groups.size();
-        m_groups.push_back({level, column, runStart, runEnd - runStart, 0, false, parent});
+        m_groups.push_back({level, column, runStart, runEnd - runStart, 0, false, parent, value});
         if (!wasExpanded.isEmpty())
             m_groups.back().expanded = wasExpanded.contains(groupPath(int(index)));
         buildGroups(level + 1, runStart, runEnd, int(index), wasExpanded);
@@ -348,8 +345,7 @@ int GridRowIndex::level(int row) const
 
 QVariant GridRowIndex::groupValue(int index) const
 {
-    const Group &g = m_groups.at(size_t(index));
-    return cell(m_rows.at(size_t(g.firstRow)), g.column);
+    return m_groups.at(size_t(index)).value;
 }
 
 void GridRowIndex::setExpanded(int index, bool expanded)

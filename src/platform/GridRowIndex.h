@@ -58,6 +58,9 @@ public:
         bool expanded = false;
         // The enclosing group; -1 at the top.
         int parent = -1;
+        // The value its rows share, kept so that the group is found again
+        // after the dataset's rows were replaced.
+        QVariant value;
     };
 
     explicit GridRowIndex(const DataSet *dataSet = nullptr);

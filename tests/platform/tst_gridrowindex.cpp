@@ -284,6 +284,26 @@ private slots:
         QCOMPARE(values, groups);
     }
 
+    // Rows replaced in the same dataset: the group that was open is found by
+    // its own value, not by what its old first row holds now.
+    void reloadedRowsKeepTheirOpenGroup()
+    {
+        DataSet data = sales();
+        GridRowIndex index(&data);
+        index.setGroupColumns({Qty});
+        index.rebuild();
+        QCOMPARE(index.groupValue(1), QVariant(9));
+        index.setExpanded(1, true);
+
+        data = DataSet(sales().fields(), {{QStringLiteral("C1"), 100}, {QStringLiteral("C2"), 9}});
+        index.rebuild();
+        QCOMPARE(index.rowCount(), 3);
+        QCOMPARE(index.groupValue(index.groupIndex(0)), QVariant(9));
+        QVERIFY(index.group(index.groupIndex(0)).expanded);
+        QCOMPARE(index.dataRow(1), 1);
+        QVERIFY(!index.group(index.groupIndex(2)).expanded);
+    }
+
     void rebuildKeepsOpenGroupsOpen()
     {
         const DataSet data = sales();
