@@ -151,6 +151,9 @@ public:
     }
     QTreeWidgetItem *DropTarget() const { return FDropTarget.isValid() ? itemFromIndex(FDropTarget) : nullptr; }
 
+    // Starts an in-place edit of the node, which the editor may refuse.
+    void StartEdit(QTreeWidgetItem *node) { edit(indexFromItem(node), AllEditTriggers, nullptr); }
+
     // Ends an open in-place edit as Enter would, keeping the typed text.
     void EndEdit()
     {
@@ -448,7 +451,7 @@ void TFBookConf::BtnAddMenuClick()
     QTreeWidgetItem *node = NewNode(nullptr, name, FSeq, TBookmarkRules::FolderPicture, TBookmarkRules::FolderState);
     TreeMenu->setCurrentItem(node);
     TreeMenu->setFocus();
-    TreeMenu->editItem(node, 0);
+    View(TreeMenu)->StartEdit(node);
 }
 
 void TFBookConf::BtnDelMenuClick()
@@ -477,7 +480,7 @@ void TFBookConf::BtnRenameClick()
     if (!CDS1->active() || !selected)
         return;
     TreeMenu->setFocus();
-    TreeMenu->editItem(selected, 0);
+    View(TreeMenu)->StartEdit(selected);
 }
 
 bool TFBookConf::TreeMenuEditing(QTreeWidgetItem *Node)
