@@ -132,6 +132,40 @@ private slots:
         QCOMPARE(form.summary->arrangement(), summaryDesign);
     }
 
+    // A list whose dataset has no columns yet at the registration, as module
+    // lists before their first rows, is recorded as the form sets up its
+    // first columns; later contents and the user's changes leave that alone.
+    void firstColumnsOfAnEmptyList()
+    {
+        TestForm form(&m_rows);
+        DataSet noColumns;
+        auto *list = new DataGrid(form.form.get());
+        list->setObjectName(QStringLiteral("GrdList"));
+        list->setDataSet(&noColumns);
+        m_common->RegisterModuleForm(kFormKey);
+        const auto release = qScopeGuard([this] { m_common->ReleaseModuleForm(kFormKey); });
+        const QString columnless = m_common->GetInitialLayout(kFormKey, "GrdList");
+        QVERIFY(!columnless.isEmpty());
+
+        list->setDataSet(&m_rows);
+        list->setColumnWidth(1, 140);
+        list->setColumnVisible(0, false);
+        QCoreApplication::processEvents();
+        const QString design = designText(list);
+        QCOMPARE(m_common->GetInitialLayout(kFormKey, "GrdList"), design);
+
+        list->setColumnVisible(0, true);
+        list->setColumnWidth(1, 60);
+        DataSet refreshed = m_rows;
+        list->setDataSet(&refreshed);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_common->GetInitialLayout(kFormKey, "GrdList"), design);
+        restore(list, design);
+        QCOMPARE(list->columnWidth(1), 140);
+        QVERIFY(!list->isColumnVisible(0));
+        list->setDataSet(nullptr);
+    }
+
     void emptyText_data()
     {
         QTest::addColumn<QString>("registered");

@@ -33,6 +33,7 @@ constexpr char kNothingToSave[] = "저장할 자료가 없습니다.";
 constexpr char kChooseFirst[] = "삭제할 자료를 선택해 주십시오.";
 constexpr char kAskDelete[] = "삭제하시겠습니까?";
 constexpr char kDeleted[] = "삭제되었습니다.";
+constexpr char kInitial[] = "초기 설정으로 되돌렸습니다.";
 
 // What the list window showed of its rows: "SEQNO ALIAS DEFAULTYN CHOICE".
 QStringList ListRows(const TFSetGridInfo *list)
@@ -358,6 +359,37 @@ private slots:
         QCOMPARE(grid->columnWidth(1), 133);
         QCOMPARE(grid->shownColumns(), (QList<int>{0, 1, 2}));
         QVERIFY(!m_bench->Main()->CDSList->active());
+    }
+
+    // The initial layout command brings a list of the running program back
+    // to its layout as the program opened: what the real Common.dll recorded
+    // when the loader registered the form. A grid the form did not have then
+    // has no initial layout and stays as it is.
+    void initialLayout()
+    {
+        auto *grid = m_child->FDLLForm->findChild<vrn::DataGrid *>(QStringLiteral("GridMessage"));
+        QVERIFY(grid && grid->dataSet() && grid->dataSet()->fieldCount() >= 3);
+        const QByteArray design = grid->saveLayout();
+        const QList<int> order = grid->shownColumns();
+        grid->view()->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+
+        grid->moveColumn(order.first(), order.size() - 1);
+        grid->setColumnWidth(order.first(), grid->columnWidth(order.first()) + 70);
+        grid->setColumnVisible(order.at(1), false);
+        grid->sortByColumn(order.at(2), false);
+        grid->setGroupColumns({order.at(2)});
+        QVERIFY(grid->saveLayout() != design);
+        run(m_child->MenuInitSetGrid);
+        QCOMPARE(m_messages, QStringList{kInitial});
+        QCOMPARE(grid->shownColumns(), order);
+        QCOMPARE(QString::fromUtf8(grid->saveLayout()), QString::fromUtf8(design));
+
+        vrn::DataGrid *later = newGrid(QStringLiteral("GrdLater"));
+        later->setColumnWidth(0, 155);
+        run(m_child->MenuInitSetGrid);
+        QCOMPARE(m_messages, (QStringList{kInitial, kInitial}));
+        QCOMPARE(later->columnWidth(0), 155);
     }
 
     // With the focus outside a grid no command opens a window or speaks.
