@@ -48,6 +48,8 @@ private:
     // program search with its results, a program as a modal popup and the
     // POS status bar with its quick buttons.
     void RenderPrograms();
+    // A message of the message program open in its reading pane.
+    void RenderNotices();
 
     // The next modal dialog is saved under this name and answered so.
     void ExpectModal(const QString &name, int result);
