@@ -8,6 +8,7 @@
 #include "InitialLayouts.h"
 #include "LookupDialog.h"
 #include "MessageDialog.h"
+#include "PivotExport.h"
 #include "StreamText.h"
 #include "Translations.h"
 #include "WaitGuard.h"
@@ -26,6 +27,7 @@
 #include <Files.h>
 #include <GridColumn.h>
 #include <ModalRun.h>
+#include <PivotGrid.h>
 #include <ProviderConnection.h>
 #include <SignedFile.h>
 #include <SqlConnection.h>
@@ -57,6 +59,17 @@ QString kindCaptionKey(int kind)
     default:
         return QStringLiteral("Notice");
     }
+}
+
+// The module form's caption names an export's sheet and proposed file; in
+// the main window's document area the form is no window of its own, so the
+// caption is the nearest one set.
+QString formCaption(const QWidget *control)
+{
+    QString title;
+    for (const QWidget *w = control; w && title.isEmpty(); w = w->parentWidget())
+        title = w->windowTitle();
+    return title;
 }
 
 [[noreturn]] void notAvailable(const char *operation)
@@ -278,12 +291,7 @@ void CommonServices::ExportGridToExcel(DataGrid *grid, int, int)
 {
     if (!grid)
         throw Exception(QStringLiteral("ExportGridToExcel needs a grid"));
-    // The module form's caption names the sheet and the proposed file; in
-    // the main window's document area the form is no window of its own, so
-    // the caption is the nearest one set.
-    QString title;
-    for (const QWidget *w = grid; w && title.isEmpty(); w = w->parentWidget())
-        title = w->windowTitle();
+    const QString title = formCaption(grid);
     const QString path = chooseExportFile(grid, title);
     if (path.isEmpty())
         return;
@@ -291,9 +299,16 @@ void CommonServices::ExportGridToExcel(DataGrid *grid, int, int)
     XlsxExport::write(path, sheetOfGrid(*grid, title));
 }
 
-void CommonServices::ExportPivotToExcel(PivotGrid *)
+void CommonServices::ExportPivotToExcel(PivotGrid *grid)
 {
-    notAvailable("ExportPivotToExcel");
+    if (!grid)
+        throw Exception(QStringLiteral("ExportPivotToExcel needs a pivot grid"));
+    const QString title = formCaption(grid);
+    const QString path = chooseExportFile(grid, title);
+    if (path.isEmpty())
+        return;
+    const auto wait = BeginWait();
+    XlsxExport::write(path, sheetOfPivot(*grid, title));
 }
 
 void CommonServices::ColumnHeaderClick(GridColumn *column)

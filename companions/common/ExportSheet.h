@@ -22,12 +22,17 @@ struct ExportRow
 {
     QVariantList values;
     int outlineLevel = 0;
+    // A total: written in bold.
+    bool emphasised = false;
 };
 
 // What a grid shows, in the order it shows it, ready to be written to a file.
 struct ExportSheet
 {
     QString title;
+    // Rows of headers above the captions, as a pivot's column fields make
+    // them: text per column, a null QVariant for an empty cell.
+    QList<QVariantList> headings;
     QList<ExportColumn> columns;
     QList<ExportRow> rows;
 };

@@ -122,6 +122,15 @@ public:
         format_set_num_format(m_date, "yyyy-mm-dd");
         m_dateTime = workbook_add_format(book);
         format_set_num_format(m_dateTime, "yyyy-mm-dd hh:mm:ss");
+        m_boldInteger = workbook_add_format(book);
+        format_set_bold(m_boldInteger);
+        format_set_num_format(m_boldInteger, "0");
+        m_boldDate = workbook_add_format(book);
+        format_set_bold(m_boldDate);
+        format_set_num_format(m_boldDate, "yyyy-mm-dd");
+        m_boldDateTime = workbook_add_format(book);
+        format_set_bold(m_boldDateTime);
+        format_set_num_format(m_boldDateTime, "yyyy-mm-dd hh:mm:ss");
     }
 
     void write(const ExportSheet &data)
@@ -130,17 +139,31 @@ public:
         m_widths.assign(columnCount, 0);
         // Group rows stand above their members, as in the grid.
         worksheet_outline_settings(m_sheet, LXW_TRUE, LXW_FALSE, LXW_FALSE, LXW_FALSE);
+        // A heading may run over the empty cells beside it, so it does not
+        // widen its column.
+        const int headings = int(data.headings.size());
+        for (int h = 0; h < headings; ++h) {
+            const QVariantList &heading = data.headings.at(h);
+            for (int c = 0; c < std::min(columnCount, int(heading.size())); ++c) {
+                if (!heading.at(c).isNull())
+                    check(worksheet_write_string(m_sheet, lxw_row_t(h), lxw_col_t(c),
+                                                 cellText(heading.at(c).toString()).constData(), m_bold),
+                          m_path);
+            }
+        }
         for (int c = 0; c < columnCount; ++c) {
             const QString &caption = data.columns.at(c).caption;
-            check(worksheet_write_string(m_sheet, 0, lxw_col_t(c), cellText(caption).constData(), m_bold), m_path);
+            check(worksheet_write_string(m_sheet, lxw_row_t(headings), lxw_col_t(c), cellText(caption).constData(), m_bold),
+                  m_path);
             // Bold is a little wider.
             m_widths[c] = textWidth(caption) * 1.1;
         }
-        worksheet_freeze_panes(m_sheet, 1, 0);
+        worksheet_freeze_panes(m_sheet, lxw_row_t(headings + 1), 0);
 
         for (int r = 0; r < data.rows.size(); ++r) {
             const ExportRow &row = data.rows.at(r);
-            const lxw_row_t sheetRow = lxw_row_t(r + 1);
+            m_emphasised = row.emphasised;
+            const lxw_row_t sheetRow = lxw_row_t(headings + r + 1);
             const int level = std::clamp(row.outlineLevel, 0, XlsxExport::maxOutlineLevel);
             if (level > 0) {
                 lxw_row_col_options options{};
@@ -170,9 +193,9 @@ private:
             bool ok = false;
             const double number = value.toDouble(&ok);
             if (ok && std::isfinite(number)) {
-                check(worksheet_write_number(m_sheet, row, col, number,
-                                             kind == ExportKind::Integer ? m_integer : nullptr),
-                      m_path);
+                lxw_format *format = kind == ExportKind::Integer ? (m_emphasised ? m_boldInteger : m_integer)
+                                                                 : (m_emphasised ? m_bold : nullptr);
+                check(worksheet_write_number(m_sheet, row, col, number, format), m_path);
                 widen(column, numberWidth(number));
                 return;
             }
@@ -196,7 +219,9 @@ private:
             const QTime time = dateOnly ? QTime(0, 0) : dt.time();
             lxw_datetime cell{date.year(), date.month(), date.day(), time.hour(), time.minute(),
                               time.second() + time.msec() / 1000.0};
-            check(worksheet_write_datetime(m_sheet, row, col, &cell, dateOnly ? m_date : m_dateTime), m_path);
+            lxw_format *format = dateOnly ? (m_emphasised ? m_boldDate : m_date)
+                                          : (m_emphasised ? m_boldDateTime : m_dateTime);
+            check(worksheet_write_datetime(m_sheet, row, col, &cell, format), m_path);
             widen(column, dateOnly ? 10 : 19);
             return;
         }
@@ -208,7 +233,9 @@ private:
 
     void writeText(lxw_row_t row, int column, const QString &text)
     {
-        check(worksheet_write_string(m_sheet, row, lxw_col_t(column), cellText(text).constData(), nullptr), m_path);
+        check(worksheet_write_string(m_sheet, row, lxw_col_t(column), cellText(text).constData(),
+                                     m_emphasised ? m_bold : nullptr),
+              m_path);
         widen(column, textWidth(text));
     }
 
@@ -220,6 +247,10 @@ private:
     lxw_format *m_integer;
     lxw_format *m_date;
     lxw_format *m_dateTime;
+    lxw_format *m_boldInteger;
+    lxw_format *m_boldDate;
+    lxw_format *m_boldDateTime;
+    bool m_emphasised = false;
     std::vector<double> m_widths;
 };
 
@@ -227,8 +258,10 @@ private:
 
 void XlsxExport::write(const QString &path, const ExportSheet &sheet)
 {
-    if (sheet.rows.size() > maxRows)
-        refuse(path, QStringLiteral("%1 rows are more than a worksheet holds (%2)").arg(sheet.rows.size()).arg(maxRows));
+    if (sheet.rows.size() + sheet.headings.size() > maxRows)
+        refuse(path, QStringLiteral("%1 rows are more than a worksheet holds (%2)")
+                         .arg(sheet.rows.size() + sheet.headings.size())
+                         .arg(maxRows));
     if (sheet.columns.size() > maxColumns)
         refuse(path,
                QStringLiteral("%1 columns are more than a worksheet holds (%2)").arg(sheet.columns.size()).arg(maxColumns));

@@ -7,15 +7,16 @@ namespace vrn::common {
 struct ExportSheet;
 
 // Writes sheets as .xlsx workbooks of one worksheet named after the sheet's
-// title: the captions in a bold first row that stays in view, then the rows
-// with their outline levels. Integer and float columns hold numbers, date
+// title: the headings and the captions in bold rows that stay in view, then
+// the rows with their outline levels, emphasised ones in bold. Integer and float columns hold numbers, date
 // and date and time columns Excel dates with a date format, text columns
 // strings; a value that its column's kind cannot hold is written as text.
 // Column widths follow the widest text of a column.
 class XlsxExport
 {
 public:
-    // The most rows below the caption row that a worksheet holds.
+    // The most rows below the caption row that a worksheet holds, headings
+    // included.
     static constexpr int maxRows = 1048575;
     // The deepest outline level a worksheet shows.
     static constexpr int maxOutlineLevel = 7;

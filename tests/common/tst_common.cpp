@@ -14,6 +14,7 @@
 #include <Exception.h>
 #include <ModalRun.h>
 #include <NameValueList.h>
+#include <PivotGrid.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -150,6 +151,7 @@ private slots:
     void loadGlyph();
     void exportGridToExcel_data();
     void exportGridToExcel();
+    void exportPivotToExcel();
     void columnHeaderClickTicksAll();
     void printControlPreviews();
     void notAvailableYet_data();
@@ -803,6 +805,35 @@ void TestCommon::exportGridToExcel()
     QVERIFY(errorOf([&] { m_common->ExportGridToExcel(nullptr, 0, 0); }) != QStringLiteral("(no error)"));
 }
 
+// The pivot grid goes the same way as the data grid: a save dialog that
+// proposes the form's caption, then the workbook.
+void TestCommon::exportPivotToExcel()
+{
+    using vrn::FieldType;
+    vrn::DataSet data({{"SHOPCD", FieldType::String}, {"AMOUNT", FieldType::Integer}}, {{"S001", 3}, {"S002", 1}});
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("매출 요약"));
+    auto *pivot = new vrn::PivotGrid(&form);
+    pivot->setDataSet(&data);
+    pivot->addRowField(QStringLiteral("SHOPCD"));
+    pivot->addDataField(QStringLiteral("AMOUNT"));
+    QTemporaryDir folder;
+    QString proposed;
+    answerNextDialog([&](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(files);
+        proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+        files->setDirectory(folder.path());
+        static_cast<QDialog *>(files)->accept();
+    });
+    QCOMPARE(errorOf([&] { m_common->ExportPivotToExcel(pivot); }), QStringLiteral("(no error)"));
+    QCOMPARE(proposed, QStringLiteral("매출 요약.xlsx"));
+    QFile written(folder.filePath(proposed));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.read(4) == QByteArray("PK\x03\x04"));
+    QVERIFY(errorOf([&] { m_common->ExportPivotToExcel(nullptr); }) != QStringLiteral("(no error)"));
+}
+
 void TestCommon::columnHeaderClickTicksAll()
 {
     using vrn::FieldType;
@@ -871,7 +902,7 @@ void TestCommon::printControlPreviews()
 void TestCommon::notAvailableYet_data()
 {
     QTest::addColumn<QString>("operation");
-    for (const char *name : {"ExportPivotToExcel", "GetSearchControl"})
+    for (const char *name : {"GetSearchControl"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -880,7 +911,6 @@ void TestCommon::notAvailableYet()
     QFETCH(QString, operation);
     QWidget widget;
     const std::map<QString, std::function<void()>> calls{
-        {"ExportPivotToExcel", [&] { m_common->ExportPivotToExcel(nullptr); }},
         {"GetSearchControl", [&] { m_common->GetSearchControl(&widget); }},
     };
     QCOMPARE(errorOf(calls.at(operation)), operation + QStringLiteral(" is not available yet"));
