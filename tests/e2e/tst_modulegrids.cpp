@@ -110,6 +110,7 @@ private slots:
         QCOMPARE(cell(999, "ROWNO"), QStringLiteral("1000"));
         QCOMPARE(grid()->model()->caption(column("GOODSNM")), QStringLiteral("상품명"));
         QCOMPARE(grid()->model()->caption(column("SHOPCD")), QStringLiteral("매장코드"));
+        QCOMPARE(grid()->view()->editTriggers(), QAbstractItemView::NoEditTriggers);
 
         open(QStringLiteral(" 20 "));
         QCOMPARE(grid()->model()->rowCount(), 20);

@@ -1,9 +1,9 @@
 #include "UPS05165.h"
 
-#include "DataGrid.h"
 #include "EntryRules.h"
 #include "LitePanel.h"
 #include "ModuleDataSet.h"
+#include "ModuleGrid.h"
 #include "NameValueList.h"
 #include "SalesSummary.h"
 #include "TextEdit.h"
@@ -51,11 +51,8 @@ TFPS05165::TFPS05165(ICommon *common, QWidget *parent)
     PgcMain = new QTabWidget(this);
     PgcMain->setObjectName(QStringLiteral("PgcMain"));
     PgcMain->setDocumentMode(true);
-    GridMain = new vrn::DataGrid(PgcMain);
-    GridMain->setObjectName(QStringLiteral("GridMain"));
+    GridMain = new TModuleGrid(QStringLiteral("GridMain"), CDSMain, common, PgcMain);
     GridMain->setOptions(vrn::DataGrid::QuickColumnCustomization | vrn::DataGrid::ColumnFiltering);
-    GridMain->setDataSet(CDSMain);
-    connect(CDSMain, &TModuleDataSet::contentsChanged, this, &TFPS05165::showRows);
     PgcMain->addTab(GridMain, QStringLiteral("Sales"));
     PgcMain->addTab(new TSalesSummary(CDSMain, common, PgcMain), QStringLiteral("Summary"));
 
@@ -94,18 +91,4 @@ void TFPS05165::openRows()
     // The grids take the rows in while the wait lasts.
     const auto wait = common()->BeginWait();
     openProc(CDSMain, QStringLiteral("PKG_FPS05165.PROC_OPEN_BIGSALE"), params);
-}
-
-void TFPS05165::showRows()
-{
-    // Sorting, groups and filters stay while the columns do.
-    if (CDSMain->fields() == FShownFields) {
-        GridMain->refresh();
-        return;
-    }
-    FShownFields = CDSMain->fields();
-    for (const vrn::FieldDef &field : FShownFields)
-        GridMain->setColumnCaption(field.name, text(field.name));
-    GridMain->setDataSet(CDSMain);
-    GridMain->bestFit();
 }

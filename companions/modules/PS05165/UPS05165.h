@@ -2,17 +2,13 @@
 
 #include "ModuleForm.h"
 
-#include "DataSet.h"
-
-#include <QList>
-
 class QTabWidget;
 class TModuleDataSet;
+class TModuleGrid;
 
 namespace vrn {
-class DataGrid;
 class TextEdit;
-} // namespace vrn
+}
 
 // 일별 매출 현황: up to a million sales rows of the company at once, on pages
 // over the same rows; the first page lists them in a data grid.
@@ -31,11 +27,9 @@ public:
 
 private:
     void openRows();
-    void showRows();
 
     vrn::TextEdit *EdtRows;
     QTabWidget *PgcMain;
     TModuleDataSet *CDSMain;
-    vrn::DataGrid *GridMain;
-    QList<vrn::FieldDef> FShownFields;
+    TModuleGrid *GridMain;
 };
