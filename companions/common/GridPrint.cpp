@@ -9,6 +9,8 @@
 #include <Exception.h>
 #include <GridRowIndex.h>
 #include <ModalRun.h>
+#include <PivotEngine.h>
+#include <PivotGrid.h>
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -121,11 +123,60 @@ PrintTable printTableOfGrid(const DataGrid &grid, const QString &title)
     return table;
 }
 
+PrintTable printTableOfPivot(const PivotGrid &grid, const QString &title)
+{
+    PrintTable table;
+    table.title = title;
+    table.font = grid.font();
+    table.screenDpi = grid.logicalDpiX();
+    const PivotEngine *engine = &grid.engine();
+    const int headerRows = engine->headerRowCount();
+    const int columns = engine->tableColumnCount();
+    // Headers of one group are printed once, as the view draws them.
+    const auto text = [engine](int row, int column) {
+        const PivotEngine::Cell cell = engine->cell(row, column);
+        return cell.repeated ? QString() : cell.text;
+    };
+    // A header of a column group spans the columns that repeat it.
+    for (int row = 0; row + 1 < headerRows; ++row) {
+        QList<PrintHeaderCell> cells;
+        for (int column = 0; column < columns; ++column) {
+            const PivotEngine::Cell cell = engine->cell(row, column);
+            if (cell.repeated && !cells.isEmpty()) {
+                cells.append({QString(), 0});
+                for (qsizetype start = cells.size() - 1; start >= 0; --start) {
+                    if (cells[start].span > 0) {
+                        ++cells[start].span;
+                        break;
+                    }
+                }
+            } else {
+                cells.append({cell.text, 1});
+            }
+        }
+        table.upperHeaders.append(cells);
+    }
+    for (int column = 0; column < columns; ++column) {
+        const bool header = column < engine->headerColumnCount();
+        table.columns.append({headerRows > 0 ? text(headerRows - 1, column) : QString(), grid.columnWidth(column),
+                              header ? Qt::AlignLeft : Qt::AlignRight});
+    }
+    for (int row = headerRows; row < engine->tableRowCount(); ++row) {
+        PrintRow printed;
+        printed.total = columns > 0 && engine->cell(row, 0).total;
+        table.rows.push_back(printed);
+    }
+    table.text = [text, headerRows](int row, int column) { return text(row + headerRows, column); };
+    return table;
+}
+
 PrintTable printTableOf(const QWidget *control, const QString &title)
 {
     if (const auto *grid = qobject_cast<const DataGrid *>(control))
         return printTableOfGrid(*grid, title);
-    throw Exception(QStringLiteral("PrintControl prints a data grid, not %1")
+    if (const auto *pivot = qobject_cast<const PivotGrid *>(control))
+        return printTableOfPivot(*pivot, title);
+    throw Exception(QStringLiteral("PrintControl prints a data grid or a pivot grid, not %1")
                         .arg(control ? QLatin1String(control->metaObject()->className()) : QLatin1String("nothing")));
 }
 
@@ -146,7 +197,7 @@ PrintLayout GridPrint::layout(QPrinter &printer) const
     metrics.pageWidth = int(page.width());
     metrics.pageHeight = int(page.height());
     metrics.rowHeight = body.height() + 2 * pad;
-    metrics.headerHeight = metrics.rowHeight;
+    metrics.headerHeight = metrics.rowHeight * int(m_table.upperHeaders.size() + 1);
     metrics.titleHeight = title.height() + 3 * pad;
     metrics.footHeight = body.height() + 3 * pad;
 
@@ -200,11 +251,26 @@ void GridPrint::paintPage(QPainter &painter, const PrintLayout &layout, int page
     const int headerTop = layout.headerTop();
     painter.fillRect(QRect(0, headerTop, tableWidth, metrics.headerHeight), headerFill);
     painter.setFont(fonts.bold);
-    int x = 0;
+    const int headerRows = int(m_table.upperHeaders.size()) + 1;
+    const int captionTop = headerTop + (headerRows - 1) * metrics.rowHeight;
+    // Left edges of the columns and the right edge of the table.
+    QList<int> edges{0};
+    for (const int width : widths)
+        edges.append(edges.last() + width);
+    for (int h = 0; h + 1 < headerRows; ++h) {
+        const QList<PrintHeaderCell> &cells = m_table.upperHeaders.at(h);
+        for (int c = 0; c < std::min(int(cells.size()), int(widths.size())); ++c) {
+            if (cells.at(c).span < 1)
+                continue;
+            const int end = std::min(c + cells.at(c).span, int(widths.size()));
+            const QRect cell(edges.at(c), headerTop + h * metrics.rowHeight, edges.at(end) - edges.at(c),
+                             metrics.rowHeight);
+            drawText(cell.adjusted(pad, 0, -pad, 0), Qt::AlignHCenter, cells.at(c).text);
+        }
+    }
     for (int c = 0; c < widths.size(); ++c) {
-        const QRect cell(x, headerTop, widths.at(c), metrics.headerHeight);
+        const QRect cell(edges.at(c), captionTop, widths.at(c), metrics.rowHeight);
         drawText(cell.adjusted(pad, 0, -pad, 0), m_table.columns.at(c).alignment, m_table.columns.at(c).caption);
-        x += widths.at(c);
     }
 
     const int first = layout.firstRow(page);
@@ -223,12 +289,12 @@ void GridPrint::paintPage(QPainter &painter, const PrintLayout &layout, int page
                      m_table.text(row, -1));
             continue;
         }
-        painter.setFont(fonts.body);
-        x = 0;
+        if (printed.total)
+            painter.fillRect(QRect(0, top, tableWidth, metrics.rowHeight), groupFill);
+        painter.setFont(printed.total ? fonts.bold : fonts.body);
         for (int c = 0; c < widths.size(); ++c) {
-            const QRect cell(x, top, widths.at(c), metrics.rowHeight);
+            const QRect cell(edges.at(c), top, widths.at(c), metrics.rowHeight);
             drawText(cell.adjusted(pad, 0, -pad, 0), m_table.columns.at(c).alignment, m_table.text(row, c));
-            x += widths.at(c);
         }
     }
 
@@ -237,12 +303,19 @@ void GridPrint::paintPage(QPainter &painter, const PrintLayout &layout, int page
     painter.setPen(line);
     const int bottom = layout.rowTop(count);
     painter.drawRect(QRect(0, headerTop, tableWidth, bottom - headerTop));
+    for (int h = 1; h < headerRows; ++h)
+        painter.drawLine(0, headerTop + h * metrics.rowHeight, tableWidth, headerTop + h * metrics.rowHeight);
     for (int i = 0; i < count; ++i)
         painter.drawLine(0, layout.rowTop(i), tableWidth, layout.rowTop(i));
-    x = 0;
-    for (int c = 0; c + 1 < widths.size(); ++c) {
-        x += widths.at(c);
-        painter.drawLine(x, headerTop, x, layout.rowTop(0));
+    for (int c = 1; c < widths.size(); ++c) {
+        const int x = edges.at(c);
+        for (int h = 0; h + 1 < headerRows; ++h) {
+            if (m_table.upperHeaders.at(h).value(c).span > 0) {
+                const int top = headerTop + h * metrics.rowHeight;
+                painter.drawLine(x, top, x, top + metrics.rowHeight);
+            }
+        }
+        painter.drawLine(x, captionTop, x, layout.rowTop(0));
         for (int i = 0; i < count; ++i) {
             if (!m_table.rows.at(size_t(first + i)).group)
                 painter.drawLine(x, layout.rowTop(i), x, layout.rowTop(i + 1));

@@ -8,6 +8,7 @@ class QWidget;
 
 namespace vrn {
 class DataGrid;
+class PivotGrid;
 }
 
 namespace vrn::common {
@@ -18,6 +19,9 @@ class PrintLayout;
 // their widths, and the shown rows as its view has them (sorted, filtered,
 // group rows with their captions, the rows of closed groups left out).
 PrintTable printTableOfGrid(const DataGrid &grid, const QString &title);
+// The cells of a pivot grid's table: its header rows repeated on every page,
+// then its lines with their row headers, totals in bold.
+PrintTable printTableOfPivot(const PivotGrid &grid, const QString &title);
 // The table of a control that can be printed; raises vrn::Exception for
 // any other.
 PrintTable printTableOf(const QWidget *control, const QString &title);

@@ -18,6 +18,14 @@ struct PrintColumn
     Qt::Alignment alignment = Qt::AlignLeft;
 };
 
+// A header over one column or over several side by side.
+struct PrintHeaderCell
+{
+    QString text;
+    // 0 for a column that the cell before covers.
+    int span = 1;
+};
+
 struct PrintRow
 {
     // A group row prints its caption across the whole row, indented by its
@@ -26,6 +34,8 @@ struct PrintRow
     int level = 0;
     // An open group's caption stays on the page of its first member.
     bool keepWithNext = false;
+    // A total line, printed in bold on a shaded band.
+    bool total = false;
 };
 
 // What goes on paper, independent of the control it came from: the columns
@@ -38,6 +48,9 @@ struct PrintTable
     // Of the screen the widths and the group indent are measured on.
     int screenDpi = 96;
     QList<PrintColumn> columns;
+    // Header rows above the columns' captions, one cell a column, repeated
+    // on every page with them (a pivot grid's column fields).
+    QList<QList<PrintHeaderCell>> upperHeaders;
     std::vector<PrintRow> rows;
     // The text of a row's cell in a printed column; for a group row the
     // column is ignored and the text is its caption.

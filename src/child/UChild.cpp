@@ -621,6 +621,8 @@ void TFChild::MenuPrintClick()
     ICommon *common = FMainWindow->Common;
     if (grid && common)
         common->PrintControl(grid, windowTitle(), 1);
+    else if (vrn::PivotGrid *pivot = FocusedPivotGrid(); pivot && common)
+        common->PrintControl(pivot, windowTitle(), 1);
 }
 
 void TFChild::MenuScreenCaptureClick()

@@ -53,7 +53,13 @@ public:
     QList<vrn::PivotGrid *> exported;
     QHash<QString, QString> initialLayouts; // by "form key/grid name"
 
+    QList<std::tuple<QWidget *, QString, int>> printed;
+
     void ExportPivotToExcel(vrn::PivotGrid *grid) override { exported.append(grid); }
+    void PrintControl(QWidget *control, const QString &title, int option) override
+    {
+        printed.append({control, title, option});
+    }
     QString GetInitialLayout(const QString &formKey, const QString &gridName) override
     {
         calls->append(QStringLiteral("GetInitialLayout %1 %2").arg(formKey, gridName));
@@ -170,6 +176,25 @@ private slots:
         openMenu();
         QCOMPARE(enabledItems(m_child->ChildPopup),
                  (QStringList{"Filtering", "ScreenCapture", "SaveSetGrid", "OpenSetGrid", "InitSetGrid", "Close"}));
+        m_form->PvtSales->setDataSet(&m_form->Sales);
+    }
+
+    // The focused pivot grid, under the window's caption, with the preview
+    // option; not without rows.
+    void printPrintsTheFocusedPivot()
+    {
+        m_child->setWindowTitle(QStringLiteral(" 월별 매출"));
+        focusPivot();
+        openMenu();
+        QVERIFY(m_child->MenuPrint->isEnabled());
+        m_child->MenuPrint->trigger();
+        QCOMPARE(m_common->printed, (QList<std::tuple<QWidget *, QString, int>>{
+                                        {m_form->PvtSales, QStringLiteral(" 월별 매출"), 1}}));
+
+        vrn::DataSet empty(m_form->Sales.fields(), {});
+        m_form->PvtSales->setDataSet(&empty);
+        openMenu();
+        QVERIFY(!m_child->MenuPrint->isEnabled());
         m_form->PvtSales->setDataSet(&m_form->Sales);
     }
 

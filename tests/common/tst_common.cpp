@@ -895,7 +895,7 @@ void TestCommon::printControlPreviews()
     QCOMPARE(errorOf([&] { m_common->PrintControl(grid, QString(), 0); }),
              QStringLiteral("PrintControl has no option 0"));
     QCOMPARE(errorOf([&] { m_common->PrintControl(&window, QString(), 1); }),
-             QStringLiteral("PrintControl prints a data grid, not QWidget"));
+             QStringLiteral("PrintControl prints a data grid or a pivot grid, not QWidget"));
     QVERIFY(errorOf([&] { m_common->PrintControl(nullptr, QString(), 1); }) != QStringLiteral("(no error)"));
 }
 

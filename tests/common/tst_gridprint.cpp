@@ -8,6 +8,7 @@
 #include <FontSubstitutions.h>
 #include <GridRowIndex.h>
 #include <ModalRun.h>
+#include <PivotGrid.h>
 
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
@@ -33,6 +34,7 @@ using vrn::common::PrintLayout;
 using vrn::common::PrintMetrics;
 using vrn::common::PrintTable;
 using vrn::common::printTableOfGrid;
+using vrn::common::printTableOfPivot;
 
 namespace {
 
@@ -126,6 +128,7 @@ private slots:
     void layoutRefused();
 
     void tableOfGrid();
+    void tableOfPivot();
     void onlyGridsPrint();
 
     void pdfPages_data();
@@ -305,6 +308,49 @@ void TestGridPrint::tableOfGrid()
     QVERIFY(table.rows.empty());
 }
 
+void TestGridPrint::tableOfPivot()
+{
+    DataSet data = shopSales(5);
+    vrn::PivotGrid pivot;
+    pivot.setDataSet(&data);
+    pivot.setFieldCaption(QStringLiteral("SHOPNM"), QStringLiteral("매장"));
+    pivot.addRowField(QStringLiteral("SHOPNM"));
+    pivot.addColumnField(QStringLiteral("TAXYN"));
+    pivot.addDataField(QStringLiteral("QTY"));
+    pivot.setColumnWidth(0, 140);
+
+    // One data field: the column field's values are the captions.
+    PrintTable table = printTableOfPivot(pivot, QStringLiteral("매장별"));
+    QCOMPARE(table.title, QStringLiteral("매장별"));
+    QVERIFY(table.upperHeaders.isEmpty());
+    QStringList captions;
+    for (const auto &column : table.columns)
+        captions.append(column.caption);
+    QCOMPARE(captions, (QStringList{"매장", "Y", "Grand Total"}));
+    QCOMPARE(table.columns.at(0).width, 140);
+    QCOMPARE(table.columns.at(0).alignment, Qt::Alignment(Qt::AlignLeft));
+    QCOMPARE(table.columns.at(1).alignment, Qt::Alignment(Qt::AlignRight));
+    QCOMPARE(printedLines(table), (QStringList{"강남점|5|5", "부산점|3|3", "홍대점|7|7", "Grand Total|15|15"}));
+    QList<bool> totals;
+    for (const auto &row : table.rows)
+        totals.append(row.total);
+    QCOMPARE(totals, (QList<bool>{false, false, false, true}));
+
+    // Two data fields: their captions below the column field's values, a
+    // value shown once over its two columns.
+    pivot.addDataField(QStringLiteral("AMT"), vrn::PivotAggregate::Max);
+    table = printTableOfPivot(pivot, QString());
+    QCOMPARE(table.upperHeaders.size(), 1);
+    QStringList spans;
+    for (const auto &cell : table.upperHeaders.at(0))
+        spans.append(QStringLiteral("%1*%2").arg(cell.text).arg(cell.span));
+    QCOMPARE(spans, (QStringList{"*1", "Y*2", "*0", "Grand Total*2", "*0"}));
+    QCOMPARE(table.columns.size(), 5);
+    QCOMPARE(table.columns.at(1).caption, pivot.engine().dataCaption(0));
+    QCOMPARE(table.columns.at(2).caption, pivot.engine().dataCaption(1));
+    QCOMPARE(printedLines(table).at(0), QStringLiteral("강남점|5|1503|5|1503"));
+}
+
 void TestGridPrint::onlyGridsPrint()
 {
     QWidget other;
@@ -314,16 +360,17 @@ void TestGridPrint::onlyGridsPrint()
 
 void TestGridPrint::pdfPages_data()
 {
-    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("landscape");
-    QTest::newRow("200 rows") << false << false;
-    QTest::newRow("200 rows across") << false << true;
-    QTest::newRow("200 rows in open groups") << true << false;
+    QTest::newRow("200 rows") << "grid" << false;
+    QTest::newRow("200 rows across") << "grid" << true;
+    QTest::newRow("200 rows in open groups") << "groups" << false;
+    QTest::newRow("pivot of 200 lines, two header rows") << "pivot" << false;
 }
 
 void TestGridPrint::pdfPages()
 {
-    QFETCH(bool, grouped);
+    QFETCH(QString, source);
     QFETCH(bool, landscape);
 
     DataSet data = shopSales(200);
@@ -332,11 +379,19 @@ void TestGridPrint::pdfPages()
     grid.setDataSet(&data);
     // Wider than any page: the columns are scaled to it.
     grid.setColumnWidth(1, 1200);
-    if (grouped) {
+    if (source == u"groups") {
         grid.setGroupColumns({0});
         grid.expandAll();
     }
-    const GridPrint print(printTableOfGrid(grid, QStringLiteral("매장 판매 목록")));
+    vrn::PivotGrid pivot;
+    pivot.setDataSet(&data);
+    pivot.setFieldCaption(QStringLiteral("ITEMNM"), QStringLiteral("품목"));
+    pivot.addRowField(QStringLiteral("ITEMNM"));
+    pivot.addColumnField(QStringLiteral("TAXYN"));
+    pivot.addDataField(QStringLiteral("QTY"));
+    pivot.addDataField(QStringLiteral("AMT"), vrn::PivotAggregate::Max);
+    const QString title = QStringLiteral("매장 판매 목록");
+    const GridPrint print(source == u"pivot" ? printTableOfPivot(pivot, title) : printTableOfGrid(grid, title));
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("grid.pdf"));
@@ -347,7 +402,8 @@ void TestGridPrint::pdfPages()
                                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     const PrintLayout layout = print.layout(printer);
     QVERIFY2(layout.pageCount() > 2, "200 rows fill more than two pages");
-    QCOMPARE(layout.tableWidth(), int(printer.pageRect(QPrinter::DevicePixel).width()));
+    if (source != u"pivot")
+        QCOMPARE(layout.tableWidth(), int(printer.pageRect(QPrinter::DevicePixel).width()));
     QCOMPARE(print.print(printer), layout.pageCount());
 
     const QString info = run(QStringLiteral(VRN_PDFINFO), {path});
@@ -373,9 +429,14 @@ void TestGridPrint::pdfPages()
     }
     const QString all = text.join(QString());
     QCOMPARE(all.count(QStringLiteral("상품 ")), 200);
-    if (grouped) {
+    if (source == u"groups") {
         QVERIFY(text.at(0).contains(QStringLiteral("SHOPNM: 강남점 (67)")));
         QVERIFY(all.indexOf(QStringLiteral("상품 199")) < all.indexOf(QStringLiteral("SHOPNM: 부산점 (66)")));
+    } else if (source == u"pivot") {
+        // The column field's value over the data captions on every page.
+        for (int page = 0; page < layout.pageCount(); ++page)
+            QVERIFY2(text.at(page).contains(pivot.engine().dataCaption(1)), qPrintable(text.at(page)));
+        QVERIFY(text.at(layout.pageCount() - 1).contains(QStringLiteral("Grand Total")));
     } else {
         QVERIFY(text.at(0).contains(QStringLiteral("상품 001")));
         QVERIFY(text.at(layout.pageCount() - 1).contains(QStringLiteral("상품 200")));
