@@ -15,10 +15,9 @@ namespace {
 bool allMidnight(const DataSet &dataSet, int column, const std::vector<int> &rows)
 {
     for (const int row : rows) {
-        const DataRow &values = dataSet.rows().at(row);
-        if (column >= values.size() || values.at(column).isNull())
+        const QVariant &value = dataSet.cell(row, column);
+        if (value.isNull())
             continue;
-        const QVariant &value = values.at(column);
         if (value.typeId() == QMetaType::QDate)
             continue;
         if (value.typeId() != QMetaType::QDateTime || value.toDateTime().time() != QTime(0, 0))
@@ -62,15 +61,13 @@ ExportSheet sheetOfGrid(const DataGrid &grid, const QString &title)
         sheet.columns.append({model.caption(column), kindOf(*dataSet, column, ordered)});
 
     const auto dataRow = [&](int row, int level) {
-        const DataRow &values = dataSet->rows().at(row);
         ExportRow out;
         out.outlineLevel = level;
         out.values.reserve(columns.size());
         for (const int column : columns) {
             // Check box columns hold "Y" and "N" as the grid shows them.
             out.values.append(model.columnOptions(column).checkBox ? QVariant(model.dataCellText(row, column))
-                              : column < values.size()                 ? values.at(column)
-                                                                       : QVariant());
+                                                                   : dataSet->cell(row, column));
         }
         sheet.rows.append(std::move(out));
     };

@@ -253,12 +253,8 @@ QStringList DataGrid::columnValues(int column) const
         }
     }
     const FieldType type = data->fields().at(column).type;
-    const auto cell = [data, column](int row) {
-        const DataRow &cells = data->rows().at(row);
-        return column < cells.size() ? cells.at(column) : QVariant();
-    };
     std::stable_sort(values.begin(), values.end(), [&](const auto &a, const auto &b) {
-        return GridRowIndex::compareValues(type, cell(a.second), cell(b.second)) < 0;
+        return GridRowIndex::compareValues(type, data->cell(a.second, column), data->cell(b.second, column)) < 0;
     });
     QStringList texts;
     for (const auto &value : std::as_const(values))

@@ -12,8 +12,6 @@ namespace vrn {
 
 namespace {
 
-const QVariant missingValue;
-
 QString optionsKey(const QString &fieldName)
 {
     return fieldName.toCaseFolded();
@@ -134,8 +132,7 @@ void DataGridModel::resolveColumns()
 
 const QVariant &DataGridModel::cell(int dataRow, int column) const
 {
-    const DataRow &values = m_dataSet->rows().at(dataRow);
-    return column < values.size() ? values.at(column) : missingValue;
+    return m_dataSet->cell(dataRow, column);
 }
 
 void DataGridModel::setGroupExpanded(int row, bool expanded)

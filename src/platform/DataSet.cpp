@@ -22,8 +22,6 @@ constexpr TypeNameEntry typeNames[] = {
     {FieldType::DateTime, u"datetime"}, {FieldType::Bytes, u"bytes"},
 };
 
-const QVariant missingValue;
-
 } // namespace
 
 DataSet::DataSet(QList<FieldDef> fields, QList<DataRow> rows)
@@ -55,10 +53,10 @@ int DataSet::fieldIndex(const QString &name) const
     return -1;
 }
 
-const QVariant &DataSet::cell(int row, int field) const
+const QVariant &DataSet::missingValue()
 {
-    const DataRow &values = m_rows.at(row);
-    return field >= 0 && field < values.size() ? values.at(field) : missingValue;
+    static const QVariant missing;
+    return missing;
 }
 
 void DataSet::first()

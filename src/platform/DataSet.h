@@ -52,7 +52,11 @@ public:
     const QList<DataRow> &rows() const { return m_rows; }
     // A cell in place; a short row's missing cells (a server that sent fewer
     // cells) read as a missing value. The row must be in range.
-    const QVariant &cell(int row, int field) const;
+    const QVariant &cell(int row, int field) const
+    {
+        const DataRow &values = m_rows.at(row);
+        return field >= 0 && field < values.size() ? values.at(field) : missingValue();
+    }
 
     int recordCount() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
@@ -98,6 +102,7 @@ public:
     static FieldType typeFromName(const QString &name);
 
 private:
+    static const QVariant &missingValue();
     const DataRow &currentRow() const;
     void markChange(int row, RowChange change);
 

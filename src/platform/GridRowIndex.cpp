@@ -12,8 +12,6 @@ namespace vrn {
 
 namespace {
 
-const QVariant missingValue;
-
 template<typename T>
 int threeWay(const T &a, const T &b)
 {
@@ -135,9 +133,7 @@ bool GridRowIndex::passes(const GridColumnFilter &filter, const QVariant &value)
 
 const QVariant &GridRowIndex::cell(int row, int column) const
 {
-    const DataRow &values = m_dataSet->rows().at(row);
-    // A short row (a server that sent fewer cells) holds missing values.
-    return column < values.size() ? values.at(column) : missingValue;
+    return m_dataSet->cell(row, column);
 }
 
 void GridRowIndex::rebuild()

@@ -386,7 +386,7 @@ QString PivotGrid::buttonText(const QString &name) const
     const QString own = m_captions.value(name.toCaseFolded());
     QString text = own.isEmpty() ? name : own;
     if (fieldFilter(name).isActive())
-        text += QStringLiteral(" \u2A52");
+        text += QStringLiteral(" \u25BD");
     return text;
 }
 
