@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kRowsInSight = 12;
 constexpr int kMinWidth = 380;
+// Room for a short head and a code, however narrow the contents.
+constexpr int kMinColumnWidth = 72;
 
 // The text property a control shows: the custom controls' Caption, else the
 // widgets' own text.
@@ -177,8 +179,11 @@ void LookupDialog::fitToColumns()
     m_grid->bestFit();
 
     int columns = 0;
-    for (const int column : std::as_const(m_columns))
+    for (const int column : std::as_const(m_columns)) {
+        if (m_grid->columnWidth(column) < kMinColumnWidth)
+            m_grid->setColumnWidth(column, kMinColumnWidth);
         columns += m_grid->columnWidth(column);
+    }
     const QMargins margins = layout()->contentsMargins();
     const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
     int width = std::max(kMinWidth, columns + frame + scrollBar + margins.left() + margins.right());

@@ -152,6 +152,7 @@ void TShotSession::RenderVariant(const QString &title, const QString &userID, co
         RenderMessageKinds();
         RenderPrograms();
         RenderNotices();
+        RenderLookup();
     }
     FMain->close();
     // The window releases itself when it closes.

@@ -50,6 +50,8 @@ private:
     void RenderPrograms();
     // A message of the message program open in its reading pane.
     void RenderNotices();
+    // The look-up over the company list, and with a filter that none passes.
+    void RenderLookup();
 
     // The next modal dialog is saved under this name and answered so.
     void ExpectModal(const QString &name, int result);
