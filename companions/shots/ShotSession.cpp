@@ -151,6 +151,7 @@ void TShotSession::RenderVariant(const QString &title, const QString &userID, co
         RenderWorking();
         RenderMessageKinds();
         RenderPrograms();
+        RenderBookmarks();
         RenderNotices();
         RenderLookup();
     }

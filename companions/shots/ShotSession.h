@@ -48,6 +48,8 @@ private:
     // program search with its results, a program as a modal popup and the
     // POS status bar with its quick buttons.
     void RenderPrograms();
+    // The bookmark submenu open, and the bookmark editor during a drag.
+    void RenderBookmarks();
     // A message of the message program open in its reading pane.
     void RenderNotices();
     // The look-up over the company list, and with a filter that none passes.

@@ -42,6 +42,9 @@ constexpr TColor kTitleLine = 0x5B55E2;
 constexpr TColor kTitleEnd = 0xF2EEEC;
 constexpr TColor kButtonLine = 0xD8D8D8;
 
+const QColor kDropTargetFill(0xDC, 0xEB, 0xFA);
+const QColor kDropTargetFrame(0x5B, 0x8F, 0xD0);
+
 constexpr int kSeqNoRole = Qt::UserRole;
 constexpr int kStateRole = Qt::UserRole + 1;
 
@@ -112,7 +115,11 @@ QIcon MenuPicture(int index)
         break;
     }
     }
-    return QIcon(pixmap);
+    p.end();
+    // The selected picture is the normal one.
+    QIcon icon(pixmap);
+    icon.addPixmap(pixmap, QIcon::Selected);
+    return icon;
 }
 
 TLitePanel *NewPlainPanel(QWidget *parent, const char *name, const QRect &bounds)
@@ -215,10 +222,14 @@ protected:
 
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        // Apart from the selection, which is the dragged node.
         if (FDropTarget.isValid() && index == FDropTarget) {
             QStyleOptionViewItem target = option;
-            target.state |= QStyle::State_Selected;
-            painter->fillRect(option.rect, palette().color(QPalette::Active, QPalette::Highlight).lighter(125));
+            target.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver);
+            const QRect row = option.rect.adjusted(0, 0, -1, -1);
+            painter->fillRect(row, kDropTargetFill);
+            painter->setPen(kDropTargetFrame);
+            painter->drawRect(row);
             QTreeWidget::drawRow(painter, target, index);
             return;
         }
@@ -325,6 +336,7 @@ TFBookConf::TFBookConf(QWidget *owner)
     PnlTitle->SetShowCaption(true);
     PnlTitle->SetCaption(QStringLiteral("Bookmark"));
     PnlTitle->SetAlignment(taLeftJustify);
+    PnlTitle->SetSpacing(kButtonMargin);
     PnlTitle->SetBevelOuter(TLitePanel::bvRaised);
     PnlTitle->SetBevelEdges(beBottom);
     PnlTitle->SetColorFrame(kTitleLine);
