@@ -154,6 +154,7 @@ void TShotSession::RenderVariant(const QString &title, const QString &userID, co
         RenderBookmarks();
         RenderNotices();
         RenderLookup();
+        RenderModuleGrids();
     }
     FMain->close();
     // The window releases itself when it closes.

@@ -54,6 +54,8 @@ private:
     void RenderNotices();
     // The look-up over the company list, and with a filter that none passes.
     void RenderLookup();
+    // A shop list grouped by two columns, and a column's value list open.
+    void RenderModuleGrids();
 
     // The next modal dialog is saved under this name and answered so.
     void ExpectModal(const QString &name, int result);

@@ -315,8 +315,9 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
         if (keys.size() > 1)
             text += QString::number(i + 1);
     }
+    // A mark of the Korean fonts' own symbols, so it never shows as a box.
     if (m_index.filters().contains(section))
-        text += QStringLiteral(" \u2A52");
+        text += QStringLiteral(" \u25BD");
     return text;
 }
 

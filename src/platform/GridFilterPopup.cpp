@@ -15,12 +15,16 @@ GridFilterPopup::GridFilterPopup(QWidget *parent)
     , m_list(new QListWidget(this))
 {
     setObjectName(QStringLiteral("GridFilterPopup"));
+    // The values read in the grid's own font, as a popup takes none from it.
+    setAttribute(Qt::WA_WindowPropagation);
     setFrameShape(QFrame::Box);
     m_contains->setObjectName(QStringLiteral("FilterContains"));
     m_contains->setPlaceholderText(tr("Contains"));
     m_contains->setClearButtonEnabled(true);
     m_list->setObjectName(QStringLiteral("FilterValues"));
     m_list->setUniformItemSizes(true);
+    // Keeps the check boxes of neighbouring values apart.
+    m_list->setSpacing(1);
 
     auto *all = new QPushButton(tr("All"), this);
     auto *none = new QPushButton(tr("None"), this);

@@ -395,6 +395,8 @@ private slots:
     {
         DataSet data = goods();
         DataGrid grid;
+        QFont gridFont(QStringLiteral("NanumGothicCoding"), 13);
+        grid.setFont(gridFont);
         grid.setDataSet(&data);
         QVERIFY(!grid.showFilterPopup(Qty));
 
@@ -404,11 +406,14 @@ private slots:
         GridFilterPopup *popup = grid.showFilterPopup(Qty);
         QVERIFY(popup);
         QCOMPARE(popup->valueList()->count(), 3);
+        // The values read in the grid's font, though the list is a window.
+        QCOMPARE(popup->valueList()->font().family(), gridFont.family());
+        QCOMPARE(popup->valueList()->font().pointSize(), 13);
         popup->tickOnly({QStringLiteral("9")});
         popup->apply();
         QCOMPARE(grid.model()->rowCount(), 2);
         QCOMPARE(grid.columnFilter(Qty), (GridColumnFilter{true, {"9"}, {}}));
-        QVERIFY(grid.model()->headerData(Qty, Qt::Horizontal).toString().contains(u'\u2A52'));
+        QVERIFY(grid.model()->headerData(Qty, Qt::Horizontal).toString().contains(u'\u25BD'));
 
         // Reopened, it ticks what is in force; all ticked means no value filter.
         popup = grid.showFilterPopup(Qty);
