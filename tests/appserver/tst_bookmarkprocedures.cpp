@@ -282,10 +282,16 @@ private slots:
     // A failure while the rows are written leaves the old rows.
     void failedSaveKeepsTheRows()
     {
-        if (!m_fixture->database().isSqlite())
-            QSKIP("The failing trigger is written for SQLite");
-        m_fixture->exec("CREATE TRIGGER FAIL_BOOKMARK BEFORE INSERT ON VRN_BOOKMARK WHEN NEW.PGMID = 'PS05190'"
-                        " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+        if (m_fixture->database().isSqlite()) {
+            m_fixture->exec("CREATE TRIGGER FAIL_BOOKMARK BEFORE INSERT ON VRN_BOOKMARK WHEN NEW.PGMID = 'PS05190'"
+                            " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+        } else {
+            m_fixture->exec("CREATE FUNCTION FAIL_BOOKMARK() RETURNS trigger AS $$ BEGIN"
+                            " IF NEW.PGMID = 'PS05190' THEN RAISE EXCEPTION 'the disk is full'; END IF;"
+                            " RETURN NEW; END $$ LANGUAGE plpgsql");
+            m_fixture->exec("CREATE TRIGGER FAIL_BOOKMARK BEFORE INSERT ON VRN_BOOKMARK FOR EACH ROW"
+                            " EXECUTE FUNCTION FAIL_BOOKMARK()");
+        }
         const QString e = m_fixture->errorOf(
             saveBookConf, confParams(data({"1 Y M001 ROOT 1 A", "2 N PS02010 M001 2 -", "3 N PS05190 ROOT 3 -"})),
             "CASHIER1");
