@@ -69,6 +69,9 @@ TFSY01010::TFSY01010(ICommon *common, QWidget *parent)
 
     for (TModuleGrid *grid : {GridMessage, GridAlarm, GridBoard}) {
         grid->hideField(QStringLiteral("NOTICENO"));
+        // The shell's notice check feeds its rows with these two besides.
+        grid->hideField(QStringLiteral("READCNT"));
+        grid->hideField(QStringLiteral("UPDATEDT"));
         grid->setStretchField(QStringLiteral("TITLE"));
     }
 }
