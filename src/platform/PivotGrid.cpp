@@ -40,6 +40,9 @@ qsizetype indexOfName(const QList<Field> &fields, const QString &name)
     return -1;
 }
 
+// The field a strip button stands for.
+constexpr char fieldProperty[] = "pivotField";
+
 struct AggregateName
 {
     PivotAggregate aggregate;
@@ -209,7 +212,13 @@ GridFilterPopup *PivotGrid::showFilterPopup(const QString &name)
     popup->setValues(fieldValues(name), fieldFilter(name));
     connect(popup, &GridFilterPopup::applied, this,
             [this, name](const GridColumnFilter &filter) { setFieldFilter(name, filter); });
-    popup->move(m_view->mapToGlobal(QPoint(0, 0)));
+    // Below the field's button in the strip, else over the table's corner.
+    QPoint at = m_view->mapToGlobal(QPoint(0, 0));
+    for (const QToolButton *button : m_strip->findChildren<QToolButton *>()) {
+        if (button->property(fieldProperty).toString().compare(name, Qt::CaseInsensitive) == 0)
+            at = button->mapToGlobal(QPoint(0, button->height()));
+    }
+    popup->move(at);
     popup->show();
     return popup;
 }
@@ -458,9 +467,7 @@ void PivotGrid::updateStrip()
         delete item;
     }
     const auto label = [this](const QString &text) {
-        auto *caption = new QLabel(text, m_strip);
-        caption->setEnabled(false);
-        m_stripLayout->addWidget(caption);
+        m_stripLayout->addWidget(new QLabel(text, m_strip));
     };
     const auto button = [this](const QString &text) {
         auto *b = new QToolButton(m_strip);
@@ -482,6 +489,7 @@ void PivotGrid::updateStrip()
             if (!known.contains(fields.at(i).name, Qt::CaseInsensitive))
                 continue;
             QToolButton *b = button(buttonText(fields.at(i).name));
+            b->setProperty(fieldProperty, fields.at(i).name);
             b->setMenu(fieldMenu(b, fields.at(i).name, false, i));
         }
     };
