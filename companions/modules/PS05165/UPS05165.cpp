@@ -5,6 +5,7 @@
 #include "ModuleDataSet.h"
 #include "ModuleGrid.h"
 #include "NameValueList.h"
+#include "PivotGrid.h"
 #include "SalesSummary.h"
 #include "TextEdit.h"
 #include "UICommon.h"
@@ -54,7 +55,8 @@ TFPS05165::TFPS05165(ICommon *common, QWidget *parent)
     GridMain = new TModuleGrid(QStringLiteral("GridMain"), CDSMain, common, PgcMain);
     GridMain->setOptions(vrn::DataGrid::QuickColumnCustomization | vrn::DataGrid::ColumnFiltering);
     PgcMain->addTab(GridMain, QStringLiteral("Sales"));
-    PgcMain->addTab(new TSalesSummary(CDSMain, common, PgcMain), QStringLiteral("Summary"));
+    PgSummary = new TSalesSummary(CDSMain, common, PgcMain);
+    PgcMain->addTab(PgSummary, QStringLiteral("Summary"));
 
     auto *form = new QVBoxLayout(this);
     form->setContentsMargins(8, 8, 8, 8);
@@ -76,9 +78,19 @@ void TFPS05165::BtnOpenClick(QObject *)
     openRows();
 }
 
+// Excel and Print take the grid of the page in sight.
 void TFPS05165::BtnExcelClick(QObject *)
 {
-    common()->ExportGridToExcel(GridMain, 0, 0);
+    if (PgcMain->currentWidget() == PgSummary)
+        common()->ExportPivotToExcel(PgSummary->PvtSummary);
+    else
+        common()->ExportGridToExcel(GridMain, 0, 0);
+}
+
+void TFPS05165::BtnPrintClick(QObject *)
+{
+    QWidget *grid = PgcMain->currentWidget() == PgSummary ? static_cast<QWidget *>(PgSummary->PvtSummary) : GridMain;
+    common()->PrintControl(grid, window()->windowTitle().trimmed(), 1);
 }
 
 void TFPS05165::openRows()

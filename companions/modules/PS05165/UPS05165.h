@@ -5,6 +5,7 @@
 class QTabWidget;
 class TModuleDataSet;
 class TModuleGrid;
+class TSalesSummary;
 
 namespace vrn {
 class TextEdit;
@@ -24,6 +25,7 @@ public:
 
     Q_INVOKABLE void BtnOpenClick(QObject *sender);
     Q_INVOKABLE void BtnExcelClick(QObject *sender);
+    Q_INVOKABLE void BtnPrintClick(QObject *sender);
 
 private:
     void openRows();
@@ -32,4 +34,5 @@ private:
     QTabWidget *PgcMain;
     TModuleDataSet *CDSMain;
     TModuleGrid *GridMain;
+    TSalesSummary *PgSummary;
 };
