@@ -9,11 +9,17 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace vrn {
 
 namespace {
 
 constexpr int textMargin = 4;
+// How near an edge the pointer grabs it, and the narrowest a drag leaves.
+constexpr int edgeGrip = 3;
+constexpr int narrowest = 16;
 
 } // namespace
 
@@ -29,6 +35,7 @@ PivotView::PivotView(PivotGrid *grid)
     viewport()->setBackgroundRole(QPalette::Base);
     verticalScrollBar()->setSingleStep(1);
     horizontalScrollBar()->setSingleStep(20);
+    viewport()->setMouseTracking(true);
 }
 
 PivotView::~PivotView() = default;
@@ -120,9 +127,52 @@ bool PivotView::cellAt(const QPoint &point, int *row, int *column) const
     return true;
 }
 
+int PivotView::edgeAt(const QPoint &point) const
+{
+    if (point.y() < 0 || point.y() >= fixedHeight() || m_lefts.empty())
+        return -1;
+    const int headers = m_grid->engine().headerColumnCount();
+    const int xOffset = horizontalScrollBar()->value();
+    for (size_t c = 0; c + 1 < m_lefts.size(); ++c) {
+        const int right = int(c) < headers ? m_lefts[c + 1] : m_lefts[c + 1] - xOffset;
+        // A scrolled column's edge under the row headers is out of reach.
+        if (int(c) >= headers && right < fixedWidth())
+            continue;
+        if (std::abs(point.x() - right) <= edgeGrip)
+            return int(c);
+    }
+    return -1;
+}
+
+void PivotView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (m_resizedColumn >= 0) {
+        const int headers = m_grid->engine().headerColumnCount();
+        const int left = m_resizedColumn < headers ? m_lefts[size_t(m_resizedColumn)]
+                                                   : m_lefts[size_t(m_resizedColumn)] - horizontalScrollBar()->value();
+        m_grid->setColumnWidth(m_resizedColumn, std::max(narrowest, at.x() - left));
+        return;
+    }
+    if (edgeAt(at) >= 0)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void PivotView::mouseReleaseEvent(QMouseEvent *)
+{
+    m_resizedColumn = -1;
+}
+
 void PivotView::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton) {
+        m_resizedColumn = edgeAt(event->position().toPoint());
+        if (m_resizedColumn >= 0)
+            return;
+    }
     int row = 0;
     int column = 0;
     const PivotEngine &engine = m_grid->engine();

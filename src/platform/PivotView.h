@@ -14,7 +14,8 @@ class PivotGrid;
 // The table of a pivot grid, painted from its engine: the column headers
 // stay at the top and the row headers at the left while the values scroll.
 // Headers of one group are drawn as one cell; totals are bold on their own
-// colour. A click on a row field's caption opens its value list.
+// colour. A click on a row field's caption opens its value list; the right
+// edge of a column in the header rows drags its width.
 class VRNPLATFORM_EXPORT PivotView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -37,11 +38,16 @@ public:
     void tableChanged();
     // The table cell under a viewport point; false outside the table.
     bool cellAt(const QPoint &point, int *row, int *column) const;
+    // The column whose right edge in the header rows is at the point; -1
+    // when there is none.
+    int edgeAt(const QPoint &point) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -55,6 +61,7 @@ private:
     QColor m_lineColor;
     // Left edge of every table column from the table's left, and its right end.
     std::vector<int> m_lefts;
+    int m_resizedColumn = -1;
 };
 
 } // namespace vrn

@@ -173,6 +173,37 @@ private slots:
         QCOMPARE(column, 1);
         QCOMPARE(grid.engine().cell(row, column).text, QStringLiteral("5"));
     }
+
+    // The right edge of a column in the header rows drags its width; value
+    // columns of one data field move together.
+    void dragsAColumnEdge()
+    {
+        DataSet data = sales();
+        PivotGrid grid;
+        grid.resize(500, 200);
+        grid.setDataSet(&data);
+        arrange(grid);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QWidget *viewport = grid.view()->viewport();
+        const int y = grid.view()->rowHeight() / 2;
+        const int header = grid.columnWidth(0);
+        QCOMPARE(grid.view()->edgeAt(QPoint(header, y)), 0);
+        QCOMPARE(grid.view()->edgeAt(QPoint(header, grid.view()->rowHeight() + y)), -1);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(header, y));
+        QTest::mouseMove(viewport, QPoint(header + 40, y));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(header + 40, y));
+        QCOMPARE(grid.columnWidth(0), header + 40);
+
+        const int value = grid.columnWidth(1);
+        const int edge = grid.columnWidth(0) + value;
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(viewport, QPoint(edge - 500, y));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(edge - 500, y));
+        QVERIFY(grid.columnWidth(1) < value);
+        QVERIFY(grid.columnWidth(1) > 0);
+        QCOMPARE(grid.columnWidth(2), grid.columnWidth(1));
+    }
 };
 
 QTEST_MAIN(TestPivotGrid)
