@@ -18,8 +18,6 @@ TSalesSummary::TSalesSummary(TModuleDataSet *rows, ICommon *common, QWidget *par
     PvtSummary->addRowField(QStringLiteral("SHOPCD"));
     PvtSummary->addColumnField(QStringLiteral("SALEDT"), vrn::PivotInterval::Month);
     PvtSummary->addDataField(QStringLiteral("AMOUNT"));
-    for (const char *field : {"SHOPCD", "SALEDT", "AMOUNT"})
-        PvtSummary->setFieldCaption(QLatin1String(field), FCommon->GetText(QLatin1String(field)));
     PvtSummary->setDataSet(FRows);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -31,6 +29,9 @@ TSalesSummary::~TSalesSummary() = default;
 
 void TSalesSummary::showRows()
 {
+    // Every field under its translated caption, for whichever the user adds.
+    for (const vrn::FieldDef &field : FRows->fields())
+        PvtSummary->setFieldCaption(field.name, FCommon->GetText(field.name));
     PvtSummary->refresh();
     // Fitted once to the first rows; a width the user sets stays.
     if (!FFitted && !FRows->isEmpty()) {
