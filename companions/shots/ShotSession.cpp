@@ -154,6 +154,7 @@ void TShotSession::RenderVariant(const QString &title, const QString &userID, co
         RenderBookmarks();
         RenderNotices();
         RenderLookup();
+        RenderPivotGrid();
         RenderModuleGrids();
     }
     FMain->close();

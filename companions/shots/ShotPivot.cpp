@@ -1,0 +1,74 @@
+#include "ShotSession.h"
+
+#include "ClientDataSet.h"
+#include "Exception.h"
+#include "GridFilterPopup.h"
+#include "LiteButton.h"
+#include "PivotGrid.h"
+#include "PivotView.h"
+#include "TextEdit.h"
+#include "UChild.h"
+#include "UMDIManager.h"
+#include "UMain.h"
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+void SettlePivot(QWidget *window)
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(10);
+    }
+    window->repaint();
+}
+
+} // namespace
+
+void TShotSession::RenderPivotGrid()
+{
+    TFMain *main = FMain.get();
+    main->MDIManager->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    // The demo menu lists the daily sales screen switched off.
+    vrn::ClientDataSet *menu = main->CDSMenu;
+    const int pgmId = menu->fieldIndex(QStringLiteral("PGMID"));
+    const int useYn = menu->fieldIndex(QStringLiteral("USEYN"));
+    for (int row = 0; row < menu->recordCount(); ++row) {
+        if (menu->rows().at(row).value(pgmId).toString() == u"PS05165")
+            menu->setValue(row, useYn, QStringLiteral("Y"));
+    }
+    main->LoadLib(QStringLiteral("PS05165"), 0, QString(), true, false, true);
+    SettlePivot(main);
+    QMdiSubWindow *tab = main->MDIManager->activeSubWindow();
+    auto *child = tab ? qobject_cast<TFChild *>(tab->widget()) : nullptr;
+    QWidget *form = child ? child->FDLLForm : nullptr;
+    auto *pivot = form ? form->findChild<vrn::PivotGrid *>(QStringLiteral("PvtSummary")) : nullptr;
+    auto *pages = form ? form->findChild<QTabWidget *>(QStringLiteral("PgcMain")) : nullptr;
+    auto *rows = form ? form->findChild<vrn::TextEdit *>(QStringLiteral("EdtRows")) : nullptr;
+    if (!pivot || !pages || !rows)
+        throw vrn::Exception(QStringLiteral("the daily sales screen did not open with its summary"));
+    rows->setText(QStringLiteral("20000"));
+    QTest::mouseClick(child->BtnOpen, Qt::LeftButton);
+    pages->setCurrentWidget(pivot->parentWidget());
+    pivot->view()->setFocus(Qt::OtherFocusReason);
+    SettlePivot(main);
+    if (pivot->dataSet()->isEmpty())
+        throw vrn::Exception(QStringLiteral("the daily sales screen holds no rows"));
+    Save(main, QStringLiteral("pivot-summary"));
+
+    pivot->addRowField(QStringLiteral("CATEGORY"));
+    pivot->bestFit();
+    SettlePivot(main);
+    vrn::GridFilterPopup *popup = pivot->showFilterPopup(QStringLiteral("SHOPCD"));
+    if (!popup)
+        throw vrn::Exception(QStringLiteral("the summary's value list did not open"));
+    SettlePivot(popup);
+    SaveWithPopups(main, {popup}, QStringLiteral("pivot-nested-filter"));
+    popup->close();
+    pivot->removeField(QStringLiteral("CATEGORY"));
+}
