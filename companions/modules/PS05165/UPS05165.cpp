@@ -54,6 +54,7 @@ TFPS05165::TFPS05165(ICommon *common, QWidget *parent)
     PgcMain->setDocumentMode(true);
     GridMain = new TModuleGrid(QStringLiteral("GridMain"), CDSMain, common, PgcMain);
     GridMain->setOptions(vrn::DataGrid::QuickColumnCustomization | vrn::DataGrid::ColumnFiltering);
+    GridMain->setStretchField(QStringLiteral("GOODSNM"));
     PgcMain->addTab(GridMain, QStringLiteral("Sales"));
     PgSummary = new TSalesSummary(CDSMain, common, PgcMain);
     PgcMain->addTab(PgSummary, QStringLiteral("Summary"));
