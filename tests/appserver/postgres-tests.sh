@@ -18,7 +18,7 @@ trap 'rm -rf "$logs"' EXIT
 
 # Each test makes databases of its own, so they run side by side.
 procedure_tests=(tst_procedures tst_menuprocedures tst_moduleprocedures tst_gridinfoprocedures tst_bigsaleprocedures
-  tst_bookmarkprocedures
+  tst_bookmarkprocedures tst_noticeprogramprocedures
   tst_sessionstore tst_servermethods)
 pids=()
 for t in "${procedure_tests[@]}"; do
