@@ -148,6 +148,7 @@ void TShotSession::RenderVariant(const QString &title, const QString &userID, co
     Settle(FMain.get());
     Save(FMain.get(), QStringLiteral("main-%1").arg(variant));
     if (title == QStringLiteral("VRN_POS")) {
+        RenderNoticePopup();
         RenderWorking();
         RenderMessageKinds();
         RenderPrograms();

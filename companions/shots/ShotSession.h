@@ -52,6 +52,9 @@ private:
     void RenderBookmarks();
     // A message of the message program open in its reading pane.
     void RenderNotices();
+    // The notice popup of the first check with news of all three kinds, and
+    // the status bar in both phases of its blinking buttons.
+    void RenderNoticePopup();
     // The look-up over the company list, and with a filter that none passes.
     void RenderLookup();
     // The daily sales screen's summary by shop and month, then nested by
