@@ -149,7 +149,7 @@ private slots:
         QVERIFY(!enabledGridTools().contains(QStringLiteral("MenuExcel")));
         open(QStringLiteral("1000"));
         const QStringList items = enabledGridTools();
-        for (const char *item : {"MenuExcel", "MenuBestFit", "MenuGroupByBox", "MenuFiltering"})
+        for (const char *item : {"MenuExcel", "MenuPrint", "MenuBestFit", "MenuGroupByBox", "MenuFiltering"})
             QVERIFY2(items.contains(QLatin1String(item)), qPrintable(items.join(u' ')));
     }
 
@@ -163,7 +163,8 @@ private slots:
         QTest::mouseClick(m_child->BtnOpen, Qt::LeftButton);
         QVERIFY(grid()->model()->rowCount() > 2);
         const QStringList items = enabledGridTools();
-        QVERIFY2(items.contains(QStringLiteral("MenuExcel")), qPrintable(items.join(u' ')));
+        for (const char *item : {"MenuExcel", "MenuPrint", "MenuCopyGrid"})
+            QVERIFY2(items.contains(QLatin1String(item)), qPrintable(items.join(u' ')));
 
         QTableView *view = grid()->view();
         view->selectRow(1);
