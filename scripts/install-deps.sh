@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   postgresql
   libxlsxwriter-dev python3-openpyxl
+  libsimdjson-dev
   poppler-utils
   libbenchmark-dev
   fonts-nanum fonts-nanum-coding fonts-liberation2 fonts-dejavu-core

@@ -207,9 +207,10 @@ QString CommonServices::OpenProcToDataSet(ClientDataSet *dataSet, const QString 
         throw Exception(QStringLiteral("OpenProcToDataSet needs a dataset"));
     QString output = paramValue;
     withServer([&](TServerMethodsClient &client) {
-        const DataSet *rows = client.OpenData(GetSysParam(QStringLiteral("COMPCD")), GetSysParam(QStringLiteral("LANGCD")),
-                                              GetSysParam(QStringLiteral("USERID")), procName, output);
-        dataSet->loadFrom(rows ? *rows : DataSet());
+        DataSet *rows = client.OpenData(GetSysParam(QStringLiteral("COMPCD")), GetSysParam(QStringLiteral("LANGCD")),
+                                        GetSysParam(QStringLiteral("USERID")), procName, output);
+        // The client's table is freed with the client: its rows move over.
+        dataSet->loadFrom(rows ? std::move(*rows) : DataSet());
     });
     return output;
 }

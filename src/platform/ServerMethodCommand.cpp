@@ -8,8 +8,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
+#include <simdjson.h>
+
+#include <cmath>
 #include <initializer_list>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace vrn {
 
@@ -80,52 +87,196 @@ QVariant variantFromJson(const QJsonValue &v)
     return v.toVariant();
 }
 
-QVariant cellFromJson(const QJsonValue &v, FieldType type)
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+// A number as the text QJsonValue::toVariant().toString() makes of it: whole
+// numbers that fit 64 bits as they are, others as the shortest double.
+QString numberText(element v)
 {
-    if (v.isNull() || v.isUndefined())
-        return QVariant();
-    switch (type) {
-    case FieldType::String:
-        return v.isString() ? v.toString() : v.toVariant().toString();
-    case FieldType::Integer:
-        return v.toInteger();
-    case FieldType::Float:
-        return v.toDouble();
-    case FieldType::Boolean:
-        return v.toBool();
-    case FieldType::DateTime:
-        return QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-    case FieldType::Bytes:
-        return QByteArray::fromBase64(v.toString().toLatin1());
-    }
-    return QVariant();
+    if (v.type() == element_type::INT64)
+        return QString::number(int64_t(v));
+    return QString::number(double(v), 'g', QLocale::FloatingPointShortest);
 }
 
-std::unique_ptr<DataSet> tableFromJson(const QJsonValue &value, const QString &where)
+QString stringOf(element v)
 {
-    if (!value.isObject())
-        throw Exception(QStringLiteral("Invalid answer of %1: the table is missing").arg(where));
-    const QJsonObject table = value.toObject();
-    QList<FieldDef> fields;
-    const QJsonArray columns = table.value(QLatin1String("columns")).toArray();
-    fields.reserve(columns.size());
-    for (const QJsonValue &c : columns) {
-        const QJsonObject column = c.toObject();
-        fields.append({column.value(QLatin1String("name")).toString(),
-                       DataSet::typeFromName(column.value(QLatin1String("type")).toString())});
+    const std::string_view text(v);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A value as text the way QJsonValue::toVariant().toString() reads it.
+QString textOf(element v)
+{
+    switch (v.type()) {
+    case element_type::STRING:
+        return stringOf(v);
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE:
+        return numberText(v);
+    case element_type::BOOL:
+        return bool(v) ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return QString();
     }
-    const QJsonArray rows = table.value(QLatin1String("rows")).toArray();
+}
+
+// A whole number as QJsonValue::toInteger() reads it: 0 for a fraction, a
+// number beyond 64 bits and anything that is not a number.
+qint64 integerOf(element v)
+{
+    switch (v.type()) {
+    case element_type::INT64:
+        return int64_t(v);
+    case element_type::DOUBLE: {
+        const double d = double(v);
+        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == std::trunc(d))
+            return qint64(d);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+double doubleOf(element v)
+{
+    switch (v.type()) {
+    case element_type::INT64:
+        return double(int64_t(v));
+    case element_type::UINT64:
+        return double(uint64_t(v));
+    case element_type::DOUBLE:
+        return double(v);
+    default:
+        return 0;
+    }
+}
+
+// Values that a column repeats are made once and shared, as the server's
+// texts and dates mostly repeat; a column of ever new values stops adding
+// to its cache once it is full.
+template <typename T>
+class ValueCache
+{
+public:
+    template <typename Make>
+    T value(std::string_view key, Make make)
+    {
+        const auto found = m_values.find(key);
+        if (found != m_values.end())
+            return found->second;
+        T made = make();
+        if (m_values.size() < maxEntries)
+            m_values.emplace(key, made);
+        return made;
+    }
+
+private:
+    static constexpr size_t maxEntries = 4096;
+    // The keys point into the parsed document, which outlives the cache.
+    std::unordered_map<std::string_view, T> m_values;
+};
+
+struct ColumnReader
+{
+    FieldType type;
+    ValueCache<QString> texts;
+    ValueCache<QDateTime> dates;
+
+    QVariant cell(element v)
+    {
+        if (v.is_null())
+            return QVariant();
+        switch (type) {
+        case FieldType::String:
+            if (v.is_string())
+                return texts.value(std::string_view(v), [&] { return stringOf(v); });
+            return textOf(v);
+        case FieldType::Integer:
+            return integerOf(v);
+        case FieldType::Float:
+            return doubleOf(v);
+        case FieldType::Boolean:
+            return v.is_bool() && bool(v);
+        case FieldType::DateTime:
+            if (v.is_string()) {
+                return dates.value(std::string_view(v),
+                                   [&] { return QDateTime::fromString(stringOf(v), Qt::ISODateWithMs); });
+            }
+            return QDateTime::fromString(QString(), Qt::ISODateWithMs);
+        case FieldType::Bytes:
+            return QByteArray::fromBase64(textOf(v).toLatin1());
+        }
+        return QVariant();
+    }
+};
+
+QString memberText(simdjson::dom::object object, const char *key)
+{
+    element v;
+    return object[key].get(v) == simdjson::SUCCESS && v.is_string() ? stringOf(v) : QString();
+}
+
+// The table form of docs/wire.md; what is not an array where one belongs
+// reads as an empty one, a missing cell as a missing value.
+std::unique_ptr<DataSet> tableFromJson(element value, const QString &where)
+{
+    simdjson::dom::object table;
+    if (value.get(table) != simdjson::SUCCESS)
+        throw Exception(QStringLiteral("Invalid answer of %1: the table is missing").arg(where));
+    QList<FieldDef> fields;
+    std::vector<ColumnReader> readers;
+    simdjson::dom::array columns;
+    if (table["columns"].get(columns) == simdjson::SUCCESS) {
+        fields.reserve(qsizetype(columns.size()));
+        for (element c : columns) {
+            QString name;
+            QString type;
+            simdjson::dom::object column;
+            if (c.get(column) == simdjson::SUCCESS) {
+                name = memberText(column, "name");
+                type = memberText(column, "type");
+            }
+            fields.append({name, DataSet::typeFromName(type)});
+            readers.push_back({fields.constLast().type, {}, {}});
+        }
+    }
     QList<DataRow> data;
-    data.reserve(rows.size());
-    for (const QJsonValue &r : rows) {
-        const QJsonArray cells = r.toArray();
-        DataRow row;
-        row.reserve(fields.size());
-        for (qsizetype i = 0; i < fields.size(); ++i)
-            row.append(cellFromJson(i < cells.size() ? cells.at(i) : QJsonValue(), fields.at(i).type));
-        data.append(std::move(row));
+    simdjson::dom::array rows;
+    if (table["rows"].get(rows) == simdjson::SUCCESS) {
+        data.reserve(qsizetype(rows.size()));
+        for (element r : rows) {
+            DataRow row;
+            row.reserve(fields.size());
+            simdjson::dom::array cells;
+            if (r.get(cells) == simdjson::SUCCESS) {
+                auto cell = cells.begin();
+                for (ColumnReader &reader : readers) {
+                    if (cell != cells.end()) {
+                        row.append(reader.cell(*cell));
+                        ++cell;
+                    } else {
+                        row.append(QVariant());
+                    }
+                }
+            } else {
+                row.resize(fields.size());
+            }
+            data.append(std::move(row));
+        }
     }
     return std::make_unique<DataSet>(std::move(fields), std::move(data));
+}
+
+// Values other than tables are small: they are read as before, through
+// QJsonValue, from their own text.
+QJsonValue smallValue(element v)
+{
+    const std::string text = simdjson::minify(v);
+    const QByteArray wrapped = '[' + QByteArray::fromRawData(text.data(), qsizetype(text.size())) + ']';
+    return QJsonDocument::fromJson(wrapped).array().at(0);
 }
 
 } // namespace
@@ -235,33 +386,34 @@ void ServerMethodCommand::execute()
 
 void ServerMethodCommand::readJsonAnswer(const QByteArray &body)
 {
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    const QJsonValue result = doc.object().value(QLatin1String("result"));
-    if (parseError.error != QJsonParseError::NoError || !result.isArray())
+    simdjson::dom::parser parser;
+    element document;
+    simdjson::dom::array values;
+    if (parser.parse(body.constData(), size_t(body.size())).get(document) != simdjson::SUCCESS
+        || document["result"].get(values) != simdjson::SUCCESS)
         throw Exception(QStringLiteral("Invalid answer of %1: no result").arg(m_text));
-    const QJsonArray values = result.toArray();
 
-    qsizetype next = 0;
+    auto next = values.begin();
     for (CommandParameter &p : m_parameters) {
         if (!p.isOutput())
             continue;
-        if (next >= values.size())
+        if (next == values.end())
             throw Exception(QStringLiteral("Invalid answer of %1: too few results").arg(m_text));
-        const QJsonValue v = values.at(next++);
+        const element v = *next;
+        ++next;
         switch (p.kind()) {
         case ParamKind::Table:
             p.setTable(tableFromJson(v, m_text));
             break;
         case ParamKind::Text:
-            p.setText(v.isNull() ? QString() : v.toVariant().toString());
+            p.setText(v.is_null() ? QString() : textOf(v));
             break;
         case ParamKind::Boolean:
-            p.setBoolean(v.toBool());
+            p.setBoolean(v.is_bool() && bool(v));
             break;
         case ParamKind::Variant:
         case ParamKind::Stream:
-            p.setVariant(variantFromJson(v));
+            p.setVariant(variantFromJson(smallValue(v)));
             break;
         }
     }

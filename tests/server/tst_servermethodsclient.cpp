@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -311,6 +312,9 @@ private slots:
     void wireParameters();
     void resultsByPosition();
     void tableValues();
+    void cellsOfAnotherKind_data();
+    void cellsOfAnotherKind();
+    void repeatedValues();
     void datasetOwnership();
     void streamOwnership();
     void sessionToken();
@@ -533,6 +537,103 @@ void TestServerMethodsClient::tableValues()
     QVERIFY(empty->active());
     QVERIFY(empty->eof());
     QCOMPARE(empty->recordCount(), 0);
+}
+
+// A cell whose JSON kind is not its column's reads as the conversions of
+// the wire's first client did; each case goes in two rows, so that a value
+// read again is read alike.
+void TestServerMethodsClient::cellsOfAnotherKind_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("whole number as text") << "string" << "12" << QVariant(QStringLiteral("12"));
+    QTest::newRow("fraction as text") << "string" << "1.5" << QVariant(QStringLiteral("1.5"));
+    QTest::newRow("whole float as text") << "string" << "2.0" << QVariant(QStringLiteral("2"));
+    QTest::newRow("Boolean as text") << "string" << "true" << QVariant(QStringLiteral("true"));
+    QTest::newRow("array as text") << "string" << "[1]" << QVariant(QString());
+    QTest::newRow("escaped text") << "string" << R"("a\"\u00e9\n\ud83d\ude00")"
+                                  << QVariant(QStringLiteral("a\"é\n😀"));
+    QTest::newRow("whole float as integer") << "integer" << "2.0" << QVariant(qint64(2));
+    QTest::newRow("fraction as integer") << "integer" << "2.5" << QVariant(qint64(0));
+    QTest::newRow("beyond 64 bits as integer") << "integer" << "18446744073709551615" << QVariant(qint64(0));
+    QTest::newRow("smallest integer") << "integer" << "-9223372036854775808"
+                                      << QVariant(std::numeric_limits<qint64>::min());
+    QTest::newRow("text as integer") << "integer" << R"("7")" << QVariant(qint64(0));
+    QTest::newRow("integer as float") << "float" << "3" << QVariant(3.0);
+    QTest::newRow("exponent") << "float" << "-1.25e-3" << QVariant(-0.00125);
+    QTest::newRow("text as float") << "float" << R"("3")" << QVariant(0.0);
+    QTest::newRow("number as Boolean") << "boolean" << "1" << QVariant(false);
+    QTest::newRow("false") << "boolean" << "false" << QVariant(false);
+    QTest::newRow("date alone") << "datetime" << R"("2026-01-02")"
+                                << QVariant(QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+    QTest::newRow("number as date") << "datetime" << "20260102" << QVariant(QDateTime());
+    QTest::newRow("number as bytes") << "bytes" << "5" << QVariant(QByteArray());
+    QTest::newRow("missing") << "float" << "null" << QVariant();
+}
+
+void TestServerMethodsClient::cellsOfAnotherKind()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, cell);
+    QFETCH(QVariant, expected);
+
+    FakeWireServer server;
+    const std::string body = QStringLiteral(R"({"result":["",{"columns":[{"name":"V","type":"%1"}],)"
+                                            R"("rows":[[%2],[%2,"more cells than columns"]]}]})")
+                                 .arg(type, cell)
+                                 .toStdString();
+    server.on("OpenData", [body](const QJsonArray &, httplib::Response &res) {
+        res.set_content(body, "application/json");
+    });
+    vrn::SqlConnection conn;
+    pointAt(conn, server.port());
+    TServerMethodsClient client(&conn);
+    QString param;
+    vrn::DataSet *data = client.OpenData("10", "1", "ADMIN", "P", param);
+    QVERIFY(data);
+    QCOMPARE(data->recordCount(), 2);
+    for (const vrn::DataRow &row : data->rows()) {
+        QCOMPARE(row.size(), 1);
+        QCOMPARE(row.at(0).typeId(), expected.typeId());
+        QCOMPARE(row.at(0), expected);
+    }
+}
+
+// Texts and dates that rows repeat, among ones they do not, each read as
+// its own; rows that are not arrays read as missing values.
+void TestServerMethodsClient::repeatedValues()
+{
+    FakeWireServer server;
+    QJsonArray rows;
+    for (int i = 0; i < 10000; ++i) {
+        rows.append(QJsonArray{QStringLiteral("S%1").arg(i % 7), QStringLiteral("U%1").arg(i),
+                               QStringLiteral("2026-01-%1T10:00:00.000").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                               QStringLiteral("2026-%1").arg(i % 12 + 1, 2, 10, QLatin1Char('0'))});
+    }
+    rows.append(QStringLiteral("not a row"));
+    const QJsonObject table{{"columns", QJsonArray{QJsonObject{{"name", "SHOPCD"}, {"type", "string"}},
+                                                   QJsonObject{{"name", "UNIQUECD"}, {"type", "string"}},
+                                                   QJsonObject{{"name", "SALEDT"}, {"type", "datetime"}},
+                                                   QJsonObject{{"name", "MONTH"}, {"type", "string"}}}},
+                            {"rows", rows}};
+    server.answer("OpenData", {"", table});
+    vrn::SqlConnection conn;
+    pointAt(conn, server.port());
+    TServerMethodsClient client(&conn);
+    QString param;
+    vrn::DataSet *data = client.OpenData("10", "1", "ADMIN", "P", param);
+    QVERIFY(data);
+    QCOMPARE(data->recordCount(), 10001);
+    for (int i = 0; i < 10000; ++i) {
+        const vrn::DataRow &row = data->rows().at(i);
+        QCOMPARE(row.at(0).toString(), QStringLiteral("S%1").arg(i % 7));
+        QCOMPARE(row.at(1).toString(), QStringLiteral("U%1").arg(i));
+        QCOMPARE(row.at(2).toDateTime(), QDateTime(QDate(2026, 1, i % 28 + 1), QTime(10, 0)));
+        QCOMPARE(row.at(3).toString(), QStringLiteral("2026-%1").arg(i % 12 + 1, 2, 10, QLatin1Char('0')));
+    }
+    QCOMPARE(data->rows().constLast(), (vrn::DataRow{QVariant(), QVariant(), QVariant(), QVariant()}));
 }
 
 void TestServerMethodsClient::datasetOwnership()

@@ -1,0 +1,339 @@
+// The data grid with 1,000,000 rows of 10 columns, offscreen, against bare
+// forms of the same work in the same run:
+//
+// 1. Scrolling: page-down steps, each rendered into a picture with grab(), in
+//    frames a second, against a bare QTableView over a trivial model of the
+//    same rows at the same size.
+// 2. Loading: the sign-in's Common.dll reads "PKG_FPS05165.PROC_OPEN_BIGSALE"
+//    (P_ROWS=1000000) into a client dataset with OpenProcToDataSet, as the
+//    module does, and a data grid shows it; against the same request sent by
+//    a bare client that receives the answer's bytes and parses them with a
+//    bare JSON parse (QJsonDocument, and simdjson's DOM). The server makes the
+//    rows anew for each call, for both alike.
+#include "AppServerProcess.h"
+#include "Median.h"
+#include "ShellSession.h"
+#include "UICommon.h"
+#include "UMain.h"
+
+#include <ClientDataSet.h>
+#include <DataGrid.h>
+#include <DataSet.h>
+#include <Exception.h>
+#include <FontSubstitutions.h>
+#include <SqlConnection.h>
+
+#include <QAbstractTableModel>
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMdiArea>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <simdjson.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int rowCount = 1'000'000;
+constexpr int scrollRounds = 5;
+constexpr int stepsPerRound = 100;
+constexpr int loadRounds = 3;
+const QSize viewSize(1280, 800);
+
+vrn::DataSet makeRows()
+{
+    QStringList shops, goods;
+    for (int i = 0; i < 40; ++i)
+        shops.append(QStringLiteral("매장 %1").arg(i, 3, 10, QLatin1Char('0')));
+    for (int i = 0; i < 5000; ++i)
+        goods.append(QStringLiteral("상품 %1").arg(i));
+    const QList<vrn::FieldDef> fields{
+        {QStringLiteral("SHOPNM"), vrn::FieldType::String},   {QStringLiteral("GOODSNM"), vrn::FieldType::String},
+        {QStringLiteral("QTY"), vrn::FieldType::Integer},     {QStringLiteral("PRICE"), vrn::FieldType::Float},
+        {QStringLiteral("SALEDT"), vrn::FieldType::DateTime}, {QStringLiteral("MEMO"), vrn::FieldType::String},
+        {QStringLiteral("CODE"), vrn::FieldType::Integer},    {QStringLiteral("UNIT"), vrn::FieldType::String},
+        {QStringLiteral("AMOUNT"), vrn::FieldType::Integer},  {QStringLiteral("USEYN"), vrn::FieldType::String}};
+    const QDateTime start(QDate(2024, 1, 1), QTime(0, 0));
+    QList<vrn::DataRow> rows;
+    rows.reserve(rowCount);
+    quint32 seed = 20240101;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int i = 0; i < rowCount; ++i) {
+        rows.append({shops.at(int(next() % 40)), goods.at(int(next() % 5000)), qint64(next() % 100000),
+                     double(next() % 1000000) / 100.0, start.addSecs(qint64(next() % 31'536'000)), QString(),
+                     qint64(i), QStringLiteral("EA"), qint64(next() % 1000000),
+                     next() % 2 ? QStringLiteral("Y") : QStringLiteral("N")});
+    }
+    return vrn::DataSet(fields, rows);
+}
+
+// The least a table view needs: the cells as they are, the field names as
+// headers.
+class TrivialModel : public QAbstractTableModel
+{
+public:
+    explicit TrivialModel(const vrn::DataSet &data)
+        : m_data(data)
+    {
+    }
+
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : m_data.recordCount(); }
+    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : m_data.fieldCount(); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return role == Qt::DisplayRole ? m_data.rows().at(index.row()).at(index.column()) : QVariant();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        return orientation == Qt::Horizontal ? QVariant(m_data.fields().at(section).name) : QVariant(section + 1);
+    }
+
+private:
+    const vrn::DataSet &m_data;
+};
+
+// Page-down steps from the top, each painted into a picture of the whole
+// widget; seconds a frame.
+double secondsPerFrame(QWidget *widget, QTableView *view)
+{
+    QScrollBar *bar = view->verticalScrollBar();
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 pixels = 0;
+    for (int i = 0; i < stepsPerRound; ++i) {
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        pixels += widget->grab().width();
+    }
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (pixels != qint64(stepsPerRound) * viewSize.width() || bar->value() == 0)
+        throw vrn::Exception(QStringLiteral("the view did not scroll and paint"));
+    return seconds / stepsPerRound;
+}
+
+void benchScrolling()
+{
+    const vrn::DataSet data = makeRows();
+
+    vrn::DataGrid grid;
+    grid.setDataSet(const_cast<vrn::DataSet *>(&data));
+    grid.resize(viewSize);
+    grid.show();
+
+    TrivialModel model(data);
+    QTableView bare;
+    bare.setModel(&model);
+    bare.resize(viewSize);
+    bare.show();
+    QCoreApplication::processEvents();
+    if (grid.view()->model()->rowCount() != rowCount || bare.model()->rowCount() != rowCount)
+        throw vrn::Exception(QStringLiteral("the views do not hold every row"));
+
+    secondsPerFrame(&grid, grid.view());
+    secondsPerFrame(&bare, &bare);
+    std::vector<double> ours, theirs;
+    for (int r = 0; r < scrollRounds; ++r) {
+        if (r % 2) {
+            theirs.push_back(secondsPerFrame(&bare, &bare));
+            ours.push_back(secondsPerFrame(&grid, grid.view()));
+        } else {
+            ours.push_back(secondsPerFrame(&grid, grid.view()));
+            theirs.push_back(secondsPerFrame(&bare, &bare));
+        }
+    }
+    const double gridFps = 1.0 / Median(ours);
+    const double bareFps = 1.0 / Median(theirs);
+    std::printf("Scrolling %d rows x %d columns at %dx%d, page down and grab(), %d rounds of %d steps, medians\n",
+                data.recordCount(), data.fieldCount(), viewSize.width(), viewSize.height(), scrollRounds,
+                stepsPerRound);
+    std::printf("%-34s grid %8.1f fps   bare QTableView %8.1f fps   ratio %5.2f (grid / bare)\n", "page down",
+                gridFps, bareFps, gridFps / bareFps);
+}
+
+int connectTo(int port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(quint16(port));
+    if (::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(s);
+        throw vrn::Exception(QStringLiteral("cannot connect to port %1").arg(port));
+    }
+    return s;
+}
+
+// One request on a connection of its own, the whole answer read back: its
+// body.
+QByteArray bareCall(int port, const QByteArray &request)
+{
+    const int s = connectTo(port);
+    const auto closeIt = qScopeGuard([s] { ::close(s); });
+    for (qsizetype sent = 0; sent < request.size();) {
+        const ssize_t n = ::send(s, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            throw vrn::Exception(QStringLiteral("send failed"));
+        sent += n;
+    }
+    QByteArray answer(1 << 20, Qt::Uninitialized);
+    qsizetype filled = 0;
+    qsizetype total = 0;
+    for (;;) {
+        if (total == 0) {
+            const qsizetype end = QByteArrayView(answer.constData(), filled).indexOf("\r\n\r\n");
+            if (end >= 0) {
+                const qsizetype at = QByteArrayView(answer.constData(), end).toByteArray().toLower().indexOf(
+                    "\r\ncontent-length:");
+                if (at < 0)
+                    throw vrn::Exception(QStringLiteral("an answer without Content-Length"));
+                total = end + 4 + std::strtoll(answer.constData() + at + 17, nullptr, 10);
+                if (total > answer.size())
+                    answer.resize(total);
+            }
+        }
+        if (total > 0 && filled >= total)
+            break;
+        if (filled == answer.size())
+            answer.resize(answer.size() * 2);
+        const ssize_t n = ::recv(s, answer.data() + filled, size_t(answer.size() - filled), 0);
+        if (n <= 0)
+            throw vrn::Exception(QStringLiteral("the server closed the connection"));
+        filled += n;
+    }
+    if (!answer.startsWith("HTTP/1.1 200 "))
+        throw vrn::Exception(QStringLiteral("the server refused: %1").arg(QString::fromUtf8(answer.left(300))));
+    const qsizetype bodyAt = answer.indexOf("\r\n\r\n") + 4;
+    return answer.sliced(bodyAt, total - bodyAt);
+}
+
+double secondsOf(const std::function<void()> &work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+void benchLoading()
+{
+    vrn::test::AppServerProcess server;
+    if (!server.start())
+        throw vrn::Exception(QStringLiteral("cannot start vrn-appserver: %1").arg(server.errorString()));
+    TShellSession session(QStringLiteral("VRN_POS"));
+    TFMain *main = session.SignIn(server, QStringLiteral("CASHIER1"), QStringLiteral("1234"));
+    main->MDIManager->closeAllSubWindows();
+    QCoreApplication::processEvents();
+
+    const QString procName = QStringLiteral("PKG_FPS05165.PROC_OPEN_BIGSALE");
+    const QString params = QStringLiteral("P_COMPCD=10,P_ROWS=%1").arg(rowCount);
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("_parameters"),
+                                                       QJsonArray{QStringLiteral("10"), QStringLiteral("1"),
+                                                                  QStringLiteral("CASHIER1"), procName, params}}})
+                                .toJson(QJsonDocument::Compact);
+    const QByteArray request = "POST /datasnap/rest/TServerMethods/OpenData HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                               "Content-Type: application/json\r\nX-VRN-Session: "
+        + main->SQLConn->sessionToken().toLatin1() + "\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\n\r\n" + body;
+
+    qint64 answerBytes = 0;
+    const auto shell = [&] {
+        vrn::ClientDataSet rows;
+        vrn::DataGrid grid;
+        grid.resize(viewSize);
+        grid.show();
+        const double seconds = secondsOf([&] {
+            main->Common->OpenProcToDataSet(&rows, procName, params);
+            grid.setDataSet(&rows);
+            QCoreApplication::processEvents();
+        });
+        if (rows.recordCount() != rowCount || grid.view()->model()->rowCount() != rowCount)
+            throw vrn::Exception(QStringLiteral("the grid shows %1 rows").arg(grid.view()->model()->rowCount()));
+        return seconds;
+    };
+    const auto bareQt = [&] {
+        return secondsOf([&] {
+            const QByteArray answer = bareCall(server.port(), request);
+            answerBytes = answer.size();
+            const QJsonDocument document = QJsonDocument::fromJson(answer);
+            if (document.object().value(QLatin1String("result")).toArray().at(1).toObject().value(QLatin1String("rows"))
+                    .toArray().size() != rowCount)
+                throw vrn::Exception(QStringLiteral("the bare parse found another row count"));
+        });
+    };
+    simdjson::dom::parser parser;
+    const auto bareSimd = [&] {
+        return secondsOf([&] {
+            const QByteArray answer = bareCall(server.port(), request);
+            const simdjson::padded_string padded(answer.constData(), size_t(answer.size()));
+            const simdjson::dom::element document = parser.parse(padded);
+            if (document["result"].at(1)["rows"].get_array().size() != size_t(rowCount))
+                throw vrn::Exception(QStringLiteral("the bare parse found another row count"));
+        });
+    };
+
+    shell();
+    bareQt();
+    bareSimd();
+    std::vector<double> ours, qt, simd;
+    for (int r = 0; r < loadRounds; ++r) {
+        ours.push_back(shell());
+        qt.push_back(bareQt());
+        simd.push_back(bareSimd());
+    }
+    const double oursS = Median(ours);
+    const double qtS = Median(qt);
+    const double simdS = Median(simd);
+    std::printf("\nLoading %s, P_ROWS=%d (%lld answer bytes), %d rounds, medians\n", qPrintable(procName), rowCount,
+                answerBytes, loadRounds);
+    std::printf("%-44s %8.0f ms\n", "OpenProcToDataSet into a grid, shown", oursS * 1e3);
+    std::printf("%-44s %8.0f ms   ratio %5.2f (target <= 2)\n", "bare HTTP and QJsonDocument parse", qtS * 1e3,
+                oursS / qtS);
+    std::printf("%-44s %8.0f ms   ratio %5.2f (target <= 2)\n", "bare HTTP and simdjson DOM parse", simdS * 1e3,
+                oursS / simdS);
+}
+
+int run()
+{
+    vrn::installFontSubstitutions();
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool all = arguments.size() < 2;
+    if (all || arguments.contains(QLatin1String("scroll")))
+        benchScrolling();
+    if (all || arguments.contains(QLatin1String("load")))
+        benchLoading();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return RunOffscreenBenchmark(argc, argv, run);
+}
