@@ -7,6 +7,7 @@
 #include "GridLayoutRules.h"
 #include "NameValueList.h"
 #include "UICommon.h"
+#include "LiteButton.h"
 #include "LiteLabel.h"
 #include "LitePanel.h"
 #include "TextEdit.h"
@@ -361,14 +362,19 @@ private slots:
         QVERIFY(!m_bench->Main()->CDSList->active());
     }
 
-    // The initial layout command brings a list of the running program back
-    // to its layout as the program opened: what the real Common.dll recorded
-    // when the loader registered the form. A grid the form did not have then
-    // has no initial layout and stays as it is.
+    // The initial layout command brings a program's list back to its layout
+    // as the program opened and first filled it: what the real Common.dll
+    // recorded when the loader registered the form. A grid the form did not
+    // have then has no initial layout and stays as it is.
     void initialLayout()
     {
-        auto *grid = m_child->FDLLForm->findChild<vrn::DataGrid *>(QStringLiteral("GridMessage"));
-        QVERIFY(grid && grid->dataSet() && grid->dataSet()->fieldCount() >= 3);
+        m_bench->Main()->LoadLib(QStringLiteral("PS05190"), 0, QString(), true, false, true);
+        TFChild *child = m_bench->ActiveChild();
+        QVERIFY(child && child->FDLLForm);
+        QTest::mouseClick(child->BtnOpen, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        auto *grid = child->FDLLForm->findChild<vrn::DataGrid *>(QStringLiteral("GridMain"));
+        QVERIFY(grid && grid->model()->rowCount() > 0 && grid->dataSet()->fieldCount() >= 3);
         const QByteArray design = grid->saveLayout();
         const QList<int> order = grid->shownColumns();
         grid->view()->setFocus(Qt::OtherFocusReason);
@@ -380,14 +386,19 @@ private slots:
         grid->sortByColumn(order.at(2), false);
         grid->setGroupColumns({order.at(2)});
         QVERIFY(grid->saveLayout() != design);
-        run(m_child->MenuInitSetGrid);
+        run(child->MenuInitSetGrid);
         QCOMPARE(m_messages, QStringList{kInitial});
         QCOMPARE(grid->shownColumns(), order);
         QCOMPARE(QString::fromUtf8(grid->saveLayout()), QString::fromUtf8(design));
 
-        vrn::DataGrid *later = newGrid(QStringLiteral("GrdLater"));
+        auto *later = new vrn::DataGrid(child->FDLLForm);
+        later->setObjectName(QStringLiteral("GrdLater"));
+        later->setDataSet(m_rows.get());
         later->setColumnWidth(0, 155);
-        run(m_child->MenuInitSetGrid);
+        later->show();
+        later->view()->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        run(child->MenuInitSetGrid);
         QCOMPARE(m_messages, (QStringList{kInitial, kInitial}));
         QCOMPARE(later->columnWidth(0), 155);
     }
