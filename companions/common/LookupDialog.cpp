@@ -16,7 +16,6 @@
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -116,10 +115,6 @@ LookupDialog::LookupDialog(const DataSet &rows, int shownColumns, const QString 
     ok->setObjectName(QStringLiteral("BtnOK"));
     auto *cancel = new QPushButton(textOf(QStringLiteral("Cancel")), this);
     cancel->setObjectName(QStringLiteral("BtnCancel"));
-    // Enter belongs to the dialog's choice wherever the focus is but on a
-    // button.
-    for (QPushButton *button : {ok, cancel})
-        button->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &LookupDialog::choose);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
@@ -133,9 +128,9 @@ LookupDialog::LookupDialog(const DataSet &rows, int shownColumns, const QString 
     layout->addWidget(m_emptyLine);
     layout->addLayout(buttons);
 
-    connect(m_filter, &QLineEdit::textChanged, this, &LookupDialog::applyFilter);
     m_filter->setText(filter);
     applyFilter(m_filter->text());
+    connect(m_filter, &QLineEdit::textChanged, this, &LookupDialog::applyFilter);
     fitToColumns();
     m_filter->setFocus(Qt::OtherFocusReason);
 }
@@ -219,6 +214,8 @@ bool LookupDialog::eventFilter(QObject *watched, QEvent *event)
 
 void LookupDialog::keyPressEvent(QKeyEvent *event)
 {
+    // A focused button takes Enter itself; here it comes from the filter or
+    // the grid, and chooses rather than pressing a default button.
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 #include <functional>

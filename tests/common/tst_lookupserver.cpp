@@ -246,6 +246,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("Esc") << "esc";
         QTest::newRow("Cancel button") << "cancel";
+        QTest::newRow("Enter on the focused Cancel button") << "cancel by Enter";
         QTest::newRow("Enter with no row shown, then Esc") << "no row";
     }
 
@@ -259,8 +260,14 @@ private slots:
         bool stayedOpen = false;
         answer([&](QDialog *dialog) {
             auto *filter = dialog->findChild<QLineEdit *>(QStringLiteral("EdtFilter"));
+            auto *cancelButton = dialog->findChild<QPushButton *>(QStringLiteral("BtnCancel"));
             if (how == u"cancel") {
-                dialog->findChild<QPushButton *>(QStringLiteral("BtnCancel"))->click();
+                cancelButton->click();
+                return;
+            }
+            if (how == u"cancel by Enter") {
+                cancelButton->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(cancelButton, Qt::Key_Return);
                 return;
             }
             if (how == u"no row") {
