@@ -12,6 +12,7 @@
 #include <PivotEngine.h>
 #include <PivotGrid.h>
 
+#include <QAction>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -350,6 +351,9 @@ void GridPrint::preview(QWidget *parent, const QString &caption) const
             QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
         }
     });
+    // The page as wide as the window, so that its text reads at once.
+    if (auto *fitWidth = dialog.findChild<QAction *>(QStringLiteral("fitWidthAction")))
+        fitWidth->trigger();
     QRect area;
     if (parent)
         area = parent->window()->frameGeometry();

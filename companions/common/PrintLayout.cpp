@@ -3,6 +3,7 @@
 #include <Exception.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace vrn::common {
 
@@ -21,24 +22,12 @@ PrintLayout::PrintLayout(const PrintMetrics &metrics, const QList<int> &columnWi
         throw Exception(QStringLiteral("The print layout needs one keep-with-next flag a row"));
 
     qint64 total = 0;
-    for (const int width : columnWidths)
-        total += std::max(width, 0);
-    if (total > metrics.pageWidth) {
-        m_scale = double(metrics.pageWidth) / double(total);
-        // Edges rounded from the running sum, so that no rounding adds up
-        // and the last edge is the page's.
-        qint64 sum = 0;
-        int edge = 0;
-        for (const int width : columnWidths) {
-            sum += std::max(width, 0);
-            const int next = int(sum * metrics.pageWidth / total);
-            m_widths.append(next - edge);
-            edge = next;
-        }
-    } else {
-        for (const int width : columnWidths)
-            m_widths.append(std::max(width, 0));
+    for (const int width : columnWidths) {
+        m_widths.append(std::max(width, 0));
+        total += m_widths.last();
     }
+    if (total > metrics.pageWidth)
+        narrowToPage(metrics.pageWidth);
 
     int start = 0;
     do {
@@ -54,6 +43,40 @@ PrintLayout::PrintLayout(const PrintMetrics &metrics, const QList<int> &columnWi
         }
         start = end;
     } while (start < m_rowCount);
+}
+
+void PrintLayout::narrowToPage(int pageWidth)
+{
+    // The widest columns give up width first, down to a common width, so
+    // that columns of a few characters keep theirs: the common width is the
+    // largest with which the columns fill the page.
+    std::vector<int> sorted(m_widths.begin(), m_widths.end());
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    qint64 rest = 0;
+    for (const int width : sorted)
+        rest += width;
+    int common = 0;
+    for (size_t k = 1; k <= sorted.size(); ++k) {
+        rest -= sorted[k - 1];
+        common = int(std::max<qint64>(pageWidth - rest, 0) / qint64(k));
+        if (k == sorted.size() || common >= sorted[k])
+            break;
+    }
+    int spare = pageWidth;
+    for (int &width : m_widths) {
+        width = std::min(width, common);
+        spare -= width;
+    }
+    // What the division left over goes a pixel each to the first narrowed
+    // columns.
+    for (int &width : m_widths) {
+        if (spare <= 0)
+            break;
+        if (width == common) {
+            ++width;
+            --spare;
+        }
+    }
 }
 
 int PrintLayout::tableWidth() const

@@ -20,8 +20,8 @@ struct PrintMetrics
     int rowHeight = 0;
 };
 
-// How a table goes onto pages, without painting: the columns, wider than the
-// page, scaled down to its width; as many rows a page as fit between the
+// How a table goes onto pages, without painting: columns wider together than
+// the page narrowed to its width, the widest first; as many rows a page as fit between the
 // headers and the foot, except that a row that keeps with the next one (an
 // open group's caption) does not end a page while rows before it can. There
 // is at least one page, which for no rows holds the headers alone.
@@ -34,9 +34,9 @@ public:
                 const std::vector<bool> &keepWithNext = {});
 
     const PrintMetrics &metrics() const { return m_metrics; }
-    // 1 when the columns fit; their widths then stay as given.
-    double columnScale() const { return m_scale; }
-    // Scaled so that, when scaled at all, they fill the page width exactly.
+    // As given when they fit; otherwise every column wider than a common
+    // width is narrowed to it (a pixel more for the first of them when the
+    // page width does not divide), and together they fill the page width.
     const QList<int> &columnWidths() const { return m_widths; }
     int tableWidth() const;
     // Most rows a page holds.
@@ -53,8 +53,9 @@ public:
     int footTop() const { return m_metrics.pageHeight - m_metrics.footHeight; }
 
 private:
+    void narrowToPage(int pageWidth);
+
     PrintMetrics m_metrics;
-    double m_scale = 1.0;
     QList<int> m_widths;
     int m_rowsPerPage = 0;
     int m_rowCount = 0;

@@ -62,6 +62,8 @@ private:
     void RenderPivotGrid();
     // A shop list grouped by two columns, and a column's value list open.
     void RenderModuleGrids();
+    // The print preview of the sales list grouped by day.
+    void RenderPrintPreview();
 
     // The next modal dialog is saved under this name and answered so.
     void ExpectModal(const QString &name, int result);

@@ -170,10 +170,14 @@ void TestGridPrint::layout_data()
     QTest::newRow("room for one row") << 240 << narrow << 3 << QList<int>{} << 1 << QList<int>{0, 1, 2} << narrow;
     QTest::newRow("columns as wide as the page") << 1000 << QList<int>{400, 600} << 1 << QList<int>{} << 20
                                                  << QList<int>{0} << QList<int>{400, 600};
-    QTest::newRow("very wide columns") << 1000 << QList<int>{1000, 2000, 1000} << 1 << QList<int>{} << 20
-                                       << QList<int>{0} << QList<int>{250, 500, 250};
-    QTest::newRow("scaled widths fill the page") << 1000 << QList<int>{700, 700, 701} << 1 << QList<int>{} << 20
-                                                 << QList<int>{0} << QList<int>{333, 333, 334};
+    QTest::newRow("one very wide column gives way") << 1000 << QList<int>{100, 2000, 300, 50} << 1 << QList<int>{}
+                                                    << 20 << QList<int>{0} << QList<int>{100, 550, 300, 50};
+    QTest::newRow("the two widest narrowed alike") << 1000 << QList<int>{600, 100, 700} << 1 << QList<int>{} << 20
+                                                   << QList<int>{0} << QList<int>{450, 100, 450};
+    QTest::newRow("all very wide") << 1000 << QList<int>{1000, 2000, 1000} << 1 << QList<int>{} << 20
+                                   << QList<int>{0} << QList<int>{334, 333, 333};
+    QTest::newRow("a pixel left over") << 1000 << QList<int>{500, 100, 500, 99} << 1 << QList<int>{} << 20
+                                       << QList<int>{0} << QList<int>{401, 100, 400, 99};
     QTest::newRow("no columns") << 1000 << QList<int>{} << 2 << QList<int>{} << 20 << QList<int>{0} << QList<int>{};
     QTest::newRow("open group's caption goes to its rows")
         << 1000 << narrow << 30 << QList<int>{0, 19} << 20 << QList<int>{0, 19} << narrow;
