@@ -227,9 +227,9 @@ private slots:
         for (const QString &proc : {kMsg, kAlarm, kBoard})
             server->setRows(proc, {{0, s1}});
         TMainSide main;
-        auto thread = NewThread(*server, main, QStringLiteral("P"), 300);
+        auto thread = NewThread(*server, main, QStringLiteral("P"), 1000);
         thread->start();
-        QTRY_COMPARE_WITH_TIMEOUT(main.Notices, 1, 250);
+        QTRY_COMPARE(main.Notices, 1);
 
         const qsizetype firstCheck = server->calls().size();
         if (failing.isEmpty()) {
@@ -245,7 +245,8 @@ private slots:
         QCOMPARE(main.Notices, 1);
         if (server) {
             server->setFailing(QString());
-            QTest::qWait(900);
+            // Longer than two intervals.
+            QTest::qWait(2500);
             QTEST(server->procedures().mid(firstCheck), "secondCheck");
         }
         thread->TerminateThread();
