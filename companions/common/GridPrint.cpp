@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 
@@ -344,6 +345,10 @@ void GridPrint::preview(QWidget *parent, const QString &caption) const
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
         if (failure)
             return;
+        // Every page is painted before the preview shows one, which for a
+        // large grid takes a while.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         try {
             print(*target);
         } catch (...) {

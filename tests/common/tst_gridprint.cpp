@@ -10,6 +10,7 @@
 #include <ModalRun.h>
 #include <PivotGrid.h>
 
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -500,6 +501,8 @@ void TestGridPrint::previewRaisesWhatPaintingRaised()
     });
     QCOMPARE(errorOf([&] { print.preview(nullptr, QStringLiteral("인쇄")); }), QStringLiteral("no such row"));
     QVERIFY(closedByItself);
+    // The wait cursor of the painting is gone with it.
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestGridPrint)
