@@ -33,7 +33,6 @@ class GridPrint
 public:
     explicit GridPrint(PrintTable table);
 
-    const PrintTable &table() const { return m_table; }
     // The layout on the printer's page as it is set up now.
     PrintLayout layout(QPrinter &printer) const;
     // Paints every page and returns how many; raises vrn::Exception when the
