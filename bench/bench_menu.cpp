@@ -123,7 +123,7 @@ double BuildOnce(TFMain &main, const vrn::DataSet &recent)
 {
     QElapsedTimer clock;
     clock.start();
-    main.MainMenu()->BuildMenuBar(*main.CDSMenu, recent);
+    main.MainMenu()->BuildMenuBar(*main.CDSMenu, vrn::DataSet(), recent);
     const double elapsed = double(clock.nsecsElapsed()) / 1e6;
     // The entries of the build before go once no click is being handled,
     // after the new menus' polish requests, as in the event loop.
@@ -165,7 +165,7 @@ int run()
             std::printf("100000 rows against 10000 rows: %5.2f times  (target < 10; 10000 rows target < 50 ms)\n",
                         buildMs / perRow10k);
     }
-    main.MainMenu()->BuildMenuBar(vrn::DataSet(), recent);
+    main.MainMenu()->BuildMenuBar(vrn::DataSet(), vrn::DataSet(), recent);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
