@@ -202,7 +202,9 @@ public:
     QString text(int code) const
     {
         const int row = m_firstRows[size_t(code)];
-        if (code == m_nullCode)
+        // The dataset may have been reloaded since the table was made; a row
+        // that is gone reads as empty until the next rebuild.
+        if (code == m_nullCode || row >= m_data.recordCount())
             return QString();
         if (m_interval != PivotInterval::Value)
             return intervalKeyText(m_keys[size_t(code)], m_interval);
@@ -391,6 +393,14 @@ PivotEngine::PivotEngine(const DataSet *dataSet)
 }
 
 PivotEngine::~PivotEngine() = default;
+
+void PivotEngine::setDataSet(const DataSet *dataSet)
+{
+    m_dataSet = dataSet;
+    m_results = std::make_unique<Results>();
+    m_results->rows.buildLines(true);
+    m_results->columns.buildLines(true);
+}
 
 void PivotEngine::setFilter(int field, const GridColumnFilter &filter)
 {
@@ -637,9 +647,9 @@ QVariant PivotEngine::value(int rowNode, int columnNode, int data) const
     case PivotAggregate::Average:
         return a.count == 0 ? QVariant() : QVariant(a.sum / double(a.count));
     case PivotAggregate::Min:
-        return a.minRow < 0 ? QVariant() : m_dataSet->cell(a.minRow, d.field);
+        return a.minRow < 0 || a.minRow >= m_dataSet->recordCount() ? QVariant() : m_dataSet->cell(a.minRow, d.field);
     case PivotAggregate::Max:
-        return a.maxRow < 0 ? QVariant() : m_dataSet->cell(a.maxRow, d.field);
+        return a.maxRow < 0 || a.maxRow >= m_dataSet->recordCount() ? QVariant() : m_dataSet->cell(a.maxRow, d.field);
     }
     return QVariant();
 }

@@ -79,7 +79,8 @@ public:
     ~PivotEngine();
 
     const DataSet *dataSet() const { return m_dataSet; }
-    void setDataSet(const DataSet *dataSet) { m_dataSet = dataSet; }
+    // Empties the table until the next rebuild.
+    void setDataSet(const DataSet *dataSet);
 
     const QList<PivotAxisField> &rowFields() const { return m_rowFields; }
     void setRowFields(QList<PivotAxisField> fields) { m_rowFields = std::move(fields); }

@@ -253,6 +253,28 @@ private slots:
         QCOMPARE(engine.value(0, 0, 1).toLongLong(), 46);
     }
 
+    // Rows reloaded fewer before the table is made again read as empty
+    // headers and values rather than out of range.
+    void rowsReloadedBeforeTheRebuild()
+    {
+        DataSet data = sales();
+        PivotEngine engine(&data);
+        engine.setRowFields({{Shop}});
+        engine.setDataFields({{Price, PivotAggregate::Max}});
+        engine.rebuild();
+        const QStringList before = tableText(engine);
+        QCOMPARE(before.at(2), QStringLiteral("B|4"));
+        while (data.recordCount() > 1) {
+            data.open();
+            data.deleteRecord();
+        }
+        const QStringList after = tableText(engine);
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after.at(2), QStringLiteral("|"));
+        engine.rebuild();
+        QCOMPARE(tableText(engine), (QStringList{"SHOP|Max of PRICE", "B|1", "Grand Total|1"}));
+    }
+
     void layoutRoundTrip()
     {
         PivotLayout layout;
