@@ -66,6 +66,9 @@ DataGrid::DataGrid(QWidget *parent)
     rows->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
 
     QHeaderView *header = m_view->horizontalHeader();
+    // As tall as a row: the header's own hint counts the Latin face only and
+    // cuts Hangul drawn in a taller fallback font.
+    header->setMinimumHeight(rows->defaultSectionSize());
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
     header->setHighlightSections(false);

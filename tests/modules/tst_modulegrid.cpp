@@ -71,6 +71,8 @@ private slots:
     // change; the stretch field takes the width left over.
     void hiddenAndStretchedFields()
     {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         m_grid->hideField(QStringLiteral("GOODSCD"));
         m_grid->setStretchField(QStringLiteral("GOODSNM"));
         QVERIFY(!m_grid->isColumnVisible(0));
@@ -82,7 +84,8 @@ private slots:
         m_rows->reload(goods());
         QCOMPARE(view()->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
         QCOMPARE(view()->horizontalHeader()->sectionResizeMode(2), QHeaderView::Interactive);
-        QVERIFY(m_grid->columnWidth(2) >= 72);
+        // The last column as wide as the others, though it stretched first.
+        QVERIFY2(m_grid->columnWidth(2) >= 72, qPrintable(QString::number(m_grid->columnWidth(2))));
     }
 
     // The selected record is the dataset's row, before and after a sort,

@@ -391,6 +391,18 @@ private slots:
         QVERIFY(grid.options().testFlag(DataGrid::QuickColumnCustomization));
     }
 
+    // Hangul in a fallback font is taller than the header's own hint.
+    void headerAsTallAsARow()
+    {
+        DataSet data = goods();
+        DataGrid grid;
+        grid.setDataSet(&data);
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(grid.view()->horizontalHeader()->height() >= grid.view()->verticalHeader()->defaultSectionSize());
+    }
+
     void filterPopupListsValuesAndFilters()
     {
         DataSet data = goods();

@@ -117,8 +117,11 @@ void TModuleGrid::followDataSet()
 
 void TModuleGrid::fitColumns()
 {
-    // A stretched section takes no width of its own.
-    view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // A stretched section takes no width of its own, and the last one gets
+    // back the width it had before it stretched.
+    QHeaderView *header = view()->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
     bestFit();
     const int stretchColumn = FStretchField.isEmpty() ? -1 : FDataSet->fieldIndex(FStretchField);
     for (int column = 0; column < FDataSet->fieldCount(); ++column) {
