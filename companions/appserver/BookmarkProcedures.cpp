@@ -339,6 +339,12 @@ void BookmarkProcedures::seedDemo(QSqlDatabase &db)
     };
     const QString updateDt = now();
     for (const auto &[compCd, userId] : users) {
+        // The demo of an older database that is seeded again leaves the
+        // bookmarks its users have.
+        QSqlQuery has = Database::exec(db, QStringLiteral("SELECT 1 FROM VRN_BOOKMARK WHERE COMPCD = ? AND USERID = ?"),
+                                       {QLatin1String(compCd), QLatin1String(userId)});
+        if (has.next())
+            continue;
         int seqNo = 0;
         for (const DemoBookmark &b : bookmarks) {
             const bool folder = b.folderNm != nullptr;
