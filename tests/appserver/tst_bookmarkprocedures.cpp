@@ -279,6 +279,20 @@ private slots:
         QCOMPARE(menuRows(*m_fixture, "CASHIER1"), QStringList{"PS05190 = 1 N"});
     }
 
+    // A database seeded again as an older one keeps a user's own
+    // bookmarks; a user without any gets the demo's.
+    void seededAgain()
+    {
+        m_fixture->run(saveBookConf, confParams(data({"1 N PS05190 ROOT 1 -"})), "CASHIER1");
+        m_fixture->exec("DELETE FROM VRN_BOOKMARK WHERE USERID = 'CASHIER2'");
+        for (const char *table : {"VRN_PROGRAM", "VRN_PGMBTN", "VRN_MENU", "VRN_MENUAUTH", "VRN_RECENTPGM", "VRN_SHOP",
+                                  "VRN_NOTICE", "VRN_NOTICEREAD", "VRN_STOCK", "VRN_SALE"})
+            m_fixture->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        m_fixture->prepareAgain();
+        QCOMPARE(menuRows(*m_fixture, "CASHIER1"), QStringList{"PS05190 = 1 N"});
+        QCOMPARE(menuRows(*m_fixture, "CASHIER2"), demoMenu);
+    }
+
     // A failure while the rows are written leaves the old rows.
     void failedSaveKeepsTheRows()
     {
