@@ -240,11 +240,15 @@ void PivotView::paintEvent(QPaintEvent *)
     }
     painter.restore();
 
-    // Row headers: a group runs down over the lines of its members.
+    // Row headers: a group runs down over the lines of its members, and a
+    // total's caption across the empty header cells after it.
+    const auto emptyTotal = [&](int row, int column) {
+        const PivotEngine::Cell cell = engine.cell(row, column);
+        return cell.total && cell.group < 0 && cell.text.isEmpty();
+    };
     painter.save();
     painter.setClipRect(QRect(0, fixedH, fixedW, area.height()));
     for (int column = 0; column < headerColumns; ++column) {
-        const int width = m_lefts[size_t(column) + 1] - m_lefts[size_t(column)];
         for (int row = firstRow; row < lastRow;) {
             int start = row;
             while (start > headerRows && engine.cell(start, column).repeated)
@@ -252,7 +256,15 @@ void PivotView::paintEvent(QPaintEvent *)
             int end = row + 1;
             while (end < tableRows && engine.cell(end, column).repeated)
                 ++end;
-            draw(QRect(x(column), y(start), width, (end - start) * rh), engine.cell(start, column));
+            const PivotEngine::Cell cell = engine.cell(start, column);
+            int last = column + 1;
+            if (cell.total && !cell.text.isEmpty()) {
+                while (last < headerColumns && emptyTotal(start, last))
+                    ++last;
+            }
+            const bool covered = column > 0 && emptyTotal(row, column) && engine.cell(row, column - 1).total;
+            if (!covered)
+                draw(QRect(x(column), y(start), m_lefts[size_t(last)] - m_lefts[size_t(column)], (end - start) * rh), cell);
             row = end;
         }
     }
