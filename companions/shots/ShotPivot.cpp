@@ -64,6 +64,7 @@ void TShotSession::RenderPivotGrid()
     pivot->addRowField(QStringLiteral("CATEGORY"));
     pivot->bestFit();
     SettlePivot(main);
+    Save(main, QStringLiteral("pivot-nested"));
     vrn::GridFilterPopup *popup = pivot->showFilterPopup(QStringLiteral("SHOPCD"));
     if (!popup)
         throw vrn::Exception(QStringLiteral("the summary's value list did not open"));

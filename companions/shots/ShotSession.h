@@ -58,7 +58,7 @@ private:
     // The look-up over the company list, and with a filter that none passes.
     void RenderLookup();
     // The daily sales screen's summary by shop and month, then nested by
-    // category with a field's value list open.
+    // category, and with a field's value list open.
     void RenderPivotGrid();
     // A shop list grouped by two columns, and a column's value list open.
     void RenderModuleGrids();
