@@ -317,12 +317,12 @@ void TMainMenu::CreateMainMenu()
     const QString paramString = MenuParams();
     common->OpenProcToDataSet(FWindow.CDSMenu, QStringLiteral("PKG_FMAIN.PROC_OPEN_MENULIST"), paramString);
     common->OpenProcToDataSet(FWindow.CDSList, QStringLiteral("PKG_FMAIN.PROC_OPEN_RECENTPGM"), paramString);
-    // Loaded before the bar is touched, so that its error leaves the menu too.
-    OpenBookmarks();
     const auto closeLists = qScopeGuard([this] {
         FWindow.CDSBook->close();
         FWindow.CDSList->close();
     });
+    // Loaded before the bar is touched, so that its error leaves the menu too.
+    OpenBookmarks();
     BuildMenuBar(*FWindow.CDSMenu, *FWindow.CDSBook, *FWindow.CDSList);
 }
 

@@ -222,6 +222,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(bar(), before);
         QCOMPARE(m_window->FRecentMenuItem, recent);
+        QVERIFY(!m_window->CDSList->active());
+        QVERIFY(!m_window->CDSBook->active());
     }
 
     // The bookmark submenu from its rows: folders hold the rows one level
