@@ -83,6 +83,7 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
     PasswordProcedures::registerAll(procedures);
     StartUpProcedures::registerAll(procedures);
     MenuProcedures::registerAll(procedures);
+    BookmarkProcedures::registerAll(procedures);
     NoticeProcedures::registerAll(procedures);
     NoticeProgramProcedures::registerAll(procedures);
     ShopProcedures::registerAll(procedures);
@@ -102,7 +103,6 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
         sigwait(&stopSignals, &signal);
         server.stop();
     });
-    BookmarkProcedures::registerAll(procedures);
 
     std::printf("vrn-appserver listening on 127.0.0.1:%d\n", port);
     std::fflush(stdout);

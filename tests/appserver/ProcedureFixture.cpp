@@ -31,9 +31,9 @@ ProcedureFixture::ProcedureFixture()
     PasswordProcedures::registerAll(m_registry);
     StartUpProcedures::registerAll(m_registry);
     MenuProcedures::registerAll(m_registry);
+    BookmarkProcedures::registerAll(m_registry);
     NoticeProcedures::registerAll(m_registry);
     NoticeProgramProcedures::registerAll(m_registry);
-    BookmarkProcedures::registerAll(m_registry);
     ShopProcedures::registerAll(m_registry);
     GridInfoProcedures::registerAll(m_registry);
     BigSaleProcedures::registerAll(m_registry);
