@@ -336,6 +336,10 @@ void GridPrint::preview(QWidget *parent, const QString &caption) const
     printer.setDocName(m_table.title);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    // A table that an upright page narrows by more than one column (a
+    // stretched column alone gives way well) starts across the page.
+    if (layout(printer).narrowedColumns() > 1)
+        printer.setPageOrientation(QPageLayout::Landscape);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(caption);
     // The pages are painted from within the dialog's own event handling,

@@ -64,7 +64,10 @@ void PrintLayout::narrowToPage(int pageWidth)
     }
     int spare = pageWidth;
     for (int &width : m_widths) {
-        width = std::min(width, common);
+        if (width > common) {
+            width = common;
+            ++m_narrowed;
+        }
         spare -= width;
     }
     // What the division left over goes a pixel each to the first narrowed

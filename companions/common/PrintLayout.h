@@ -38,6 +38,8 @@ public:
     // width is narrowed to it (a pixel more for the first of them when the
     // page width does not divide), and together they fill the page width.
     const QList<int> &columnWidths() const { return m_widths; }
+    // How many columns are narrower than given.
+    int narrowedColumns() const { return m_narrowed; }
     int tableWidth() const;
     // Most rows a page holds.
     int rowsPerPage() const { return m_rowsPerPage; }
@@ -57,6 +59,7 @@ private:
 
     PrintMetrics m_metrics;
     QList<int> m_widths;
+    int m_narrowed = 0;
     int m_rowsPerPage = 0;
     int m_rowCount = 0;
     std::vector<int> m_pageStarts;

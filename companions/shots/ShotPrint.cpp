@@ -1,9 +1,13 @@
 #include "ShotSession.h"
 
+#include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "DataSet.h"
 #include "Exception.h"
 #include "LiteButton.h"
+#include "PivotGrid.h"
+#include "PivotView.h"
+#include "TextEdit.h"
 #include "UChild.h"
 #include "UMDIManager.h"
 #include "UMain.h"
@@ -12,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -47,4 +52,38 @@ void TShotSession::RenderPrintPreview()
     if (!FExpectedNames.isEmpty())
         throw vrn::Exception(QStringLiteral("the print preview did not open"));
     grid->setGroupColumns({});
+
+    // The daily sales screen's summary by shop and month; the demo menu
+    // lists the screen switched off.
+    main->MDIManager->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    vrn::ClientDataSet *menu = main->CDSMenu;
+    const int pgmId = menu->fieldIndex(QStringLiteral("PGMID"));
+    const int useYn = menu->fieldIndex(QStringLiteral("USEYN"));
+    for (int row = 0; row < menu->recordCount(); ++row) {
+        if (menu->rows().at(row).value(pgmId).toString() == u"PS05165")
+            menu->setValue(row, useYn, QStringLiteral("Y"));
+    }
+    main->LoadLib(QStringLiteral("PS05165"), 0, QString(), true, false, true);
+    QCoreApplication::processEvents();
+    tab = main->MDIManager->activeSubWindow();
+    child = tab ? qobject_cast<TFChild *>(tab->widget()) : nullptr;
+    QWidget *form = child ? child->FDLLForm : nullptr;
+    auto *pivot = form ? form->findChild<vrn::PivotGrid *>(QStringLiteral("PvtSummary")) : nullptr;
+    auto *pages = form ? form->findChild<QTabWidget *>(QStringLiteral("PgcMain")) : nullptr;
+    auto *rows = form ? form->findChild<vrn::TextEdit *>(QStringLiteral("EdtRows")) : nullptr;
+    if (!pivot || !pages || !rows)
+        throw vrn::Exception(QStringLiteral("the daily sales screen did not open with its summary"));
+    rows->setText(QStringLiteral("2000"));
+    QTest::mouseClick(child->BtnOpen, Qt::LeftButton);
+    pages->setCurrentWidget(pivot->parentWidget());
+    pivot->view()->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    child->ChildPopupPopup();
+    if (!child->MenuPrint->isEnabled())
+        throw vrn::Exception(QStringLiteral("Print is not enabled for the summary"));
+    ExpectModal(QStringLiteral("print-preview-pivot"), QDialog::Rejected);
+    child->MenuPrint->trigger();
+    if (!FExpectedNames.isEmpty())
+        throw vrn::Exception(QStringLiteral("the summary's print preview did not open"));
 }

@@ -62,7 +62,8 @@ private:
     void RenderPivotGrid();
     // A shop list grouped by two columns, and a column's value list open.
     void RenderModuleGrids();
-    // The print preview of the sales list grouped by day.
+    // The print previews of the sales list grouped by day and of the daily
+    // sales summary.
     void RenderPrintPreview();
 
     // The next modal dialog is saved under this name and answered so.

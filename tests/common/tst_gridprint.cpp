@@ -135,6 +135,7 @@ private slots:
     void pdfPages_data();
     void pdfPages();
 
+    void previewThroughModalRun_data();
     void previewThroughModalRun();
     void previewRaisesWhatPaintingRaised();
 };
@@ -158,38 +159,39 @@ void TestGridPrint::layout_data()
     QTest::addColumn<int>("rowsPerPage");
     QTest::addColumn<QList<int>>("pageStarts");
     QTest::addColumn<QList<int>>("printedWidths");
+    QTest::addColumn<int>("narrowed");
 
     // A page 1000 high holds 800 / 40 = 20 rows.
     const QList<int> narrow{100, 200};
-    QTest::newRow("one page") << 1000 << narrow << 5 << QList<int>{} << 20 << QList<int>{0} << narrow;
+    QTest::newRow("one page") << 1000 << narrow << 5 << QList<int>{} << 20 << QList<int>{0} << narrow << 0;
     QTest::newRow("no rows, the headers alone") << 1000 << narrow << 0 << QList<int>{} << 20 << QList<int>{0}
-                                                << narrow;
-    QTest::newRow("exact fit") << 1000 << narrow << 20 << QList<int>{} << 20 << QList<int>{0} << narrow;
-    QTest::newRow("one row over") << 1000 << narrow << 21 << QList<int>{} << 20 << QList<int>{0, 20} << narrow;
+                                                << narrow << 0;
+    QTest::newRow("exact fit") << 1000 << narrow << 20 << QList<int>{} << 20 << QList<int>{0} << narrow << 0;
+    QTest::newRow("one row over") << 1000 << narrow << 21 << QList<int>{} << 20 << QList<int>{0, 20} << narrow << 0;
     QTest::newRow("part of a row left over") << 1039 << narrow << 41 << QList<int>{} << 20
-                                             << QList<int>{0, 20, 40} << narrow;
-    QTest::newRow("room for one row") << 240 << narrow << 3 << QList<int>{} << 1 << QList<int>{0, 1, 2} << narrow;
+                                             << QList<int>{0, 20, 40} << narrow << 0;
+    QTest::newRow("room for one row") << 240 << narrow << 3 << QList<int>{} << 1 << QList<int>{0, 1, 2} << narrow << 0;
     QTest::newRow("columns as wide as the page") << 1000 << QList<int>{400, 600} << 1 << QList<int>{} << 20
-                                                 << QList<int>{0} << QList<int>{400, 600};
+                                                 << QList<int>{0} << QList<int>{400, 600} << 0;
     QTest::newRow("one very wide column gives way") << 1000 << QList<int>{100, 2000, 300, 50} << 1 << QList<int>{}
-                                                    << 20 << QList<int>{0} << QList<int>{100, 550, 300, 50};
+                                                    << 20 << QList<int>{0} << QList<int>{100, 550, 300, 50} << 1;
     QTest::newRow("the two widest narrowed alike") << 1000 << QList<int>{600, 100, 700} << 1 << QList<int>{} << 20
-                                                   << QList<int>{0} << QList<int>{450, 100, 450};
+                                                   << QList<int>{0} << QList<int>{450, 100, 450} << 2;
     QTest::newRow("all very wide") << 1000 << QList<int>{1000, 2000, 1000} << 1 << QList<int>{} << 20
-                                   << QList<int>{0} << QList<int>{334, 333, 333};
+                                   << QList<int>{0} << QList<int>{334, 333, 333} << 3;
     QTest::newRow("a pixel left over") << 1000 << QList<int>{500, 100, 500, 99} << 1 << QList<int>{} << 20
-                                       << QList<int>{0} << QList<int>{401, 100, 400, 99};
-    QTest::newRow("no columns") << 1000 << QList<int>{} << 2 << QList<int>{} << 20 << QList<int>{0} << QList<int>{};
+                                       << QList<int>{0} << QList<int>{401, 100, 400, 99} << 2;
+    QTest::newRow("no columns") << 1000 << QList<int>{} << 2 << QList<int>{} << 20 << QList<int>{0} << QList<int>{} << 0;
     QTest::newRow("open group's caption goes to its rows")
-        << 1000 << narrow << 30 << QList<int>{0, 19} << 20 << QList<int>{0, 19} << narrow;
+        << 1000 << narrow << 30 << QList<int>{0, 19} << 20 << QList<int>{0, 19} << narrow << 0;
     QTest::newRow("nested captions go together")
-        << 1000 << narrow << 30 << QList<int>{0, 1, 18, 19} << 20 << QList<int>{0, 18} << narrow;
+        << 1000 << narrow << 30 << QList<int>{0, 1, 18, 19} << 20 << QList<int>{0, 18} << narrow << 0;
     QTest::newRow("caption ending the page's rows, not the page")
-        << 1000 << narrow << 20 << QList<int>{18} << 20 << QList<int>{0} << narrow;
+        << 1000 << narrow << 20 << QList<int>{18} << 20 << QList<int>{0} << narrow << 0;
     QTest::newRow("caption first on the next page stays")
-        << 1000 << narrow << 30 << QList<int>{20} << 20 << QList<int>{0, 20} << narrow;
+        << 1000 << narrow << 30 << QList<int>{20} << 20 << QList<int>{0, 20} << narrow << 0;
     QTest::newRow("a page of captions breaks where full")
-        << 360 << narrow << 8 << QList<int>{0, 1, 2, 3, 4} << 4 << QList<int>{0, 4} << narrow;
+        << 360 << narrow << 8 << QList<int>{0, 1, 2, 3, 4} << 4 << QList<int>{0, 4} << narrow << 0;
 }
 
 void TestGridPrint::layout()
@@ -201,10 +203,12 @@ void TestGridPrint::layout()
     QFETCH(int, rowsPerPage);
     QFETCH(QList<int>, pageStarts);
     QFETCH(QList<int>, printedWidths);
+    QFETCH(int, narrowed);
 
     const PrintLayout layout(metricsOfHeight(pageHeight), widths, rowCount, keepFlags(rowCount, keepRows));
     QCOMPARE(layout.rowsPerPage(), rowsPerPage);
     QCOMPARE(layout.columnWidths(), printedWidths);
+    QCOMPARE(layout.narrowedColumns(), narrowed);
     QCOMPARE(layout.pageCount(), pageStarts.size());
     QList<int> starts;
     int rows = 0;
@@ -448,12 +452,27 @@ void TestGridPrint::pdfPages()
     }
 }
 
+void TestGridPrint::previewThroughModalRun_data()
+{
+    QTest::addColumn<QList<int>>("wideColumns");
+    QTest::addColumn<bool>("across");
+    // An upright A4 page is 190 mm wide, some 718 pixels at 96 dpi.
+    QTest::newRow("columns fit upright") << QList<int>{} << false;
+    QTest::newRow("one wide column narrowed upright") << QList<int>{1} << false;
+    QTest::newRow("two columns narrowed upright") << QList<int>{1, 3} << true;
+}
+
 void TestGridPrint::previewThroughModalRun()
 {
+    QFETCH(QList<int>, wideColumns);
+    QFETCH(bool, across);
+
     DataSet data = shopSales(200);
     DataGrid grid;
     grid.setDataSet(&data);
     grid.resize(600, 400);
+    for (const int column : wideColumns)
+        grid.setColumnWidth(column, 900);
     const GridPrint print(printTableOfGrid(grid, QStringLiteral("매장 판매")));
 
     bool looked = false;
@@ -470,6 +489,8 @@ void TestGridPrint::previewThroughModalRun()
             QVERIFY(pages);
             QCOMPARE(pages->pageCount(), print.layout(*preview->printer()).pageCount());
             QVERIFY(pages->pageCount() > 1);
+            QCOMPARE(preview->printer()->pageLayout().orientation(),
+                     across ? QPageLayout::Landscape : QPageLayout::Portrait);
             const QRect screen = dialog->screen()->availableGeometry();
             QVERIFY(screen.contains(dialog->geometry()));
             QVERIFY(dialog->width() >= 600 && dialog->height() >= 450);
