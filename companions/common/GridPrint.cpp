@@ -142,17 +142,14 @@ PrintTable printTableOfPivot(const PivotGrid &grid, const QString &title)
     // A header of a column group spans the columns that repeat it.
     for (int row = 0; row + 1 < headerRows; ++row) {
         QList<PrintHeaderCell> cells;
+        qsizetype spanning = -1;
         for (int column = 0; column < columns; ++column) {
             const PivotEngine::Cell cell = engine->cell(row, column);
-            if (cell.repeated && !cells.isEmpty()) {
+            if (cell.repeated && spanning >= 0) {
+                ++cells[spanning].span;
                 cells.append({QString(), 0});
-                for (qsizetype start = cells.size() - 1; start >= 0; --start) {
-                    if (cells[start].span > 0) {
-                        ++cells[start].span;
-                        break;
-                    }
-                }
             } else {
+                spanning = cells.size();
                 cells.append({cell.text, 1});
             }
         }
