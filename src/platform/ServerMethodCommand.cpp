@@ -389,7 +389,10 @@ void ServerMethodCommand::readJsonAnswer(const QByteArray &body)
     simdjson::dom::parser parser;
     element document;
     simdjson::dom::array values;
-    if (parser.parse(body.constData(), size_t(body.size())).get(document) != simdjson::SUCCESS
+    // The reader reads ahead past the end; where the body has the room, it
+    // parses the bytes in place instead of a padded copy.
+    const bool padded = body.capacity() - body.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
+    if (parser.parse(body.constData(), size_t(body.size()), !padded).get(document) != simdjson::SUCCESS
         || document["result"].get(values) != simdjson::SUCCESS)
         throw Exception(QStringLiteral("Invalid answer of %1: no result").arg(m_text));
 

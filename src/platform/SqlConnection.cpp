@@ -16,6 +16,7 @@ namespace {
 
 // An answer larger than this is refused rather than allocated.
 constexpr qint64 maxAnswerBytes = qint64(2) << 30;
+constexpr qsizetype answerReadAhead = 64;
 constexpr long defaultConnectTimeoutSeconds = 10;
 // How long a call may go without a byte moving, whether the server still
 // works on the answer or the network stalls; a whole download may take
@@ -202,9 +203,11 @@ size_t SqlConnection::Transport::onHeader(char *data, size_t size, size_t count,
             t.tooLarge = true;
             return 0;
         }
-        // Sized once, so the bytes land in their final place in one pass.
+        // Sized once, so the bytes land in their final place in one pass,
+        // with room behind them that the JSON reader reads ahead into, so
+        // that it parses them where they are.
         if (ok && length > 0)
-            t.response.body.reserve(qsizetype(length));
+            t.response.body.reserve(qsizetype(length) + answerReadAhead);
     } else if (equalsNoCase(name, "Content-Type")) {
         t.response.contentType = value.toByteArray();
     } else if (equalsNoCase(name, "X-VRN-Session")) {
