@@ -78,20 +78,11 @@ QJsonValue variantToJson(const QVariant &v)
     }
 }
 
-QVariant variantFromJson(const QJsonValue &v)
-{
-    if (v.isObject()) {
-        const QJsonValue bytes = v.toObject().value(bytesKey);
-        return QByteArray::fromBase64(bytes.toString().toLatin1());
-    }
-    return v.toVariant();
-}
-
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
 // A number as the text QJsonValue::toVariant().toString() makes of it: whole
-// numbers that fit 64 bits as they are, others as the shortest double.
+// numbers within qint64 as they are, others as the shortest double.
 QString numberText(element v)
 {
     if (v.type() == element_type::INT64)
@@ -270,13 +261,17 @@ std::unique_ptr<DataSet> tableFromJson(element value, const QString &where)
     return std::make_unique<DataSet>(std::move(fields), std::move(data));
 }
 
-// Values other than tables are small: they are read as before, through
-// QJsonValue, from their own text.
-QJsonValue smallValue(element v)
+// A variant: a byte array's object decoded here, as it may be large; other
+// values are small and read as QJsonValue::toVariant() reads them, from
+// their own text.
+QVariant variantFromJson(element v)
 {
+    simdjson::dom::object object;
+    if (v.get(object) == simdjson::SUCCESS)
+        return QByteArray::fromBase64(memberText(object, "bytes").toLatin1());
     const std::string text = simdjson::minify(v);
     const QByteArray wrapped = '[' + QByteArray::fromRawData(text.data(), qsizetype(text.size())) + ']';
-    return QJsonDocument::fromJson(wrapped).array().at(0);
+    return QJsonDocument::fromJson(wrapped).array().at(0).toVariant();
 }
 
 } // namespace
@@ -416,7 +411,7 @@ void ServerMethodCommand::readJsonAnswer(const QByteArray &body)
             break;
         case ParamKind::Variant:
         case ParamKind::Stream:
-            p.setVariant(variantFromJson(smallValue(v)));
+            p.setVariant(variantFromJson(v));
             break;
         }
     }
