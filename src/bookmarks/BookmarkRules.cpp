@@ -33,18 +33,18 @@ int TBookmarkRules::ProgramPicture(const QVariant &pgmKind)
     return ok && picture >= 0 && picture < PictureCount ? picture : 1;
 }
 
-QList<TBookmarkRules::TNodeSpec> TBookmarkRules::NodesOfRows(const vrn::DataSet &rows, int &lastSeqNo)
+QList<TBookmarkRules::TRowNode> TBookmarkRules::NodesOfRows(const vrn::DataSet &rows, int &lastSeqNo)
 {
     const int seqNo = rows.fieldIndex(QStringLiteral("SEQNO"));
     const int menuYN = rows.fieldIndex(QStringLiteral("MENUYN"));
     const int menuLevel = rows.fieldIndex(QStringLiteral("MENULEVEL"));
     const int pgmNm = rows.fieldIndex(QStringLiteral("PGMNM"));
     const int pgmKind = rows.fieldIndex(QStringLiteral("PGMKIND"));
-    QList<TNodeSpec> nodes;
+    QList<TRowNode> nodes;
     lastSeqNo = 0;
     int folder = -1;
     for (int row = 0; row < rows.recordCount(); ++row) {
-        TNodeSpec node;
+        TRowNode node;
         node.SeqNo = Cell(rows, row, seqNo).toInt();
         node.Text = Cell(rows, row, pgmNm).toString();
         lastSeqNo = node.SeqNo;

@@ -25,7 +25,7 @@ public:
     // PGMKIND read as a number, 1 when it is none or names no picture.
     static int ProgramPicture(const QVariant &pgmKind);
 
-    struct TNodeSpec
+    struct TRowNode
     {
         int SeqNo = 0;
         QString Text;
@@ -37,7 +37,7 @@ public:
     // The nodes of the rows in display order: a folder at the top level, a
     // program in the folder read last before it unless its MENULEVEL is 1.
     // lastSeqNo gets the SEQNO of the last row (0 without rows).
-    static QList<TNodeSpec> NodesOfRows(const vrn::DataSet &rows, int &lastSeqNo);
+    static QList<TRowNode> NodesOfRows(const vrn::DataSet &rows, int &lastSeqNo);
 
     // Appends the row of a new folder numbered seqNo; the cursor ends on it.
     static void AppendFolder(vrn::DataSet &rows, int seqNo, const QString &name);

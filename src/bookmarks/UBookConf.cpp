@@ -423,9 +423,9 @@ void TFBookConf::Init()
     TreeMenu->setUpdatesEnabled(false);
     TreeMenu->clear();
     QList<QTreeWidgetItem *> nodes;
-    for (const TBookmarkRules::TNodeSpec &spec : TBookmarkRules::NodesOfRows(*CDS1, FSeq)) {
-        QTreeWidgetItem *parent = spec.Parent >= 0 ? nodes.at(spec.Parent) : nullptr;
-        nodes.append(NewNode(parent, spec.Text, spec.SeqNo, spec.Picture, spec.State));
+    for (const TBookmarkRules::TRowNode &node : TBookmarkRules::NodesOfRows(*CDS1, FSeq)) {
+        QTreeWidgetItem *parent = node.Parent >= 0 ? nodes.at(node.Parent) : nullptr;
+        nodes.append(NewNode(parent, node.Text, node.SeqNo, node.Picture, node.State));
     }
     TreeMenu->setUpdatesEnabled(true);
     if (QTreeWidgetItem *first = TreeMenu->topLevelItem(0))

@@ -89,7 +89,7 @@ private slots:
                                         "4 N 2 PS05190 M003 4 y", "3 N 1 SY01010 ROOT 5 z", "9 N 2 SY03030 M003 6 w"});
         int last = -1;
         QStringList nodes;
-        for (const TBookmarkRules::TNodeSpec &n : TBookmarkRules::NodesOfRows(rows, last))
+        for (const TBookmarkRules::TRowNode &n : TBookmarkRules::NodesOfRows(rows, last))
             nodes.append(QStringLiteral("%1 %2 %3 %4 %5").arg(n.Text).arg(n.SeqNo).arg(n.State).arg(n.Picture).arg(n.Parent));
         QCOMPARE(nodes, (QStringList{"A 1 0 0 -1", "x 2 1 2 0", "B 5 0 0 -1", "y 4 1 2 2", "z 3 1 2 -1", "w 9 1 2 -1"}));
         QCOMPARE(last, 9);
