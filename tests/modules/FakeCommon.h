@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClientDataSet.h"
+#include "DataGrid.h"
 #include "Exception.h"
 #include "NameValueList.h"
 #include "UICommon.h"
@@ -71,7 +72,10 @@ public:
     void RunProcEx(int, const QString &, const QString &, QString &, int) override {}
     void PrepareControls(QWidget *, bool, bool) override {}
     void PassModuleParam(void *, qint32, const QString &, bool) override {}
-    void ExportGridToExcel(vrn::DataGrid *, int, int) override {}
+    void ExportGridToExcel(vrn::DataGrid *grid, int option, int sheet) override
+    {
+        log.append(QStringLiteral("ExportGridToExcel %1 %2 %3").arg(grid->objectName()).arg(option).arg(sheet));
+    }
     void ExportPivotToExcel(vrn::PivotGrid *) override {}
     void ColumnHeaderClick(vrn::GridColumn *) override {}
     QWidget *GetSearchControl(QWidget *) override { return nullptr; }

@@ -12,8 +12,8 @@
 
 namespace {
 
-// Records the wait and the grids that the screen hands on for Excel and
-// printing, in the one log with the procedures.
+// Records the wait, the pivot export and printing in the one log with the
+// procedures.
 class RecordingCommon : public FakeCommon
 {
 public:
@@ -32,10 +32,6 @@ public:
     };
 
     std::unique_ptr<IWaitGuard> BeginWait() override { return std::make_unique<Wait>(&log); }
-    void ExportGridToExcel(vrn::DataGrid *grid, int, int) override
-    {
-        log.append(QStringLiteral("ExportGridToExcel ") + grid->objectName());
-    }
     void ExportPivotToExcel(vrn::PivotGrid *grid) override
     {
         log.append(QStringLiteral("ExportPivotToExcel ") + grid->objectName());
@@ -127,7 +123,7 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("log");
         QTest::newRow("Sales") << 0
-                               << QStringList{"ExportGridToExcel GridMain", "PrintControl GridMain 일별 매출 현황 1"};
+                               << QStringList{"ExportGridToExcel GridMain 0 0", "PrintControl GridMain 일별 매출 현황 1"};
         QTest::newRow("Summary") << 1
                                  << QStringList{"ExportPivotToExcel PvtSummary",
                                                 "PrintControl PvtSummary 일별 매출 현황 1"};

@@ -60,8 +60,8 @@ private slots:
     void removeWithoutSelection();
     void selectedRowFillsEntry_data();
     void selectedRowFillsEntry();
-    void excelNotAvailable_data();
-    void excelNotAvailable();
+    void excelExportsTheList_data();
+    void excelExportsTheList();
 
 private:
     void start(const QString &programId);
@@ -413,18 +413,20 @@ void TestShopModules::selectedRowFillsEntry()
         QVERIFY2(qobject_cast<QLineEdit *>(field(name))->text().isEmpty(), qPrintable(name));
 }
 
-void TestShopModules::excelNotAvailable_data()
+void TestShopModules::excelExportsTheList_data()
 {
     removeWithoutSelection_data();
 }
 
-void TestShopModules::excelNotAvailable()
+void TestShopModules::excelExportsTheList()
 {
     QFETCH(QString, programId);
 
     start(programId);
+    QVERIFY(m_module->command("BtnOpenClick"));
+    m_common->log.clear();
     QVERIFY(m_module->command("BtnExcelClick"));
-    QCOMPARE(m_common->log, QStringList{QStringLiteral("ShowMsg 3 tr(MSG_M05)")});
+    QCOMPARE(m_common->log, QStringList{QStringLiteral("ExportGridToExcel GridMain 0 0")});
 }
 
 QTEST_MAIN(TestShopModules)

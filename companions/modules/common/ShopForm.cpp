@@ -56,7 +56,7 @@ void TShopForm::BtnDeleteClick(QObject *)
 
 void TShopForm::BtnExcelClick(QObject *)
 {
-    inform(QStringLiteral("MSG_M05"));
+    common()->ExportGridToExcel(GridMain, 0, 0);
 }
 
 QString TShopForm::listText(int record, const QString &field) const
