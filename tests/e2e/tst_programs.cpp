@@ -111,7 +111,7 @@ private slots:
     {
         QTest::addColumn<QString>("pgmId");
         QTest::addColumn<int>("paramInt");
-        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QByteArray>("mode");  // the test module's; "erp": the ERP's administrator signed in
         QTest::addColumn<QString>("message");  // a part of it; empty: none
         QTest::addColumn<QStringList>("tabs"); // after the load
         QTest::addColumn<bool>("loaded");      // the library afterwards
@@ -119,10 +119,10 @@ private slots:
         const QStringList start{"SY01010"};
         const QStringList opened{"SY01010", "ZZ00001"};
         QTest::newRow("not in the menu") << "ZZ09999" << 0 << QByteArray() << QString() << start << false;
-        QTest::newRow("not usable") << "PS05165" << 0 << QByteArray() << QString() << start << false;
+        QTest::newRow("not usable") << "PS05165" << 0 << QByteArray("erp") << QString() << start << false;
         QTest::newRow("library missing")
-            << "SY03030" << 0 << QByteArray() << QStringLiteral("오류|SY03030을(를) 불러올 수 없습니다.") << start
-            << false;
+            << "SY03030" << 0 << QByteArray("remove-library") << QStringLiteral("오류|SY03030을(를) 불러올 수 없습니다.")
+            << start << false;
         QTest::newRow("no CreateChild")
             << "ZZ00003" << 0 << QByteArray() << QStringLiteral("오류|CreateChild Address을(를) 불러올 수 없습니다.")
             << start << false;
@@ -145,10 +145,27 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QStringList, tabs);
         QFETCH(bool, loaded);
-        TProgramBench bench;
-        signInTester(bench, m_server);
+        const bool erp = mode == "erp";
+        TProgramBench bench(erp ? QStringLiteral("VRN_ERP") : QStringLiteral("VRN_POS"));
+        if (erp) {
+            QVERIFY(bench.SignIn(m_server, QStringLiteral("ADMIN"), QStringLiteral("admin")));
+            mode.clear();
+        } else {
+            signInTester(bench, m_server);
+        }
+        // Missing everywhere: neither in the library folder nor in the store
+        // it would be fetched from.
+        const auto republish = qScopeGuard([&] {
+            if (mode == "remove-library")
+                TProgramBench::PublishModules(m_server);
+        });
+        if (mode == "remove-library") {
+            const QString file = pgmId + QStringLiteral(".dll");
+            QFile::remove(bench.Paths().LibPath + file);
+            QVERIFY(QFile::remove(m_server.fileStoreDir() + QStringLiteral("/pos/") + file));
+        }
         {
-            const auto restore = TestModuleMode(mode.constData());
+            const auto restore = TestModuleMode(mode == "remove-library" ? "" : mode.constData());
             bench.Main()->LoadLib(pgmId, paramInt, QStringLiteral("x"), false, false, true);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
