@@ -52,6 +52,8 @@ endfunction()
 function(vrn_install_shell)
   set(app VRN_POS)
   vrn_shared_libraries_of(libraries VRN_POS_exe vrncommon)
+  # Loaded at start, not linked.
+  list(APPEND libraries HarborStyleRS23)
 
   # Started from the application folder or, staged, from Lib/, the
   # executable finds the libraries of the application folder; so does

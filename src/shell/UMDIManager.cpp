@@ -3,8 +3,10 @@
 #include "TabPainter.h"
 #include "UTabColorPainter.h"
 
+#include <QApplication>
 #include <QMdiSubWindow>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOptionTab>
 #include <QTabBar>
 
@@ -14,6 +16,13 @@ namespace {
 class TTabStyle : public QProxyStyle
 {
 public:
+    // On the application's style rather than the desktop's, so the tabs'
+    // captions and buttons follow the skin.
+    TTabStyle()
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+    {
+    }
+
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                            const QWidget *widget) const override
     {

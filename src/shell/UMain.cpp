@@ -47,6 +47,7 @@
 #include <QScreen>
 #include <QScopeGuard>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -83,6 +84,7 @@ void signOut(vrn::SqlConnection &conn, const vrn::NameValueList &sysParams)
 // The window's name, which also names its server package in procedure
 // patterns such as "PKG_%s.PROC_SAVE_CONLOG".
 constexpr char kWindowName[] = "FMain";
+constexpr char kSkinName[] = "HarborStyle";
 constexpr char kCommonLibrary[] = "Common.dll";
 
 constexpr QSize kDesignSize(1280, 680);
@@ -270,6 +272,7 @@ TFMain::TFMain(const TAppPaths &paths, const QString &applicationTitle, QWidget 
     , FWorking(std::make_unique<TMainWorking>(this))
 {
     setObjectName(QLatin1String(kWindowName));
+    SelectSkin();
     // Closing frees the window (FormClose).
     setAttribute(Qt::WA_DeleteOnClose);
     // The controls are made in the window's font, so that none is laid out
@@ -552,6 +555,18 @@ void TFMain::FormCreate()
         slot = QVariant();
     TimerMenu->stop();
     TimerLogout->stop();
+}
+
+// The skin controller: application-wide, so that the login window, dialogs
+// and the modules' grids, editors, tab bars and menus share the one look;
+// the frames stay the Calyx controls' own, which paint without the style.
+// Chosen before any control exists, as the tab bar bases its own style on
+// the application's when it is made. Without the skin the default stays.
+void TFMain::SelectSkin()
+{
+    const QString skin = QString::fromLatin1(kSkinName);
+    if (QApplication::style()->name().compare(skin, Qt::CaseInsensitive) != 0)
+        QApplication::setStyle(skin);
 }
 
 void TFMain::PlaceCloseAll()

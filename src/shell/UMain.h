@@ -160,6 +160,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void SelectSkin();
     void FormCreate();
     void CreateHeader();
     void CreateMenuPanel();

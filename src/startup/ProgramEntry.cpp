@@ -6,6 +6,7 @@
 #include "FontSubstitutions.h"
 #include "MessageBox.h"
 #include "Process.h"
+#include "SkinPackage.h"
 #include "StartupWindows.h"
 
 #include <QApplication>
@@ -138,6 +139,8 @@ int TProgramEntry::NormalStart(int &argc, char **argv)
     // The login window closes before the main window is shown; only the
     // main window's close ends the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Registered for every window of the run; the main window selects it.
+    const SkinPackage skin;
 
     int result = QDialog::Rejected;
     try {
