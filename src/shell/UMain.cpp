@@ -29,6 +29,7 @@
 #include "UModuleContract.h"
 #include "UModuleLoader.h"
 #include "UModuleMessages.h"
+#include "URemoteSupport.h"
 #include "UNoticeDisplay.h"
 #include "UServerMethodsClient.h"
 #include "UShellMessages.h"
@@ -419,6 +420,7 @@ void TFMain::CreateMenuPanel()
 
     BtnRmtCtrl = NewCaptionButton(PnlMenu, "BtnRmtCtrl", QStringLiteral("본사원격연결"), face);
     BtnRmtCtrl->setFont(QFont(QStringLiteral("맑은 고딕"), 9));
+    connect(BtnRmtCtrl, &TLiteButton::OnClick, this, &TFMain::BtnRmtCtrlClick);
     BtnEnableMemu = NewCaptionButton(PnlMenu, "BtnEnableMemu", QStringLiteral("막힌메뉴 활성화"), face);
     TSideCursor right(alRight, menu);
     right.Place(BtnRmtCtrl, QSize(96, 23), 8, 6, 3);
@@ -955,6 +957,20 @@ void TFMain::EndChkMsgThread()
 
 void TFMain::StopRfidReader()
 {
+    // Closing the program never fails because of the reader.
+    try {
+        StopRfidReading();
+    } catch (const std::exception &) {
+    }
+    try {
+        KillRfidService();
+    } catch (const std::exception &) {
+    }
+}
+
+void TFMain::BtnRmtCtrlClick()
+{
+    OpenRemoteSupport(SysParamList->value(QStringLiteral("REMOTEURL")));
 }
 
 void TFMain::TimerLogoutTimer()

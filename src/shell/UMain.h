@@ -76,6 +76,9 @@ public:
     bool CheckTaskControl(QString *taskName = nullptr);
     // The translated blocked message for a pending task.
     void ShowTaskBlockedMessage(const QString &taskName);
+    // Opens the head office's remote support page (REMOTEURL, http or https
+    // only) in the browser; raises for another address or none.
+    void BtnRmtCtrlClick();
 
     vrn::WindowHandle Handle() const { return FHandle; }
     const TAppPaths &Paths() const { return FPaths; }

@@ -1,12 +1,29 @@
+#include "AppPaths.h"
 #include "DateEdit.h"
+#include "Exception.h"
+#include "NameValueList.h"
 #include "UIdro.h"
+#include "UMain.h"
+#include "URemoteSupport.h"
 #include "USmartDate.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+// Stands in for the browser: records each address handed to it.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
 
 class TestPeripherals : public QObject
 {
@@ -87,6 +104,69 @@ private slots:
         CreateRfidSettingsFile(appPath);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("[CONFIG]\nPower=90\n"));
+    }
+
+    void remoteSupportAddress_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("accepted");
+        QTest::newRow("https") << "https://remote.example.com/" << "https://remote.example.com/";
+        QTest::newRow("http with path and query") << "http://help.example.com/s?id=7" << "http://help.example.com/s?id=7";
+        QTest::newRow("scheme in capitals, blanks around") << "  HTTPS://remote.example.com/ " << "https://remote.example.com/";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blanks") << "   " << "";
+        QTest::newRow("local file") << "file:///etc/passwd" << "";
+        QTest::newRow("ftp") << "ftp://remote.example.com/" << "";
+        QTest::newRow("script") << "javascript:alert(1)" << "";
+        QTest::newRow("no scheme") << "remote.example.com" << "";
+        QTest::newRow("no host") << "https://" << "";
+        QTest::newRow("not an address") << "https://exa mple.com/" << "";
+    }
+
+    void remoteSupportAddress()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, accepted);
+        if (accepted.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(vrn::Exception, RemoteSupportUrl(text));
+            return;
+        }
+        QCOMPARE(RemoteSupportUrl(text).toString(), accepted);
+    }
+
+    // The button opens REMOTEURL in the browser; another kind of address or
+    // none is an error for the error display and opens nothing.
+    void remoteSupportButton_data()
+    {
+        QTest::addColumn<QString>("remoteUrl");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https address") << "https://remote.example.com/" << true;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+        QTest::newRow("none") << "" << false;
+    }
+
+    void remoteSupportButton()
+    {
+        QFETCH(QString, remoteUrl);
+        QFETCH(bool, opens);
+        UrlRecorder browser;
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &browser, "open");
+        const auto restore = qScopeGuard([] {
+            for (const char *scheme : {"http", "https", "file"})
+                QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        });
+        const TAppPaths paths = TAppPaths::ForApplication(QStringLiteral("VRN_POS"));
+        TFMain window(paths, QStringLiteral("VRN_POS"));
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.SysParamList->setValue(QStringLiteral("REMOTEURL"), remoteUrl);
+        if (opens) {
+            window.BtnRmtCtrlClick();
+            QCOMPARE(browser.opened, QList<QUrl>{QUrl(remoteUrl)});
+        } else {
+            QVERIFY_THROWS_EXCEPTION(vrn::Exception, window.BtnRmtCtrlClick());
+            QVERIFY(browser.opened.isEmpty());
+        }
     }
 };
 
