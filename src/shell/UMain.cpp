@@ -989,4 +989,28 @@ void TFMain::ActiveFormChange()
 
 void TFMain::EdtCompCDPropertiesButtonClick()
 {
+    const QString previous = EdtCompCD->text();
+    // The look-up writes the chosen code into the edit and the name into
+    // LblCompNm.
+    Common->ShowLookup(EdtCompCD, QStringLiteral("LblCompNm"), QStringLiteral("PKG_FSY02020.PROC_HELP_COMPCD"),
+                       QStringLiteral("P_COMPCD"), 0, QStringLiteral("COMPCD,COMPNM"), 2, 0, 0, 0);
+    if (EdtCompCD->text() == previous)
+        return;
+    FLoader->MenuCloseAllClick(MenuCloseAll);
+    // The server keeps a session to the company it was signed in for and may
+    // refuse another; the shell then goes on with the session's company and
+    // its menu, which a refused rebuild leaves as it was.
+    const QString previousCompCD = SysParamList->value(QStringLiteral("COMPCD"));
+    const QString previousCompNm = SysParamList->value(QStringLiteral("COMPNM"));
+    auto restore = qScopeGuard([&] {
+        Common->SetSysParam(QStringLiteral("COMPCD"), previousCompCD);
+        Common->SetSysParam(QStringLiteral("COMPNM"), previousCompNm);
+        EdtCompCD->setText(previousCompCD);
+        LblCompNm->SetCaption(previousCompNm);
+    });
+    Common->SetSysParam(QStringLiteral("COMPCD"), EdtCompCD->text());
+    Common->SetSysParam(QStringLiteral("COMPNM"), LblCompNm->Caption());
+    CreateMainMenu();
+    restore.dismiss();
+    LoadLib(QStringLiteral("SY01010"), 0, QString(), false, false, true);
 }
