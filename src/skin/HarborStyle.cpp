@@ -130,9 +130,13 @@ void HarborStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *op
     case PE_FrameFocusRect: {
         // Solid and in the accent colour, so the cell or button with the
         // keyboard is seen at a glance.
+        // On a selected cell, which is the accent already, it turns white.
+        const auto *focus = qstyleoption_cast<const QStyleOptionFocusRect *>(option);
+        const bool onAccent = focus && focus->backgroundColor.isValid()
+                              && focus->backgroundColor.rgb() == kAccent.rgb();
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setPen(QPen(kAccent, 1));
+        painter->setPen(QPen(onAccent ? QColor(Qt::white) : kAccent, 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
         painter->restore();

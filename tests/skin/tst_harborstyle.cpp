@@ -194,6 +194,7 @@ private slots:
 
         const QColor accent(0x2B, 0x57, 0x9A);
         QTest::newRow("focus frame") << "focus" << QPoint(0, 10) << accent;
+        QTest::newRow("focus frame on a selected cell") << "focus selected" << QPoint(0, 10) << QColor(Qt::white);
         QTest::newRow("focused line edit") << "edit focused" << QPoint(0, 10) << accent;
         QTest::newRow("line edit without focus keeps the line") << "edit" << QPoint(0, 10) << QColor(0xB8, 0xC3, 0xD1);
         QTest::newRow("selected row") << "row selected" << QPoint(20, 10) << accent;
@@ -217,9 +218,11 @@ private slots:
             option.palette = palette;
             option.state = QStyle::State_Enabled | QStyle::State_Active | state;
         };
-        if (face == QLatin1String("focus")) {
+        if (face.startsWith(QLatin1String("focus"))) {
             QStyleOptionFocusRect option;
             initialise(option, QStyle::State_HasFocus);
+            if (face.endsWith(QLatin1String("selected")))
+                option.backgroundColor = palette.color(QPalette::Highlight);
             style->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter);
         } else if (face.startsWith(QLatin1String("edit"))) {
             QStyleOptionFrame option;
