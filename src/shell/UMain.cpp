@@ -12,6 +12,7 @@
 #include "LiteLabel.h"
 #include "LitePanel.h"
 #include "MessageBox.h"
+#include "ModalRun.h"
 #include "NameValueList.h"
 #include "ProviderConnection.h"
 #include "SqlConnection.h"
@@ -19,8 +20,10 @@
 #include "UAppVariant.h"
 #include "UChkMsgThread.h"
 #include "UFormatSettings.h"
+#include "UIdleLock.h"
 #include "UIdro.h"
 #include "UICommon.h"
+#include "ULock.h"
 #include "UMDIManager.h"
 #include "UMainFrame.h"
 #include "UMainMenu.h"
@@ -39,6 +42,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -52,6 +56,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 using namespace LiteUtils;
@@ -98,6 +104,9 @@ constexpr int kPosStatusBarHeight = 41;
 constexpr int kCloseAllSize = 18;
 constexpr int kTimerLogoutInterval = 600000;
 constexpr int kTimerMenuInterval = 900000;
+// How long before the end of the sale time the user is warned.
+constexpr quint32 kSaleWarningSeconds = 300;
+constexpr char kMsgSaleTimeEnding[] = "MSG_SALETIME_ENDING";
 // Config.ini [Set] ChkMsgInterval, in milliseconds, when it is not set.
 constexpr int kChkMsgInterval = 600000;
 constexpr int kChkMsgConnectTimeout = 5;
@@ -358,6 +367,7 @@ void TFMain::CreateHeader()
     BtnMinimize = NewGlyphButton(PnlHeader, "BtnMinimize", MainPictures::fgMinimize, face);
     BtnLockProgram = NewGlyphButton(PnlHeader, "BtnLockProgram", MainPictures::fgLock, face);
     BtnLockProgram->SetHint(QLatin1String(kHintLockProgram));
+    connect(BtnLockProgram, &TLiteButton::OnClick, this, &TFMain::BtnLockProgramClick);
     BtnBookSetting = NewGlyphButton(PnlHeader, "BtnBookSetting", MainPictures::fgBookSetting, face);
     BtnBookSetting->SetHint(QLatin1String(kHintBookSetting));
     BtnAddBookmark = NewGlyphButton(PnlHeader, "BtnAddBookmark", MainPictures::fgAddBookmark, face);
@@ -514,6 +524,11 @@ void TFMain::CreateData()
     TimerLogout = new QTimer(this);
     TimerLogout->setObjectName(QStringLiteral("TimerLogout"));
     connect(TimerLogout, &QTimer::timeout, this, &TFMain::TimerLogoutTimer);
+    TimerSaleWarning = new QTimer(this);
+    TimerSaleWarning->setObjectName(QStringLiteral("TimerSaleWarning"));
+    TimerSaleWarning->setSingleShot(true);
+    TimerSaleWarning->setTimerType(Qt::PreciseTimer);
+    connect(TimerSaleWarning, &QTimer::timeout, this, &TFMain::TimerSaleWarningTimer);
 }
 
 void TFMain::FormCreate()
@@ -610,6 +625,7 @@ void TFMain::Init()
 
     if (pos)
         CheckSaleTime();
+    StartIdleLock();
 }
 
 void TFMain::BindCommon()
@@ -730,9 +746,79 @@ void TFMain::CheckSaleTime()
                               params->commaText());
     CDSList->first();
     FLeftSecond = CDSList->value(0).toUInt();
-    FStartTick = TickCount();
+    FStartTick = TickSource();
     TimerLogout->start(kTimerLogoutInterval);
     TimerMenu->start(kTimerMenuInterval);
+    StartSaleWarning();
+}
+
+void TFMain::StartSaleWarning()
+{
+    const qint64 delay = SaleWarningDelay(FLeftSecond, FStartTick, TickSource(), kSaleWarningSeconds);
+    if (delay < 0)
+        return;
+    // A longer wait than a timer holds is taken in steps; the tick decides.
+    TimerSaleWarning->start(int(std::min<qint64>(delay, std::numeric_limits<int>::max())));
+}
+
+void TFMain::TimerSaleWarningTimer()
+{
+    const qint64 delay = SaleWarningDelay(FLeftSecond, FStartTick, TickSource(), kSaleWarningSeconds);
+    if (delay != 0) {
+        if (delay > 0)
+            StartSaleWarning();
+        return;
+    }
+    {
+        FInSaleWarning = true;
+        const auto done = qScopeGuard([this] { FInSaleWarning = false; });
+        Common->ShowMsg(Common->GetText(QLatin1String(kMsgSaleTimeEnding)), 3, QString());
+    }
+    if (FCloseDeferred && !FLock) {
+        FCloseDeferred = false;
+        close();
+    }
+}
+
+void TFMain::BtnLockProgramClick()
+{
+    if (FLock)
+        return;
+    setWindowOpacity(0);
+    if (FIdleLock)
+        FIdleLock->Pause();
+    const auto unlocked = qScopeGuard([this] {
+        delete std::exchange(FLock, nullptr);
+        setWindowOpacity(1);
+        if (FIdleLock)
+            FIdleLock->Restart();
+    });
+    FLock = new TFLock(this, Common, FUnlockSecret);
+    Common->PrepareControls(FLock, false, true);
+    vrn::runModal(FLock);
+    // Still transparent, so nothing of the work shows as the program ends.
+    if (std::exchange(FCloseDeferred, false))
+        close();
+}
+
+void TFMain::StartIdleLock()
+{
+    delete std::exchange(FIdleLock, nullptr);
+    const int minutes = vrn::IniFile(FPaths.AppPath + QStringLiteral("Config.ini"))
+                            .readInteger(QStringLiteral("Set"), QStringLiteral("IdleLockMinutes"), 0);
+    if (minutes > 0)
+        FIdleLock = new TIdleLock(minutes, [this] { IdleLockTimeout(); }, this);
+}
+
+void TFMain::IdleLockTimeout()
+{
+    // A dialog that is open stays in front of its work; the lock waits for
+    // the next spell without input.
+    if (FLock || QApplication::activeModalWidget() || !isVisible()) {
+        FIdleLock->Restart();
+        return;
+    }
+    BtnLockProgramClick();
 }
 
 void TFMain::LoadLib(const QString &DLLName, int ParamInt, const QString &ParamStr, bool CalledByUser, bool Modal,
@@ -862,6 +948,8 @@ void TFMain::Teardown()
     FTaskPgmListEx.clear();
 
     RemoveApplicationHooks();
+    delete std::exchange(FIdleLock, nullptr);
+    TimerSaleWarning->stop();
 
     delete std::exchange(Common, nullptr);
 
@@ -975,6 +1063,21 @@ void TFMain::BtnRmtCtrlClick()
 
 void TFMain::TimerLogoutTimer()
 {
+    if (!SaleTimeOver(FLeftSecond, FStartTick, TickSource()))
+        return;
+    // Closing under a modal loop of this window would free it while the
+    // loop still runs on its stack: the lock and the warning end first, and
+    // the code that opened them closes the window.
+    if (FLock || FInSaleWarning) {
+        FCloseDeferred = true;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != FLock)
+            modal->close();
+        if (FLock)
+            FLock->Release();
+        return;
+    }
+    close();
 }
 
 void TFMain::TimerMenuTimer()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UTickCount.h"
+#include "UUnlockSecret.h"
 #include "WindowMessages.h"
 
 #include <QMutex>
@@ -19,6 +21,8 @@ class QMenuBar;
 class QStandardItemModel;
 class QTimer;
 class TChkMsgThread;
+class TFLock;
+class TIdleLock;
 class TFWorking;
 class TMainFrame;
 class TMainMenu;
@@ -86,6 +90,15 @@ public:
     TMainFrame *Frame() const { return FFrame; }
     TMainMenu *MainMenu() const { return FMainMenu; }
     TModuleLoader *Loader() const { return FLoader; }
+
+    // Hides the window behind the lock window until the user's password is
+    // typed; the window comes back whatever ends the lock.
+    void BtnLockProgramClick();
+    // What the lock window checks the password against, from the sign-in.
+    void SetUnlockSecret(const TUnlockSecret &secret) { FUnlockSecret = secret; }
+    // The lock window while the program is locked.
+    TFLock *LockWindow() const { return FLock; }
+    TIdleLock *IdleLock() const { return FIdleLock; }
 
     vrn::LResult handleWindowMessage(quint32 message, vrn::WParam wParam,
                                      vrn::LParam lParam) override;
@@ -155,6 +168,10 @@ public:
     QStandardItemModel *MainImageCollection = nullptr;
     QTimer *TimerMenu = nullptr;
     QTimer *TimerLogout = nullptr;
+    // Once, ahead of the end of the sale time.
+    QTimer *TimerSaleWarning = nullptr;
+    // The tick count of the sale time check.
+    TTickSource TickSource = TickCount;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -204,6 +221,11 @@ private:
     void StopRfidReader();
     // Ends the program when the permitted sale time has run out.
     void TimerLogoutTimer();
+    void StartSaleWarning();
+    void TimerSaleWarningTimer();
+    // Config.ini [Set] IdleLockMinutes, 0 or missing: no idle lock.
+    void StartIdleLock();
+    void IdleLockTimeout();
     // Refreshes the task control and the menu.
     void TimerMenuTimer();
     // Empties the status texts and shows PnlCloseAll while child windows exist.
@@ -222,4 +244,11 @@ private:
     TModuleLoader *FLoader = nullptr;
     TModuleMessages *FModuleMessages = nullptr;
     TNoticeDisplay *FNoticeDisplay = nullptr;
+    TUnlockSecret FUnlockSecret;
+    TFLock *FLock = nullptr;
+    TIdleLock *FIdleLock = nullptr;
+    bool FInSaleWarning = false;
+    // The sale time ran out under the lock or the warning; their caller
+    // closes the window once they have ended.
+    bool FCloseDeferred = false;
 };

@@ -2,6 +2,24 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 // Milliseconds of a steady clock, wrapping every 49.7 days as the system's
 // tick count does; differences are taken unsigned.
 quint32 TickCount();
+
+// Where the main window reads the tick count; tests hand in their own clock.
+using TTickSource = std::function<quint32()>;
+
+// Whole seconds from startTick to nowTick, rounded half to even. The
+// difference is taken modulo 2^32, so one wrap of the counter is harmless.
+quint32 ElapsedSeconds(quint32 startTick, quint32 nowTick);
+
+// The sale time check: true once more than leftSecond seconds have passed;
+// a leftSecond of 0 is no limit.
+bool SaleTimeOver(quint32 leftSecond, quint32 startTick, quint32 nowTick);
+
+// Milliseconds from nowTick until the warning before the sale time ends,
+// warnSeconds ahead of it: 0 when it is due already, -1 without a limit or
+// once the time has run out.
+qint64 SaleWarningDelay(quint32 leftSecond, quint32 startTick, quint32 nowTick, quint32 warnSeconds);

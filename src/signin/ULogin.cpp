@@ -464,6 +464,10 @@ void TFLogin::BtnLoginClick()
     values.ServerPort = FMain->SQLConn->params().value(QStringLiteral("Port"));
     values.HeaderColor = FHeaderColor;
     FillSignInParams(sysParams, CurrentRowPairs(*list), values);
+    // The lock window checks against a salted hash held in memory; a clear
+    // password stays out of the system parameters, whatever the server sends.
+    sysParams.remove(SysParamKey::PASSWD);
+    FMain->SetUnlockSecret(TUnlockSecret::Derive(EdtPassword->text()));
 
     TConfigIni(paths.AppPath).WriteSignIn(userID, BtnSave->Down());
 

@@ -2,6 +2,7 @@
 #include "ProgramBench.h"
 
 #include "Application.h"
+#include "LiteButton.h"
 #include "LiteLabel.h"
 #include "LitePanel.h"
 #include "NameValueList.h"
@@ -10,18 +11,33 @@
 #include "UMain.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 
 using vrn::test::AppServerProcess;
 
-// The change of company in the main window's company panel, through the
-// real server's company look-up and Common.dll.
-class TestCompanyChange : public QObject
+// Stands in for the browser.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+// The main window's services beside its programs through the real server
+// and Common.dll: the change of company in the company panel and remote
+// support from the sign-in's REMOTEURL.
+class TestMainServices : public QObject
 {
     Q_OBJECT
 
@@ -133,12 +149,26 @@ private slots:
         QCOMPARE(sysParam("COMPNM"), name);
         QVERIFY(m_bench->MenuEntry(QStringLiteral("PS02010")));
     }
+
+    // The company's REMOTEURL from the sign-in opens in the browser.
+    void remoteSupportButton()
+    {
+        signIn();
+        if (QTest::currentTestFailed())
+            return;
+        UrlRecorder browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        const auto restore = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+        QTest::mouseClick(m_bench->Main()->BtnRmtCtrl, Qt::LeftButton);
+        QCOMPARE(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://remote.example.com/"))});
+        QVERIFY2(m_bench->Messages.isEmpty(), qPrintable(m_bench->Messages.join(u'\n')));
+    }
 };
 
 int main(int argc, char *argv[])
 {
     vrn::Application application(argc, argv);
-    TestCompanyChange test;
+    TestMainServices test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_companychange.moc"
+#include "tst_mainservices.moc"

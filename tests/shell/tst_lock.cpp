@@ -1,0 +1,446 @@
+#include "AppPaths.h"
+#include "Application.h"
+#include "ClientDataSet.h"
+#include "Exception.h"
+#include "FakeCommon.h"
+#include "IniFile.h"
+#include "LiteButton.h"
+#include "LiteLabel.h"
+#include "MessageBox.h"
+#include "NameValueList.h"
+#include "TextEdit.h"
+#include "UIdleLock.h"
+#include "ULock.h"
+#include "UMain.h"
+#include "UUnlockSecret.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// PrepareControls fails, as an error inside the lock sequence would.
+class FailingCommon : public FakeCommon
+{
+public:
+    using FakeCommon::FakeCommon;
+    void PrepareControls(QWidget *, bool, bool) override { throw vrn::Exception(QStringLiteral("prepare failed")); }
+};
+
+// The main window's opacity when its close event comes.
+class CloseWatch : public QObject
+{
+public:
+    double opacity = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            opacity = static_cast<QWidget *>(watched)->windowOpacity();
+        return false;
+    }
+};
+
+// Runs the step inside the lock window's modal loop, once it has started.
+void whileLocked(TFMain *window, std::function<void(TFLock *)> step)
+{
+    QTimer::singleShot(0, window, [window, step] {
+        TFLock *lock = window->LockWindow();
+        QVERIFY(lock);
+        step(lock);
+        // A step that failed leaves the window locked; the test goes on.
+        if (window->LockWindow() && window->LockWindow()->isVisible())
+            window->LockWindow()->Release();
+    });
+}
+
+} // namespace
+
+class TestLock : public QObject
+{
+    Q_OBJECT
+
+private:
+    TAppPaths m_paths;
+    QStringList m_log;
+    QList<QPointer<TFMain>> m_windows;
+    quint32 m_tick = 0;
+
+    TFMain *newWindow()
+    {
+        auto *window = new TFMain(m_paths, QStringLiteral("VRN_POS"));
+        m_windows.append(window);
+        window->TickSource = [this] { return m_tick; };
+        vrn::NameValueList &p = *window->SysParamList;
+        p.setValue(QStringLiteral("COMPCD"), QStringLiteral("10"));
+        p.setValue(QStringLiteral("USERID"), QStringLiteral("POS01"));
+        p.setValue(QStringLiteral("SHOPCD"), QStringLiteral("S001"));
+        p.setValue(QStringLiteral("LOGINDT"), QStringLiteral("2024-03-15"));
+        p.setValue(QStringLiteral("RFIDYN"), QStringLiteral("N"));
+        p.setValue(QStringLiteral("LANGCD"), QStringLiteral("1"));
+        p.setValue(QStringLiteral("PGMGB"), QStringLiteral("P"));
+        p.setValue(QStringLiteral("MENUGB"), QStringLiteral("P"));
+        return window;
+    }
+
+    FakeCommon *injectCommon(TFMain *window, quint32 leftSecond = 3600, FakeCommon *common = nullptr)
+    {
+        if (!common)
+            common = new FakeCommon(&m_log);
+        common->texts.insert(QStringLiteral("MSG_C01"), QStringLiteral("Please check %s."));
+        common->answers.insert(QStringLiteral("PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL"),
+                               {QString(),
+                                {{QStringLiteral("TASKCNT"), vrn::FieldType::Integer},
+                                 {QStringLiteral("PGMID"), vrn::FieldType::String},
+                                 {QStringLiteral("TASKNM"), vrn::FieldType::String}},
+                                {{0, QString(), QString()}}});
+        common->answers.insert(QStringLiteral("PKG_FMain.PROC_CHKSALEDATETIME"),
+                               {QString(), {{QStringLiteral("LEFTSECOND"), vrn::FieldType::Integer}}, {{leftSecond}}});
+        window->Common = common;
+        return common;
+    }
+
+    void writeIdleLockMinutes(const QString &minutes)
+    {
+        QVERIFY(QDir().mkpath(m_paths.AppPath));
+        if (minutes.isNull())
+            return;
+        vrn::IniFile ini(m_paths.AppPath + QStringLiteral("Config.ini"));
+        ini.writeString(QStringLiteral("Set"), QStringLiteral("IdleLockMinutes"), minutes);
+    }
+
+    QStringList messages(int kind) const
+    {
+        return m_log.filter(QRegularExpression(QStringLiteral("^ShowMsg %1 ").arg(kind)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_paths = TAppPaths::ForApplication(QStringLiteral("VRN_POS_tst_lock"));
+        QDir(m_paths.AppPath).removeRecursively();
+    }
+
+    void init()
+    {
+        m_log.clear();
+        m_tick = 1000;
+        vrn::setMessageBoxHook([](const vrn::MessageBoxRequest &) { return vrn::MsgResult::Ok; });
+    }
+
+    void cleanup()
+    {
+        for (const QPointer<TFMain> &window : std::as_const(m_windows))
+            delete window.data();
+        m_windows.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDir(m_paths.AppPath).removeRecursively();
+        vrn::setMessageBoxHook({});
+    }
+
+    // The password typed into the lock window, with Enter: the right one
+    // unlocks and the window comes back with its open work; any other shows
+    // MSG_C01 with the caption of LblPASSWD and the lock stays.
+    void password_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("unlocks");
+
+        QTest::newRow("right") << "pos#1234" << "pos#1234" << true;
+        QTest::newRow("wrong") << "pos#1234" << "pos#1235" << false;
+        QTest::newRow("other case") << "pos#1234" << "POS#1234" << false;
+        QTest::newRow("empty entry") << "pos#1234" << "" << false;
+        QTest::newRow("empty password, empty entry") << "" << "" << true;
+    }
+
+    void password()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, typed);
+        QFETCH(bool, unlocks);
+
+        TFMain *window = newWindow();
+        injectCommon(window);
+        window->SetUnlockSecret(TUnlockSecret::Derive(password));
+        auto *work = new QLineEdit(QStringLiteral("unsaved sale"));
+        window->MDIManager->addSubWindow(work)->show();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        bool visibleAfterEnter = false;
+        double opacityWhileLocked = -1;
+        whileLocked(window, [&](TFLock *lock) {
+            opacityWhileLocked = window->windowOpacity();
+            QVERIFY(lock->isVisible());
+            QVERIFY(lock->isModal());
+            QVERIFY(lock->windowFlags() & Qt::WindowStaysOnTopHint);
+            QCOMPARE(lock->EdtPASSWD->echoMode(), QLineEdit::Password);
+            QCOMPARE(lock->geometry().center(), window->frameGeometry().center());
+            QTest::keyClicks(lock->EdtPASSWD, typed);
+            QTest::keyClick(lock->EdtPASSWD, Qt::Key_Return);
+            visibleAfterEnter = lock->isVisible();
+        });
+        window->BtnLockProgramClick();
+
+        QCOMPARE(opacityWhileLocked, 0.0);
+        QCOMPARE(window->windowOpacity(), 1.0);
+        QVERIFY(!window->LockWindow());
+        QCOMPARE(visibleAfterEnter, !unlocks);
+        QCOMPARE(messages(1), unlocks ? QStringList() : QStringList{QStringLiteral("ShowMsg 1 Please check PASSWD.")});
+        QVERIFY(m_log.contains(QStringLiteral("PrepareControls FLock 0 1")));
+        QCOMPARE(window->MDIManager->subWindowList().size(), 1);
+        QCOMPARE(work->text(), QStringLiteral("unsaved sale"));
+    }
+
+    // The caption of LblPASSWD in the message is the one PrepareControls
+    // left, and the OK button unlocks as Enter does.
+    void messageNamesTheTranslatedCaption()
+    {
+        TFMain *window = newWindow();
+        injectCommon(window);
+        window->SetUnlockSecret(TUnlockSecret::Derive(QStringLiteral("1234")));
+        whileLocked(window, [&](TFLock *lock) {
+            lock->LblPASSWD->SetCaption(QStringLiteral("비밀번호"));
+            lock->BtnOKClick();
+            QVERIFY(lock->isVisible());
+            lock->EdtPASSWD->setText(QStringLiteral("1234"));
+            lock->BtnOK->Click();
+            QVERIFY(!lock->isVisible());
+        });
+        window->BtnLockProgramClick();
+        QCOMPARE(messages(1), QStringList{QStringLiteral("ShowMsg 1 Please check 비밀번호.")});
+    }
+
+    // Closing, Escape and Alt+F4 leave the lock window as it is.
+    void closingIsRefused()
+    {
+        TFMain *window = newWindow();
+        injectCommon(window);
+        window->SetUnlockSecret(TUnlockSecret::Derive(QStringLiteral("1234")));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        whileLocked(window, [&](TFLock *lock) {
+            QVERIFY(!lock->close());
+            QVERIFY(lock->isVisible());
+            QTest::keyClick(lock->EdtPASSWD, Qt::Key_Escape);
+            QVERIFY(lock->isVisible());
+            QTest::keyClick(lock, Qt::Key_F4, Qt::AltModifier);
+            QVERIFY(lock->isVisible());
+            lock->reject();
+            QVERIFY(lock->isVisible());
+            QCOMPARE(window->windowOpacity(), 0.0);
+            QTest::keyClicks(lock->EdtPASSWD, QStringLiteral("1234"));
+            QTest::keyClick(lock->EdtPASSWD, Qt::Key_Enter);
+            QVERIFY(!lock->isVisible());
+        });
+        window->BtnLockProgramClick();
+        QCOMPARE(window->windowOpacity(), 1.0);
+        QVERIFY(messages(1).isEmpty());
+    }
+
+    void errorRestoresTheWindow()
+    {
+        TFMain *window = newWindow();
+        injectCommon(window, 3600, new FailingCommon(&m_log));
+        QVERIFY_THROWS_EXCEPTION(vrn::Exception, window->BtnLockProgramClick());
+        QCOMPARE(window->windowOpacity(), 1.0);
+        QVERIFY(!window->LockWindow());
+    }
+
+    // The sale time check on a tick of TimerLogout.
+    void saleTimeTick_data()
+    {
+        QTest::addColumn<quint32>("leftSecond");
+        QTest::addColumn<quint32>("elapsedMs");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("closes");
+
+        QTest::newRow("within the time") << 1500u << 1200000u << false << false;
+        QTest::newRow("past the time") << 1500u << 1800000u << false << true;
+        QTest::newRow("no limit") << 0u << 0xFFFF0000u << false << false;
+        QTest::newRow("past the time while locked") << 1500u << 1800000u << true << true;
+        QTest::newRow("within the time while locked") << 1800u << 1800000u << true << false;
+    }
+
+    void saleTimeTick()
+    {
+        QFETCH(quint32, leftSecond);
+        QFETCH(quint32, elapsedMs);
+        QFETCH(bool, locked);
+        QFETCH(bool, closes);
+
+        TFMain *window = newWindow();
+        injectCommon(window);
+        window->SetUnlockSecret(TUnlockSecret::Derive(QStringLiteral("1234")));
+        window->FLeftSecond = leftSecond;
+        window->FStartTick = 0xFFFFF000u;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QPointer<TFMain> alive = window;
+        m_tick = window->FStartTick + elapsedMs;
+
+        CloseWatch watch;
+        window->installEventFilter(&watch);
+        bool lockEnded = false;
+        if (locked) {
+            whileLocked(window, [&](TFLock *lock) {
+                QVERIFY(QMetaObject::invokeMethod(window->TimerLogout, "timeout"));
+                lockEnded = !lock->isVisible();
+            });
+            window->BtnLockProgramClick();
+            QCOMPARE(lockEnded, closes);
+            // Nothing of the work shows as the program ends.
+            if (closes)
+                QCOMPARE(watch.opacity, 0.0);
+        } else {
+            QVERIFY(QMetaObject::invokeMethod(window->TimerLogout, "timeout"));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(alive.isNull(), closes);
+        QCOMPARE(m_log.contains(QStringLiteral("Common deleted")), closes);
+    }
+
+    // Config.ini [Set] IdleLockMinutes: off unless it is above 0.
+    void idleLockSetting_data()
+    {
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<int>("intervalMs");
+
+        QTest::newRow("not set") << QString() << 0;
+        QTest::newRow("0") << "0" << 0;
+        QTest::newRow("negative") << "-3" << 0;
+        QTest::newRow("5 minutes") << "5" << 300000;
+    }
+
+    void idleLockSetting()
+    {
+        QFETCH(QString, minutes);
+        QFETCH(int, intervalMs);
+
+        writeIdleLockMinutes(minutes);
+        TFMain *window = newWindow();
+        injectCommon(window);
+        window->Init();
+        TIdleLock *idle = window->IdleLock();
+        QCOMPARE(idle != nullptr, intervalMs > 0);
+        if (idle) {
+            QVERIFY(idle->IsActive());
+            QCOMPARE(idle->findChild<QTimer *>(QStringLiteral("TimerIdleLock"))->interval(), intervalMs);
+        }
+    }
+
+    // Any input starts the count again; when it runs out the program locks
+    // as the header button does, and counts again once unlocked.
+    void idleLock()
+    {
+        writeIdleLockMinutes(QStringLiteral("1"));
+        TFMain *window = newWindow();
+        injectCommon(window);
+        window->Init();
+        window->SetUnlockSecret(TUnlockSecret::Derive(QStringLiteral("1234")));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        TIdleLock *idle = window->IdleLock();
+        QVERIFY(idle);
+        auto *timer = idle->findChild<QTimer *>(QStringLiteral("TimerIdleLock"));
+
+        timer->stop();
+        QTest::keyClick(window->EdtSearchPGM, Qt::Key_A);
+        QVERIFY(timer->isActive());
+        timer->stop();
+        QTest::mouseClick(window->EdtSearchPGM, Qt::LeftButton);
+        QVERIFY(timer->isActive());
+
+        bool pausedWhileLocked = false;
+        double opacityWhileLocked = -1;
+        QTimer::singleShot(0, window, [&] {
+            QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+        });
+        QTimer::singleShot(0, window, [&] {
+            TFLock *lock = window->LockWindow();
+            QVERIFY(lock);
+            opacityWhileLocked = window->windowOpacity();
+            QTest::keyClick(lock->EdtPASSWD, Qt::Key_B);
+            pausedWhileLocked = !timer->isActive();
+            lock->EdtPASSWD->clear();
+            QTest::keyClicks(lock->EdtPASSWD, QStringLiteral("1234"));
+            QTest::keyClick(lock->EdtPASSWD, Qt::Key_Return);
+            if (window->LockWindow())
+                window->LockWindow()->Release();
+        });
+        QTRY_VERIFY(opacityWhileLocked >= 0);
+        QCOMPARE(opacityWhileLocked, 0.0);
+        QVERIFY(pausedWhileLocked);
+        QTRY_VERIFY(!window->LockWindow());
+        QCOMPARE(window->windowOpacity(), 1.0);
+        QVERIFY(timer->isActive());
+        QVERIFY(messages(1).isEmpty());
+    }
+
+    // One warning, five minutes before the sale time ends.
+    void saleWarningTimer_data()
+    {
+        QTest::addColumn<quint32>("leftSecond");
+        QTest::addColumn<int>("intervalMs");
+
+        QTest::newRow("an hour") << 3600u << 3300000;
+        QTest::newRow("no limit") << 0u << -1;
+    }
+
+    void saleWarningTimer()
+    {
+        QFETCH(quint32, leftSecond);
+        QFETCH(int, intervalMs);
+
+        writeIdleLockMinutes(QString());
+        TFMain *window = newWindow();
+        injectCommon(window, leftSecond);
+        window->Init();
+        QCOMPARE(window->FStartTick, m_tick);
+        QCOMPARE(window->TimerSaleWarning->isActive(), intervalMs >= 0);
+        if (intervalMs >= 0)
+            QCOMPARE(window->TimerSaleWarning->interval(), intervalMs);
+
+        // Early: nothing yet, the timer waits for the rest.
+        m_tick += 3000000;
+        QVERIFY(QMetaObject::invokeMethod(window->TimerSaleWarning, "timeout"));
+        QVERIFY(messages(3).isEmpty());
+        if (intervalMs >= 0)
+            QCOMPARE(window->TimerSaleWarning->interval(), 300000);
+
+        m_tick += 300000;
+        QVERIFY(QMetaObject::invokeMethod(window->TimerSaleWarning, "timeout"));
+        const QStringList expected = intervalMs >= 0 ? QStringList{"ShowMsg 3 tr(MSG_SALETIME_ENDING)"} : QStringList();
+        QCOMPARE(messages(3), expected);
+    }
+
+    // A sale time shorter than the warning warns at once.
+    void shortSaleTimeWarnsAtOnce()
+    {
+        writeIdleLockMinutes(QString());
+        TFMain *window = newWindow();
+        injectCommon(window, 200);
+        window->Init();
+        QTRY_COMPARE(messages(3), QStringList{"ShowMsg 3 tr(MSG_SALETIME_ENDING)"});
+    }
+};
+
+int main(int argc, char **argv)
+{
+    vrn::Application application(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("tst_lock"));
+    TestLock test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_lock.moc"
