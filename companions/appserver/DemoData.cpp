@@ -276,6 +276,7 @@ const DemoUser demoUsers[] = {
     {"11", "CASHIER1", "박지훈", "P", "S101", "해운대점", "N", "1234"},
     {"11", "ADMIN", "관리자", "E", "", "물류 본부", "N", "admin"},
     {"10", "TESTER", "테스터", "P", "S001", "테스트점", "N", "1234"},
+    {"11", "CASHIER2", "윤서연", "P", "S102", "광안리점", "N", "1234"},
 };
 
 struct Language
@@ -355,6 +356,10 @@ void seed(QSqlDatabase &db)
     }
     Database::exec(db, QStringLiteral("INSERT INTO VRN_SALETIME (COMPCD, SHOPCD, CLOSETM) VALUES ('10', 'S003', ?)"),
                    {QStringLiteral("22:00")});
+    // Six minutes from each sign-in: the shell warns after one minute and
+    // ends at its first check after the six, ten minutes after the sign-in.
+    Database::exec(db, QStringLiteral("INSERT INTO VRN_SALETIME (COMPCD, SHOPCD, CLOSETM) VALUES ('11', 'S102', ?)"),
+                   {QStringLiteral("+6")});
 
     for (const Language &l : languages) {
         for (int lang = 0; lang < 4; ++lang) {

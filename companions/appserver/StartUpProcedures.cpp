@@ -103,7 +103,14 @@ ProcedureResult chkSaleDateTime(ProcedureContext &ctx)
             closeTm = q->value(0).toString();
     }
     quint32 seconds = 0;
-    if (!closeTm.isEmpty()) {
+    if (closeTm.startsWith(u'+')) {
+        // "+MM": a sale time of MM minutes from the check, for a demonstration.
+        bool ok = false;
+        const int minutes = closeTm.mid(1).toInt(&ok);
+        if (!ok || minutes < 1 || minutes > 24 * 60)
+            throw Exception(QStringLiteral("The sale time %1 of shop %2 is not +minutes").arg(closeTm, shopCd));
+        seconds = quint32(minutes) * 60;
+    } else if (!closeTm.isEmpty()) {
         const QTime closeTime = QTime::fromString(closeTm, QStringLiteral("HH:mm"));
         if (!closeTime.isValid())
             throw Exception(QStringLiteral("The closing time %1 of shop %2 is not HH:mm").arg(closeTm, shopCd));

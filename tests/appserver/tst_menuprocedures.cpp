@@ -443,7 +443,7 @@ void TestMenuProcedures::olderDatabaseGetsTheMenus()
     m_fixture->exec(QStringLiteral("UPDATE VRN_USER SET USERNM = 'kept' WHERE USERID = 'CASHIER2'"));
     m_fixture->prepareAgain();
 
-    QCOMPARE(m_fixture->scalar("SELECT COUNT(*) FROM VRN_USER"), QStringLiteral("8"));
+    QCOMPARE(m_fixture->scalar("SELECT COUNT(*) FROM VRN_USER"), QStringLiteral("9"));
     QCOMPARE(m_fixture->scalar("SELECT USERNM FROM VRN_USER WHERE USERID = 'CASHIER2'"), QStringLiteral("kept"));
     const ProcedureResult menu = m_fixture->run(menuList, menuParams("10", "P", "TESTER"), "TESTER");
     QCOMPARE(rowsOf(*menu.table), posMenu + developmentFolder);

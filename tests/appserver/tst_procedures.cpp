@@ -465,9 +465,9 @@ void TestProcedures::passwordsAreHashed()
         QVERIFY(!hash.contains(QStringLiteral("1234")) && !hash.contains(QStringLiteral("admin")));
         hashes.append(hash);
     }
-    QCOMPARE(hashes.size(), 8);
+    QCOMPARE(hashes.size(), 9);
     hashes.removeDuplicates();
-    QCOMPARE(hashes.size(), 8);
+    QCOMPARE(hashes.size(), 9);
 }
 
 void TestProcedures::connectionLog()
@@ -583,6 +583,8 @@ void TestProcedures::saleTime_data()
     // 22:00 today: still ahead, or passed and the grace.
     QTest::newRow("limited shop today") << "P_COMPCD=10,P_SHOPCD=S003,P_LOGINDT=" + today() << qint64(1) << 22 * hour;
     QTest::newRow("limited shop, sale date passed") << "P_COMPCD=10,P_SHOPCD=S003,P_LOGINDT=" + yesterday << grace << grace;
+    QTest::newRow("six minutes from the check") << "P_COMPCD=11,P_SHOPCD=S102,P_LOGINDT=" + today() << 6 * 60LL
+                                                << 6 * 60LL;
     // An hour either side for a change of summer time.
     QTest::newRow("limited shop, sale date tomorrow") << "P_COMPCD=10,P_SHOPCD=S003,P_LOGINDT=" + tomorrow << 21 * hour
                                                       << 47 * hour;

@@ -137,7 +137,7 @@ void TestTwoServers::preparedOnceTogether()
     // As one server alone prepares it: no table missing, none seeded twice.
     const std::unique_ptr<TestDatabase> alone = TestDatabase::demoCopy();
     QCOMPARE(m_countsAtStart, rowCounts(alone->settings()));
-    QVERIFY(m_countsAtStart.contains(QStringLiteral("VRN_USER=8")));
+    QVERIFY(m_countsAtStart.contains(QStringLiteral("VRN_USER=9")));
 }
 
 void TestTwoServers::sessionOnBoth_data()
