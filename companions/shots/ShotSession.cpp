@@ -158,6 +158,7 @@ void TShotSession::RenderVariant(const QString &title, const QString &userID, co
         RenderLookup();
         RenderPivotGrid();
         RenderModuleGrids();
+        RenderLock();
     }
     FMain->close();
     // The window releases itself when it closes.

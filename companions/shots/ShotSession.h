@@ -65,6 +65,8 @@ private:
     // The print previews of the sales list grouped by day and of the daily
     // sales summary.
     void RenderPrintPreview();
+    // The lock window over the main window, which it makes transparent.
+    void RenderLock();
 
     // The next modal dialog is saved under this name and answered so.
     void ExpectModal(const QString &name, int result);
