@@ -31,15 +31,20 @@ RfidServiceWindow::RfidServiceWindow(bool autoStart, int intervalMs, QWidget *pa
     layout->addWidget(m_state, 0, 1, 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("최근 태그"), this), 1, 0);
     layout->addWidget(m_lastTag, 1, 1, 1, 2);
-    layout->addWidget(m_start, 2, 0);
-    layout->addWidget(m_stop, 2, 1);
-    layout->addWidget(clear, 2, 2);
+    layout->setRowStretch(2, 1);
+    layout->addWidget(m_start, 3, 0);
+    layout->addWidget(m_stop, 3, 1);
+    layout->addWidget(clear, 3, 2);
     layout->setColumnStretch(1, 1);
     m_lastTag->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("E200 0000 0000 0000")));
+
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setVerticalSpacing(10);
 
     if (autoStart)
         startReading();
     showState();
+    resize(sizeHint().expandedTo(QSize(380, 150)));
 }
 
 bool RfidServiceWindow::isReading() const
