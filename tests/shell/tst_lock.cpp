@@ -14,6 +14,7 @@
 #include "UMain.h"
 #include "UUnlockSecret.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -33,6 +34,30 @@ class FailingCommon : public FakeCommon
 public:
     using FakeCommon::FakeCommon;
     void PrepareControls(QWidget *, bool, bool) override { throw vrn::Exception(QStringLiteral("prepare failed")); }
+};
+
+// Runs a step inside each message, as a tick of a timer under the modal
+// message box would.
+class HookedCommon : public FakeCommon
+{
+public:
+    HookedCommon(QStringList *log)
+        : FakeCommon(log)
+        , m_log(log)
+    {
+    }
+    std::function<void()> onShowMsg;
+    int ShowMsg(const QString &text, int kind, const QString &detail) override
+    {
+        const int result = FakeCommon::ShowMsg(text, kind, detail);
+        if (onShowMsg)
+            onShowMsg();
+        m_log->append(QStringLiteral("ShowMsg ended"));
+        return result;
+    }
+
+private:
+    QStringList *m_log;
 };
 
 // The main window's opacity when its close event comes.
@@ -422,6 +447,56 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(window->TimerSaleWarning, "timeout"));
         const QStringList expected = intervalMs >= 0 ? QStringList{"ShowMsg 3 tr(MSG_SALETIME_ENDING)"} : QStringList();
         QCOMPARE(messages(3), expected);
+    }
+
+    // The sale time running out under the warning's message ends the
+    // program once the message has closed.
+    void saleTimeEndsUnderTheWarning()
+    {
+        writeIdleLockMinutes(QString());
+        TFMain *window = newWindow();
+        auto *common = new HookedCommon(&m_log);
+        injectCommon(window, 360, common);
+        window->Init();
+        const QPointer<TFMain> alive = window;
+        common->onShowMsg = [&] {
+            m_tick += 361000;
+            QVERIFY(QMetaObject::invokeMethod(window->TimerLogout, "timeout"));
+        };
+        m_tick += 60000;
+        QVERIFY(QMetaObject::invokeMethod(window->TimerSaleWarning, "timeout"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alive.isNull());
+        const qsizetype ended = m_log.indexOf(QStringLiteral("ShowMsg ended"));
+        QVERIFY(ended >= 0);
+        QVERIFY(m_log.indexOf(QStringLiteral("Common deleted")) > ended);
+    }
+
+    // A dialog open when the idle time runs out stays in front of its work:
+    // no lock, the count starts again.
+    void idleLockWaitsForAnOpenDialog()
+    {
+        writeIdleLockMinutes(QStringLiteral("1"));
+        TFMain *window = newWindow();
+        injectCommon(window);
+        window->Init();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *timer = window->IdleLock()->findChild<QTimer *>(QStringLiteral("TimerIdleLock"));
+        QDialog dialog(window);
+        bool locked = true;
+        bool counting = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            timer->stop();
+            QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+            locked = window->LockWindow() != nullptr;
+            counting = timer->isActive();
+            dialog.reject();
+        });
+        dialog.exec();
+        QVERIFY(!locked);
+        QVERIFY(counting);
+        QCOMPARE(window->windowOpacity(), 1.0);
     }
 
     // A sale time shorter than the warning warns at once.
