@@ -269,6 +269,32 @@ void HarborStyle::drawControl(ControlElement element, const QStyleOption *option
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+void HarborStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                     const QWidget *widget) const
+{
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control != CC_ComboBox || option->rect.width() < 4 || option->rect.height() < 4)
+        return;
+    // Fusion outlines the arrow button in its own darker line; the box gets
+    // the line edits' frame instead, so a field with a list reads as one.
+    const bool focused = option->state.testFlag(State_HasFocus) && option->state.testFlag(State_Enabled);
+    const QRect arrow = subControlRect(control, option, SC_ComboBoxArrow, widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(focused ? kAccent : kLine);
+    const QRect r = option->rect.adjusted(0, 0, -1, -1);
+    painter->drawRect(r);
+    if (arrow.isValid()) {
+        painter->setPen(kLineSoft);
+        // On the button's own edge: an editable box's field is a child
+        // widget that paints over everything left of it.
+        const int x = option->direction == Qt::RightToLeft ? arrow.right() : arrow.left();
+        painter->drawLine(x, r.top() + 1, x, r.bottom() - 1);
+    }
+    painter->restore();
+}
+
 void HarborStyleRegister()
 {
     HarborStyle::Register();

@@ -198,6 +198,9 @@ private slots:
         QTest::newRow("focused line edit") << "edit focused" << QPoint(0, 10) << accent;
         QTest::newRow("line edit without focus keeps the line") << "edit" << QPoint(0, 10) << QColor(0xB8, 0xC3, 0xD1);
         QTest::newRow("selected row") << "row selected" << QPoint(20, 10) << accent;
+        // Fusion's darker line between the field and the arrow is painted
+        // over; the point is moved onto the arrow's edge below.
+        QTest::newRow("combo box's arrow edge") << "combo" << QPoint(0, 10) << QColor(0xD3, 0xDA, 0xE4);
         QTest::newRow("header section") << "header" << QPoint(20, 10) << QColor();
         QTest::newRow("selected tab's accent line") << "tab selected" << QPoint(20, 0) << accent;
     }
@@ -233,6 +236,13 @@ private slots:
             QStyleOptionViewItem option;
             initialise(option, QStyle::State_Selected);
             style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter);
+        } else if (face == QLatin1String("combo")) {
+            QStyleOptionComboBox option;
+            initialise(option, QStyle::State_None);
+            option.editable = true;
+            option.subControls = QStyle::SC_All;
+            style->drawComplexControl(QStyle::CC_ComboBox, &option, &painter);
+            at.setX(style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow).left());
         } else if (face == QLatin1String("header")) {
             QStyleOptionHeader option;
             initialise(option, QStyle::State_Raised);
