@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "FontSubstitutions.h"
+#include "SkinPackage.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,8 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("VRN_BIN_DIR"))
         qputenv("VRN_BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
     vrn::installFontSubstitutions();
+    // As the program entry does: the windows are pictured in the skin.
+    const SkinPackage skin;
     const QString outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(outDir);
 
