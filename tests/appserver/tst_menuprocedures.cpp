@@ -26,7 +26,7 @@ QString menuParams(const QString &compCd, const QString &kind, const QString &us
 
 // The rows of the demo menus as "PGMID level USEYN".
 const QStringList posMenu = {
-    "P100 0 Y",    "P110 1 Y",    "PS02010 2 Y", "PS05165 2 N", "P120 1 Y",    "P130 1 Y",    "PS05190 2 Y",
+    "P100 0 Y",    "P110 1 Y",    "PS02010 2 Y", "PS05165 2 Y", "P120 1 Y",    "P130 1 Y",    "PS05190 2 Y",
     "P200 0 Y",    "SY01010 1 Y", "SY01110 1 Y", "P203 1 Y",    "P210 1 Y",    "SY03030 2 Y", "SY03070 2 Y",
     "SY03080 2 Y",
 };
@@ -171,7 +171,7 @@ void TestMenuProcedures::menuRowValues_data()
     QTest::newRow("program") << "CASHIER1" << "P" << "PS02010" << QStringList{"매출 조회", "N", "N", "Q", "2", "Y"};
     QTest::newRow("program opened with its list") << "CASHIER1" << "P" << "PS05190"
                                                   << QStringList{"재고 현황", "N", "Y", "Q", "3", "Y"};
-    QTest::newRow("disabled entry") << "CASHIER1" << "P" << "PS05165" << QStringList{"일별 매출 현황", "N", "N", "Q", "2", "Y"};
+    QTest::newRow("disabled entry") << "ADMIN" << "E" << "PS05165" << QStringList{"일별 매출 현황", "N", "N", "Q", "2", "Y"};
     QTest::newRow("start program") << "CASHIER1" << "P" << "SY01010" << QStringList{"시작 화면", "N", "N", "M", "1", "Y"};
     QTest::newRow("disabled erp folder") << "ADMIN" << "E" << "E300" << QStringList{"정산", "Y", "N", "", "", "N"};
     QTest::newRow("test module") << "TESTER" << "P" << "ZZ00001" << QStringList{"테스트 모듈", "N", "N", "T", "5", "Y"};
@@ -249,23 +249,23 @@ void TestMenuProcedures::menuTreeRules_data()
                                           << posMenu;
     QTest::newRow("a program that left the catalogue")
         << QStringList{"DELETE FROM VRN_PROGRAM WHERE PGMID = 'PS05190'"}
-        << QStringList{"P100 0 Y",    "P110 1 Y",    "PS02010 2 Y", "PS05165 2 N", "P120 1 Y",
+        << QStringList{"P100 0 Y",    "P110 1 Y",    "PS02010 2 Y", "PS05165 2 Y", "P120 1 Y",
                        "P130 1 Y",    "P200 0 Y",    "SY01010 1 Y", "SY01110 1 Y", "P203 1 Y",
                        "P210 1 Y",    "SY03030 2 Y", "SY03070 2 Y", "SY03080 2 Y"};
     QTest::newRow("a program out of use in the catalogue")
         << QStringList{"UPDATE VRN_PROGRAM SET USEYN = 'N' WHERE PGMID = 'SY01110'"}
-        << QStringList{"P100 0 Y",    "P110 1 Y",    "PS02010 2 Y", "PS05165 2 N", "P120 1 Y",
+        << QStringList{"P100 0 Y",    "P110 1 Y",    "PS02010 2 Y", "PS05165 2 Y", "P120 1 Y",
                        "P130 1 Y",    "PS05190 2 Y", "P200 0 Y",    "SY01010 1 Y", "SY01110 1 N",
                        "P203 1 Y",    "P210 1 Y",    "SY03030 2 Y", "SY03070 2 Y", "SY03080 2 Y"};
     QTest::newRow("sort numbers order the entries of a folder")
         << QStringList{"UPDATE VRN_MENU SET SORTNO = 0 WHERE MENUID = 'P200'"}
         << QStringList{"P200 0 Y",    "SY01010 1 Y", "SY01110 1 Y", "P203 1 Y",    "P210 1 Y",
                        "SY03030 2 Y", "SY03070 2 Y", "SY03080 2 Y", "P100 0 Y",    "P110 1 Y",
-                       "PS02010 2 Y", "PS05165 2 N", "P120 1 Y",    "P130 1 Y",    "PS05190 2 Y"};
+                       "PS02010 2 Y", "PS05165 2 Y", "P120 1 Y",    "P130 1 Y",    "PS05190 2 Y"};
     QTest::newRow("an entry whose parent is not in the tree")
         << QStringList{"UPDATE VRN_MENU SET PARENTID = 'P999' WHERE MENUID = 'P210'",
                        "INSERT INTO VRN_MENUAUTH (COMPCD, MENUGB, MENUID, AUTHGB, AUTHID) VALUES ('10', 'P', 'P210', 'G', 'P')"}
-        << QStringList{"P100 0 Y",    "P110 1 Y",    "PS02010 2 Y", "PS05165 2 N", "P120 1 Y",
+        << QStringList{"P100 0 Y",    "P110 1 Y",    "PS02010 2 Y", "PS05165 2 Y", "P120 1 Y",
                        "P130 1 Y",    "PS05190 2 Y", "P200 0 Y",    "SY01010 1 Y", "SY01110 1 Y",
                        "P203 1 Y"};
     QTest::newRow("no grants") << QStringList{"DELETE FROM VRN_MENUAUTH"} << QStringList{};

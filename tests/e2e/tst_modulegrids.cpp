@@ -1,7 +1,6 @@
 #include "AppServerProcess.h"
 #include "ProgramBench.h"
 
-#include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "DataGridModel.h"
 #include "LiteButton.h"
@@ -74,14 +73,6 @@ private slots:
     {
         m_bench = std::make_unique<TProgramBench>();
         QVERIFY(m_bench->SignIn(m_server, QStringLiteral("TESTER"), QStringLiteral("1234")));
-        // The demo menu lists the program switched off; this user may use it.
-        vrn::ClientDataSet *menu = m_bench->Main()->CDSMenu;
-        const int pgmId = menu->fieldIndex(QStringLiteral("PGMID"));
-        const int useYn = menu->fieldIndex(QStringLiteral("USEYN"));
-        for (int row = 0; row < menu->recordCount(); ++row) {
-            if (menu->rows().at(row).value(pgmId).toString() == u"PS05165")
-                menu->setValue(row, useYn, QStringLiteral("Y"));
-        }
         m_bench->Main()->LoadLib(QStringLiteral("PS05165"), 0, QString(), true, false, true);
         QCOMPARE(m_bench->ActiveProgram(), QStringLiteral("PS05165"));
         m_child = m_bench->ActiveChild();
