@@ -59,6 +59,10 @@ private slots:
                                                        QStringLiteral("NEEDED"));
         for (const QString &file : libraries + QStringList{QStringLiteral("VRN_POS.exe")})
             needed += shopfiles::dynamicEntries(app.filePath(file), QStringLiteral("NEEDED"));
+        // The skin package is loaded by name at start rather than linked.
+        const QString skin = QStringLiteral("libHarborStyleRS23.so");
+        QVERIFY2(libraries.contains(skin), qPrintable(skin));
+        needed.append(skin);
         for (const QString &library : libraries) {
             QVERIFY2(needed.contains(library), qPrintable(library + QStringLiteral(" is loaded by nothing")));
             QVERIFY2(readFile(app.filePath(library)) == readFile(m_bin.filePath(library)),
