@@ -154,6 +154,7 @@ void TShotSession::RenderVariant(const QString &title, const QString &userID, co
         RenderPrograms();
         RenderBookmarks();
         RenderNotices();
+        RenderGridLayouts();
         RenderPrintPreview();
         RenderLookup();
         RenderPivotGrid();

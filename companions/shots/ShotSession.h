@@ -57,6 +57,9 @@ private:
     void RenderNoticePopup();
     // The look-up over the company list, and with a filter that none passes.
     void RenderLookup();
+    // The alias window of a layout being saved over the sales list, and the
+    // list of its saved layouts.
+    void RenderGridLayouts();
     // The daily sales screen's summary by shop and month, then nested by
     // category, and with a field's value list open.
     void RenderPivotGrid();

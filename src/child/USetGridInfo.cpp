@@ -196,6 +196,11 @@ void TFSetGridInfo::BindList()
         if (column >= 0)
             DBGrid1->setColumnVisible(column, false);
     }
+    // The alias takes the width the other columns leave, so the list ends at
+    // the window's edge, with a scroll bar or without.
+    const int alias = CDS1->fieldIndex(kGridAlias);
+    if (alias >= 0)
+        DBGrid1->view()->horizontalHeader()->setSectionResizeMode(alias, QHeaderView::Stretch);
     if (!CDS1->isEmpty())
         DBGrid1->view()->setCurrentIndex(DBGrid1->model()->index(0, qMax(0, CDS1->fieldIndex(kGridAlias))));
 }

@@ -254,7 +254,9 @@ private slots:
         QCOMPARE(list.BtnDelete->size(), QSize(80, 26));
         vrn::DataGrid *grid = list.DBGrid1;
         QCOMPARE(grid->shownColumns(), (QList<int>{0, 1, 2, 3}));
-        QCOMPARE(grid->columnWidth(2), 320);
+        // The alias column takes what the others leave, up to the edge.
+        QVERIFY(grid->columnWidth(2) > 320);
+        QCOMPARE(grid->view()->horizontalHeader()->length(), grid->view()->viewport()->width());
         QVERIFY(!grid->model()->setData(grid->model()->index(0, 1), 9, Qt::EditRole));
         QCOMPARE(list.ChosenSeqNo(), QStringLiteral("1"));
 
