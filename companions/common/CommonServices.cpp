@@ -1,5 +1,6 @@
 #include "CommonServices.h"
 
+#include "CommonTranslator.h"
 #include "ControlTranslator.h"
 #include "DataSetText.h"
 #include "Glyphs.h"
@@ -91,6 +92,14 @@ CommonServices::CommonServices(NameValueList *sysParamList, ProviderConnection *
 }
 
 CommonServices::~CommonServices() = default;
+
+void CommonServices::installTranslator(QCoreApplication *application)
+{
+    if (!application || m_translator)
+        return;
+    m_translator = std::make_unique<CommonTranslator>(*m_translations, *m_sysParams);
+    application->installTranslator(m_translator.get());
+}
 
 QString CommonServices::GetText(const QString &key)
 {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QCoreApplication;
 class TServerMethodsClient;
 
 namespace vrn {
@@ -17,6 +18,7 @@ class SqlConnection;
 
 namespace vrn::common {
 
+class CommonTranslator;
 class InitialLayouts;
 class Translations;
 
@@ -35,6 +37,11 @@ public:
 
     CommonServices(const CommonServices &) = delete;
     CommonServices &operator=(const CommonServices &) = delete;
+
+    // The catalogue answers the application's tr() look-ups, so that the
+    // platform's own texts follow the user's language, until these services
+    // are deleted.
+    void installTranslator(QCoreApplication *application);
 
     QString GetText(const QString &key) override;
     QString GetSysParam(const QString &name) override;
@@ -86,6 +93,8 @@ private:
     std::unique_ptr<Translations> m_translations;
     vrn::NameValueList m_params;
     std::unique_ptr<InitialLayouts> m_initialLayouts;
+    // Last, so that it leaves the application before what it reads goes.
+    std::unique_ptr<CommonTranslator> m_translator;
 };
 
 } // namespace vrn::common

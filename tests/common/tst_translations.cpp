@@ -68,7 +68,7 @@ private slots:
     // placeholders differ between the languages.
     void everyRowComplete()
     {
-        static const QRegularExpression placeholder(QStringLiteral("%s"));
+        static const QRegularExpression placeholder(QStringLiteral("%[s1-9]"));
         for (const QString &key : m_catalogue.keys()) {
             const int expected = int(m_catalogue.cell(key, Translations::English).count(placeholder));
             for (int lang = 0; lang < Translations::LanguageCount; ++lang) {
