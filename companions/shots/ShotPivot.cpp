@@ -1,6 +1,5 @@
 #include "ShotSession.h"
 
-#include "ClientDataSet.h"
 #include "Exception.h"
 #include "GridFilterPopup.h"
 #include "LiteButton.h"
@@ -34,14 +33,6 @@ void TShotSession::RenderPivotGrid()
     TFMain *main = FMain.get();
     main->MDIManager->closeAllSubWindows();
     QCoreApplication::processEvents();
-    // The demo menu lists the daily sales screen switched off.
-    vrn::ClientDataSet *menu = main->CDSMenu;
-    const int pgmId = menu->fieldIndex(QStringLiteral("PGMID"));
-    const int useYn = menu->fieldIndex(QStringLiteral("USEYN"));
-    for (int row = 0; row < menu->recordCount(); ++row) {
-        if (menu->rows().at(row).value(pgmId).toString() == u"PS05165")
-            menu->setValue(row, useYn, QStringLiteral("Y"));
-    }
     main->LoadLib(QStringLiteral("PS05165"), 0, QString(), true, false, true);
     SettlePivot(main);
     QMdiSubWindow *tab = main->MDIManager->activeSubWindow();

@@ -1,6 +1,5 @@
 #include "ShotSession.h"
 
-#include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "DataSet.h"
 #include "Exception.h"
@@ -53,17 +52,9 @@ void TShotSession::RenderPrintPreview()
         throw vrn::Exception(QStringLiteral("the print preview did not open"));
     grid->setGroupColumns({});
 
-    // The daily sales screen's summary by shop and month; the demo menu
-    // lists the screen switched off.
+    // The daily sales screen's summary by shop and month.
     main->MDIManager->closeAllSubWindows();
     QCoreApplication::processEvents();
-    vrn::ClientDataSet *menu = main->CDSMenu;
-    const int pgmId = menu->fieldIndex(QStringLiteral("PGMID"));
-    const int useYn = menu->fieldIndex(QStringLiteral("USEYN"));
-    for (int row = 0; row < menu->recordCount(); ++row) {
-        if (menu->rows().at(row).value(pgmId).toString() == u"PS05165")
-            menu->setValue(row, useYn, QStringLiteral("Y"));
-    }
     main->LoadLib(QStringLiteral("PS05165"), 0, QString(), true, false, true);
     QCoreApplication::processEvents();
     tab = main->MDIManager->activeSubWindow();
