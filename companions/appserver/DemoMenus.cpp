@@ -36,7 +36,8 @@ const DemoProgram programs[] = {
     {"SY03030", "공지사항", "N", "4", "N", "본사와 매장의 공지사항을 봅니다.", "Open ETC1=ReadAll Refresh"},
     {"SY03070", "메시지", "N", "4", "N", "받은 메시지를 확인합니다.", "Open ETC1=ReadAll Refresh"},
     {"SY03080", "알람", "N", "4", "N", "알람 내역을 확인합니다.", "Open ETC1=ReadAll Refresh"},
-    // Opened from the notice popup only; it has no menu entry.
+    // The notice popup's announcement line opens it; the loader opens only
+    // programs of the user's menu, so it has an entry beside the board.
     {"SY03010", "공지사항 조회", "N", "4", "N", "새 공지사항을 읽습니다.", "Open Refresh"},
     {"ZZ00001", "테스트 모듈", "T", "5", "N", "셸과 모듈 사이의 호출을 기록합니다.", "*"},
     {"ZZ00002", "테스트 모듈 (ExecuteParam 없음)", "T", "5", "N", "ExecuteParam을 내보내지 않는 모듈입니다.", "Refresh"},
@@ -80,6 +81,7 @@ const DemoMenu menus[] = {
          {"P211", "P210", "SY03030", "", "Y"},
          {"P212", "P210", "SY03070", "", "Y"},
          {"P213", "P210", "SY03080", "", "Y"},
+         {"P214", "P210", "SY03010", "", "Y"},
          {"P900", "", "", "개발", "Y"},
          {"P901", "P900", "ZZ00001", "", "Y"},
          {"P902", "P900", "ZZ00002", "", "Y"},
@@ -95,6 +97,7 @@ const DemoMenu menus[] = {
          {"E111", "E110", "SY03030", "", "Y"},
          {"E112", "E110", "SY03070", "", "Y"},
          {"E113", "E110", "SY03080", "", "Y"},
+         {"E114", "E110", "SY03010", "", "Y"},
          {"E200", "", "", "매장 관리", "Y"},
          {"E201", "E200", "PS02010", "", "Y"},
          {"E202", "E200", "", "-", "Y"},

@@ -28,11 +28,11 @@ QString menuParams(const QString &compCd, const QString &kind, const QString &us
 const QStringList posMenu = {
     "P100 0 Y",    "P110 1 Y",    "PS02010 2 Y", "PS05165 2 Y", "P120 1 Y",    "P130 1 Y",    "PS05190 2 Y",
     "P200 0 Y",    "SY01010 1 Y", "SY01110 1 Y", "P203 1 Y",    "P210 1 Y",    "SY03030 2 Y", "SY03070 2 Y",
-    "SY03080 2 Y",
+    "SY03080 2 Y", "SY03010 2 Y",
 };
 const QStringList developmentFolder = {"P900 0 Y", "ZZ00001 1 Y", "ZZ00002 1 Y", "ZZ00003 1 Y"};
 const QStringList erpMenu = {
-    "E100 0 Y",    "SY01010 1 Y", "SY01110 1 Y", "E110 1 Y", "SY03030 2 Y", "SY03070 2 Y", "SY03080 2 Y",
+    "E100 0 Y",    "SY01010 1 Y", "SY01110 1 Y", "E110 1 Y", "SY03030 2 Y", "SY03070 2 Y", "SY03080 2 Y", "SY03010 2 Y",
     "E200 0 Y",    "PS02010 1 Y", "E202 1 Y",    "PS05190 1 Y", "E300 0 N", "PS05165 1 N",
 };
 
@@ -251,16 +251,16 @@ void TestMenuProcedures::menuTreeRules_data()
         << QStringList{"DELETE FROM VRN_PROGRAM WHERE PGMID = 'PS05190'"}
         << QStringList{"P100 0 Y",    "P110 1 Y",    "PS02010 2 Y", "PS05165 2 Y", "P120 1 Y",
                        "P130 1 Y",    "P200 0 Y",    "SY01010 1 Y", "SY01110 1 Y", "P203 1 Y",
-                       "P210 1 Y",    "SY03030 2 Y", "SY03070 2 Y", "SY03080 2 Y"};
+                       "P210 1 Y",    "SY03030 2 Y", "SY03070 2 Y", "SY03080 2 Y", "SY03010 2 Y"};
     QTest::newRow("a program out of use in the catalogue")
         << QStringList{"UPDATE VRN_PROGRAM SET USEYN = 'N' WHERE PGMID = 'SY01110'"}
         << QStringList{"P100 0 Y",    "P110 1 Y",    "PS02010 2 Y", "PS05165 2 Y", "P120 1 Y",
                        "P130 1 Y",    "PS05190 2 Y", "P200 0 Y",    "SY01010 1 Y", "SY01110 1 N",
-                       "P203 1 Y",    "P210 1 Y",    "SY03030 2 Y", "SY03070 2 Y", "SY03080 2 Y"};
+                       "P203 1 Y",    "P210 1 Y",    "SY03030 2 Y", "SY03070 2 Y", "SY03080 2 Y", "SY03010 2 Y"};
     QTest::newRow("sort numbers order the entries of a folder")
         << QStringList{"UPDATE VRN_MENU SET SORTNO = 0 WHERE MENUID = 'P200'"}
         << QStringList{"P200 0 Y",    "SY01010 1 Y", "SY01110 1 Y", "P203 1 Y",    "P210 1 Y",
-                       "SY03030 2 Y", "SY03070 2 Y", "SY03080 2 Y", "P100 0 Y",    "P110 1 Y",
+                       "SY03030 2 Y", "SY03070 2 Y", "SY03080 2 Y", "SY03010 2 Y", "P100 0 Y",    "P110 1 Y",
                        "PS02010 2 Y", "PS05165 2 Y", "P120 1 Y",    "P130 1 Y",    "PS05190 2 Y"};
     QTest::newRow("an entry whose parent is not in the tree")
         << QStringList{"UPDATE VRN_MENU SET PARENTID = 'P999' WHERE MENUID = 'P210'",
@@ -452,7 +452,7 @@ void TestMenuProcedures::olderDatabaseGetsTheMenus()
 
     // A later start adds nothing twice.
     m_fixture->prepareAgain();
-    QCOMPARE(m_fixture->scalar("SELECT COUNT(*) FROM VRN_MENU"), QStringLiteral("64"));
+    QCOMPARE(m_fixture->scalar("SELECT COUNT(*) FROM VRN_MENU"), QStringLiteral("68"));
 }
 
 QTEST_GUILESS_MAIN(TestMenuProcedures)

@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("100000"));
         auto *pages = qobject_cast<QTabWidget *>(m_child->FindDllComponent(QStringLiteral("PgcMain")));
         QVERIFY(pages);
-        QCOMPARE(pages->tabText(0), QStringLiteral("Sales"));
+        QCOMPARE(pages->tabText(0), QStringLiteral("매출 내역"));
         QCOMPARE(pages->widget(0), grid());
         QCOMPARE(grid()->model()->rowCount(), 0);
 

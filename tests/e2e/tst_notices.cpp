@@ -106,6 +106,35 @@ private slots:
         QCOMPARE(Lines(display->Popup()), QStringList{QStringLiteral("LblMsg=") + line(0, 1)});
         QCOMPARE(Titles(*messages).first(), title);
     }
+
+    // Each line of the popup opens the program of its kind as a tab, the
+    // announcements' reader too, which stands in the menu for that.
+    void popupLinesOpenTheirPrograms_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("pgmId");
+        QTest::newRow("messages") << "LblMsg" << "SY03070";
+        QTest::newRow("alarms") << "LblAlm" << "SY03080";
+        QTest::newRow("announcements") << "LblAnn" << "SY03010";
+    }
+
+    void popupLinesOpenTheirPrograms()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, pgmId);
+        TProgramBench bench;
+        bench.SignInBench().WriteConfig(QStringLiteral("Set"), QStringLiteral("ChkMsgInterval"), QStringLiteral("600000"));
+        QVERIFY(bench.SignIn(m_server, QStringLiteral("TESTER"), QStringLiteral("1234")));
+        const auto display = bench.Main()->findChild<TNoticeDisplay *>();
+        QVERIFY(display);
+        // The popup itself may already have lost the activation; its lines
+        // are told apart by their names.
+        QObject line;
+        line.setObjectName(label);
+        display->LblNoticeClick(&line);
+        QTRY_VERIFY(bench.ActiveChild() && bench.ActiveChild()->PgmID() == pgmId);
+        QCOMPARE(bench.TabPrograms(), (QStringList{QStringLiteral("SY01010"), pgmId}));
+    }
 };
 
 QTEST_MAIN(TestNotices)

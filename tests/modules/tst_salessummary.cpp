@@ -61,7 +61,7 @@ private slots:
         auto *pages = m_form->findChild<QTabWidget *>(QStringLiteral("PgcMain"));
         QVERIFY(pages);
         QCOMPARE(pages->count(), 2);
-        QCOMPARE(pages->tabText(1), QStringLiteral("Summary"));
+        QCOMPARE(pages->tabText(1), m_common->GetText(QStringLiteral("Summary")));
         QCOMPARE(pages->widget(1)->findChild<vrn::PivotGrid *>(QStringLiteral("PvtSummary")),
                  m_form->findChild<vrn::PivotGrid *>(QStringLiteral("PvtSummary")));
 

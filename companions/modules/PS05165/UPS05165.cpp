@@ -55,9 +55,9 @@ TFPS05165::TFPS05165(ICommon *common, QWidget *parent)
     GridMain = new TModuleGrid(QStringLiteral("GridMain"), CDSMain, common, PgcMain);
     GridMain->setOptions(vrn::DataGrid::QuickColumnCustomization | vrn::DataGrid::ColumnFiltering);
     GridMain->setStretchField(QStringLiteral("GOODSNM"));
-    PgcMain->addTab(GridMain, QStringLiteral("Sales"));
+    PgcMain->addTab(GridMain, common->GetText(QStringLiteral("Sales")));
     PgSummary = new TSalesSummary(CDSMain, common, PgcMain);
-    PgcMain->addTab(PgSummary, QStringLiteral("Summary"));
+    PgcMain->addTab(PgSummary, common->GetText(QStringLiteral("Summary")));
 
     auto *form = new QVBoxLayout(this);
     form->setContentsMargins(8, 8, 8, 8);
