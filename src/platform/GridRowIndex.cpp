@@ -6,7 +6,10 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <bit>
+#include <numeric>
 #include <optional>
+#include <utility>
 
 namespace vrn {
 
@@ -65,6 +68,172 @@ void sortByHeld(std::vector<int> &order, const QList<DataRow> &rows, int column,
             return descending;
         return a < b;
     });
+}
+
+// The number type every cell of the rows holds in a numeric column, or none
+// when they differ or the column is not numeric.
+int heldNumberType(const DataSet &data, const std::vector<int> &rows, int column, FieldType type)
+{
+    if (rows.empty() || (type != FieldType::Integer && type != FieldType::Float))
+        return QMetaType::UnknownType;
+    const int held = data.cell(rows.front(), column).typeId();
+    if (held != QMetaType::Int && held != QMetaType::LongLong && held != QMetaType::Double)
+        return QMetaType::UnknownType;
+    for (int row : rows) {
+        if (data.cell(row, column).typeId() != held)
+            return QMetaType::UnknownType;
+    }
+    return held;
+}
+
+// One sort key as small integers: rows whose cells compare equal share a
+// rank, and ranks follow the key's order.
+struct Ranking
+{
+    // Indexed by position in the rows that were ranked.
+    std::vector<quint32> rank;
+    quint32 count = 0;
+};
+
+// Cells that hold the very same value compare alike with every other, so only
+// one of each goes through the comparison: a million rows of a few thousand
+// texts fold case a few thousand times, not tens of millions. A cell of a kind
+// not told apart here stands for itself.
+Ranking rankColumn(const DataSet &data, const std::vector<int> &rows, int column, FieldType type,
+                   bool descending)
+{
+    Ranking ranking;
+    ranking.rank.resize(rows.size());
+    // A dataset row holding each distinct value.
+    std::vector<int> holders;
+    const auto slotOf = [&holders](auto &seen, const auto &value, int row) {
+        const auto found = seen.constFind(value);
+        if (found != seen.cend())
+            return found.value();
+        const quint32 slot = quint32(holders.size());
+        holders.push_back(row);
+        seen.insert(value, slot);
+        return slot;
+    };
+    QHash<QString, quint32> texts;
+    QHash<int, quint32> ints;
+    QHash<qlonglong, quint32> longs;
+    QHash<quint64, quint32> doubles;
+    QHash<QDateTime, quint32> moments;
+    std::optional<quint32> missing;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int row = rows[i];
+        const QVariant &value = data.cell(row, column);
+        quint32 slot = quint32(holders.size());
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            if (!missing) {
+                missing = slot;
+                holders.push_back(row);
+            }
+            slot = *missing;
+            break;
+        case QMetaType::QString:
+            slot = slotOf(texts, held<QString>(value), row);
+            break;
+        case QMetaType::Int:
+            slot = slotOf(ints, held<int>(value), row);
+            break;
+        case QMetaType::LongLong:
+            slot = slotOf(longs, held<qlonglong>(value), row);
+            break;
+        case QMetaType::Double:
+            slot = slotOf(doubles, std::bit_cast<quint64>(held<double>(value)), row);
+            break;
+        case QMetaType::QDateTime:
+            // Equal moments in different zones show as different texts, so
+            // only a date column may take them for one value.
+            if (type == FieldType::DateTime) {
+                slot = slotOf(moments, held<QDateTime>(value), row);
+                break;
+            }
+            holders.push_back(row);
+            break;
+        default:
+            holders.push_back(row);
+            break;
+        }
+        ranking.rank[i] = slot;
+    }
+
+    const auto valueOf = [&](quint32 slot) -> const QVariant & { return data.cell(holders[slot], column); };
+    std::vector<quint32> byValue(holders.size());
+    std::iota(byValue.begin(), byValue.end(), 0u);
+    std::sort(byValue.begin(), byValue.end(), [&](quint32 a, quint32 b) {
+        return GridRowIndex::compareValues(type, valueOf(a), valueOf(b)) < 0;
+    });
+    std::vector<quint32> rankOfSlot(holders.size());
+    quint32 rank = 0;
+    for (size_t i = 0; i < byValue.size(); ++i) {
+        if (i > 0 && GridRowIndex::compareValues(type, valueOf(byValue[i - 1]), valueOf(byValue[i])) != 0)
+            ++rank;
+        rankOfSlot[byValue[i]] = rank;
+    }
+    ranking.count = holders.empty() ? 0 : rank + 1;
+    for (quint32 &r : ranking.rank)
+        r = descending ? ranking.count - 1 - rankOfSlot[r] : rankOfSlot[r];
+    return ranking;
+}
+
+void radixSort(std::vector<quint64> &keys, int bits)
+{
+    constexpr int digitBits = 11;
+    constexpr quint64 digitMask = (quint64(1) << digitBits) - 1;
+    std::vector<quint64> buffer(keys.size());
+    for (int shift = 0; shift < bits; shift += digitBits) {
+        std::vector<size_t> starts(size_t(1) << digitBits);
+        for (quint64 key : keys)
+            ++starts[(key >> shift) & digitMask];
+        size_t sum = 0;
+        for (size_t &start : starts)
+            sum += std::exchange(start, sum);
+        for (quint64 key : keys)
+            buffer[starts[(key >> shift) & digitMask]++] = key;
+        keys.swap(buffer);
+    }
+}
+
+// Positions 0..count-1 ordered by their ranks, ties by position.
+std::vector<quint32> sortByRanks(const std::vector<Ranking> &rankings, quint32 count)
+{
+    std::vector<quint32> order(count);
+    if (count == 0)
+        return order;
+    const auto bitsFor = [](quint32 n) { return n == 0 ? 0 : int(std::bit_width(n - 1)); };
+    const int positionBits = bitsFor(count);
+    int bits = positionBits;
+    for (const Ranking &ranking : rankings)
+        bits += bitsFor(ranking.count);
+    if (bits <= 64) {
+        // Ranks and position packed into one word: a few counting passes
+        // instead of comparisons.
+        std::vector<quint64> packed(count);
+        for (quint32 i = 0; i < count; ++i) {
+            quint64 key = 0;
+            for (const Ranking &ranking : rankings)
+                key = (key << bitsFor(ranking.count)) | ranking.rank[i];
+            packed[i] = (key << positionBits) | i;
+        }
+        radixSort(packed, bits);
+        const quint64 positionMask = (quint64(1) << positionBits) - 1;
+        for (quint32 i = 0; i < count; ++i)
+            order[i] = quint32(packed[i] & positionMask);
+        return order;
+    }
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&rankings](quint32 a, quint32 b) {
+        for (const Ranking &ranking : rankings) {
+            if (ranking.rank[a] != ranking.rank[b])
+                return ranking.rank[a] < ranking.rank[b];
+        }
+        return a < b;
+    });
+    return order;
 }
 
 int compareText(const QVariant &a, const QVariant &b)
@@ -172,7 +341,7 @@ void GridRowIndex::rebuild()
         FieldType type;
         bool descending;
         // The type every cell of a numeric column holds, when they all hold
-        // the same one; such a column compares without looking at types.
+        // the same one; such a column, as the only key, sorts on its own path.
         int heldType = QMetaType::UnknownType;
     };
     std::vector<Key> keys;
@@ -190,38 +359,15 @@ void GridRowIndex::rebuild()
             keys.push_back({key.column, m_dataSet->fields().at(key.column).type,
                             key.order == Qt::DescendingOrder});
     }
-    for (Key &key : keys) {
-        if (key.type != FieldType::Integer && key.type != FieldType::Float)
-            continue;
-        int held = m_rows.empty() ? int(QMetaType::UnknownType) : cell(m_rows.front(), key.column).typeId();
-        if (held != QMetaType::Int && held != QMetaType::LongLong && held != QMetaType::Double)
-            continue;
-        for (int row : m_rows) {
-            if (cell(row, key.column).typeId() != held) {
-                held = QMetaType::UnknownType;
-                break;
-            }
-        }
-        key.heldType = held;
-    }
-    const QList<DataRow> &rows = m_dataSet->rows();
-    const auto compareKey = [&](const Key &key, int a, int b) {
-        const DataRow &rowA = rows.at(a);
-        const DataRow &rowB = rows.at(b);
-        switch (key.heldType) {
-        case QMetaType::Int:
-            return threeWay(held<int>(rowA.at(key.column)), held<int>(rowB.at(key.column)));
-        case QMetaType::LongLong:
-            return threeWay(held<qlonglong>(rowA.at(key.column)), held<qlonglong>(rowB.at(key.column)));
-        case QMetaType::Double:
-            return threeWay(held<double>(rowA.at(key.column)), held<double>(rowB.at(key.column)));
-        default:
-            return compareValues(key.type, cell(a, key.column), cell(b, key.column));
-        }
-    };
-    // The rows come in dataset order, so the row number as the last key makes
-    // the sort stable; that is faster than a merge sort over scattered rows.
+    const bool grouped = std::any_of(m_groupColumns.cbegin(), m_groupColumns.cend(), inRange);
+    if (keys.size() == 1 && !grouped)
+        keys.front().heldType = heldNumberType(*m_dataSet, m_rows, keys.front().column, keys.front().type);
+    // The rows come in dataset order, so ties broken by row number or by
+    // position keep the sort stable. Group columns come first among the keys,
+    // so their ranks also mark where a group ends.
+    std::vector<std::vector<quint32>> groupRanks;
     if (keys.size() == 1 && keys.front().heldType != QMetaType::UnknownType) {
+        const QList<DataRow> &rows = m_dataSet->rows();
         const Key &key = keys.front();
         if (key.heldType == QMetaType::Int)
             sortByHeld<int>(m_rows, rows, key.column, key.descending);
@@ -230,16 +376,25 @@ void GridRowIndex::rebuild()
         else
             sortByHeld<double>(m_rows, rows, key.column, key.descending);
     } else if (!keys.empty()) {
-        std::sort(m_rows.begin(), m_rows.end(), [&](int a, int b) {
-            for (const Key &key : keys) {
-                const int order = compareKey(key, a, b);
-                if (order != 0)
-                    return key.descending ? order > 0 : order < 0;
-            }
-            return a < b;
-        });
+        std::vector<Ranking> rankings;
+        rankings.reserve(keys.size());
+        for (const Key &key : keys)
+            rankings.push_back(rankColumn(*m_dataSet, m_rows, key.column, key.type, key.descending));
+        const std::vector<quint32> order = sortByRanks(rankings, quint32(m_rows.size()));
+        std::vector<int> sorted(m_rows.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            sorted[i] = m_rows[order[i]];
+        m_rows = std::move(sorted);
+        const size_t levels = std::min(rankings.size(), size_t(std::count_if(
+            m_groupColumns.cbegin(), m_groupColumns.cend(), inRange)));
+        for (size_t level = 0; level < levels; ++level) {
+            std::vector<quint32> ranks(order.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                ranks[i] = rankings[level].rank[order[i]];
+            groupRanks.push_back(std::move(ranks));
+        }
     }
-    buildGroups(0, 0, int(m_rows.size()), -1, wasExpanded);
+    buildGroups(0, 0, int(m_rows.size()), -1, wasExpanded, groupRanks);
     flatten();
 }
 
@@ -256,7 +411,8 @@ QString GridRowIndex::groupPath(int index) const
     return path;
 }
 
-void GridRowIndex::buildGroups(int level, int begin, int end, int parent, const QSet<QString> &wasExpanded)
+void GridRowIndex::buildGroups(int level, int begin, int end, int parent, const QSet<QString> &wasExpanded,
+                               const std::vector<std::vector<quint32>> &ranks)
 {
     QList<int> columns;
     for (int column : std::as_const(m_groupColumns)) {
@@ -266,18 +422,18 @@ void GridRowIndex::buildGroups(int level, int begin, int end, int parent, const 
     if (level >= columns.size())
         return;
     const int column = columns.at(level);
-    const FieldType type = m_dataSet->fields().at(column).type;
+    const std::vector<quint32> &rank = ranks.at(size_t(level));
     int runStart = begin;
     while (runStart < end) {
         const QVariant &value = cell(m_rows[size_t(runStart)], column);
         int runEnd = runStart + 1;
-        while (runEnd < end && compareValues(type, value, cell(m_rows[size_t(runEnd)], column)) == 0)
+        while (runEnd < end && rank[size_t(runEnd)] == rank[size_t(runStart)])
             ++runEnd;
         const size_t index = m_groups.size();
         m_groups.push_back({level, column, runStart, runEnd - runStart, 0, false, parent, value});
         if (!wasExpanded.isEmpty())
             m_groups.back().expanded = wasExpanded.contains(groupPath(int(index)));
-        buildGroups(level + 1, runStart, runEnd, int(index), wasExpanded);
+        buildGroups(level + 1, runStart, runEnd, int(index), wasExpanded, ranks);
         m_groups[index].end = int(m_groups.size());
         runStart = runEnd;
     }

@@ -114,7 +114,9 @@ private:
     // The group's columns and values from the outermost down, by which an
     // open group is found again after a rebuild.
     QString groupPath(int index) const;
-    void buildGroups(int level, int begin, int end, int parent, const QSet<QString> &wasExpanded);
+    // ranks[level] holds the rank of each ordered row in that level's column.
+    void buildGroups(int level, int begin, int end, int parent, const QSet<QString> &wasExpanded,
+                     const std::vector<std::vector<quint32>> &ranks);
     void emitGroup(int index);
     void flatten();
 

@@ -284,6 +284,105 @@ private slots:
         QCOMPARE(values, groups);
     }
 
+    // Cells that compare equal without being the same value sort and group
+    // as one, ties in dataset order.
+    void equalValuesGroupAsOne_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<FieldType>("type");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<std::vector<int>>("rows");
+        QTest::addColumn<QVariantList>("groupValues");
+        QTest::addColumn<QList<int>>("groupCounts");
+
+        const QVariantList cases{QStringLiteral("b"), QStringLiteral("Apple"), QStringLiteral("APPLE"),
+                                 QStringLiteral("b"), QStringLiteral("apple"), QStringLiteral("B")};
+        QTest::newRow("texts differing in case") << cases << FieldType::String << int(Qt::AscendingOrder)
+                                                 << std::vector<int>{1, 2, 4, 0, 3, 5}
+                                                 << QVariantList{QStringLiteral("Apple"), QStringLiteral("b")}
+                                                 << QList<int>{3, 3};
+        QTest::newRow("texts differing in case, descending")
+            << cases << FieldType::String << int(Qt::DescendingOrder) << std::vector<int>{0, 3, 5, 1, 2, 4}
+            << QVariantList{QStringLiteral("b"), QStringLiteral("Apple")} << QList<int>{3, 3};
+        QTest::newRow("missing among texts")
+            << QVariantList{QStringLiteral("x"), QVariant(), QStringLiteral("X"), QVariant(), QStringLiteral("a")}
+            << FieldType::String << int(Qt::AscendingOrder) << std::vector<int>{1, 3, 4, 0, 2}
+            << QVariantList{QVariant(), QStringLiteral("a"), QStringLiteral("x")} << QList<int>{2, 1, 2};
+        QTest::newRow("numbers held as different types")
+            << QVariantList{3, 1.5, qlonglong(3), QVariant(), 3.0, qlonglong(1)} << FieldType::Integer
+            << int(Qt::AscendingOrder) << std::vector<int>{3, 5, 1, 0, 2, 4}
+            << QVariantList{QVariant(), qlonglong(1), 1.5, 3} << QList<int>{1, 1, 1, 3};
+        const QDateTime noon(QDate(2024, 3, 9), QTime(12, 0), Qt::UTC);
+        const QDateTime sameMoment(QDate(2024, 3, 9), QTime(21, 0), Qt::OffsetFromUTC, 9 * 3600);
+        const QDateTime before = noon.addDays(-1);
+        QTest::newRow("one moment in two zones")
+            << QVariantList{noon, sameMoment, before} << FieldType::DateTime << int(Qt::AscendingOrder)
+            << std::vector<int>{2, 0, 1} << QVariantList{before, noon} << QList<int>{1, 2};
+        QTest::newRow("booleans") << QVariantList{true, false, true} << FieldType::Boolean
+                                  << int(Qt::AscendingOrder) << std::vector<int>{1, 0, 2}
+                                  << QVariantList{false, true} << QList<int>{1, 2};
+    }
+
+    void equalValuesGroupAsOne()
+    {
+        QFETCH(QVariantList, values);
+        QFETCH(FieldType, type);
+        QFETCH(int, order);
+        QFETCH(std::vector<int>, rows);
+        QFETCH(QVariantList, groupValues);
+        QFETCH(QList<int>, groupCounts);
+
+        QList<DataRow> cells;
+        for (const QVariant &value : values)
+            cells.append({value});
+        const DataSet data({{QStringLiteral("V"), type}}, cells);
+        GridRowIndex index(&data);
+        index.setSortKeys({{0, Qt::SortOrder(order)}});
+        index.rebuild();
+        QCOMPARE(index.orderedRows(), rows);
+
+        index.setGroupColumns({0});
+        index.rebuild();
+        QCOMPARE(index.orderedRows(), rows);
+        QCOMPARE(index.rowCount(), int(groupValues.size()));
+        for (int row = 0; row < index.rowCount(); ++row) {
+            const GridRowIndex::Group &group = index.group(index.groupIndex(row));
+            QCOMPARE(index.groupValue(index.groupIndex(row)), groupValues.at(row));
+            QCOMPARE(group.rowCount, groupCounts.at(row));
+        }
+    }
+
+    // Enough keys of enough distinct values that their ranks do not fit one
+    // machine word together.
+    void manyKeysOfManyValues()
+    {
+        constexpr int rowTotal = 16;
+        constexpr int columnTotal = 16;
+        QList<FieldDef> fields;
+        for (int column = 0; column < columnTotal; ++column)
+            fields.append({QStringLiteral("K%1").arg(column), FieldType::Integer});
+        QList<DataRow> cells;
+        for (int row = 0; row < rowTotal; ++row) {
+            DataRow values{row % 2};
+            for (int column = 1; column < columnTotal; ++column)
+                values.append(rowTotal - 1 - row);
+            cells.append(values);
+        }
+        const DataSet data(fields, cells);
+        GridRowIndex index(&data);
+        QList<GridSortKey> keys;
+        for (int column = 1; column < columnTotal; ++column)
+            keys.append(asc(column));
+        index.setSortKeys(keys);
+        index.setGroupColumns({0});
+        index.rebuild();
+
+        QCOMPARE(index.orderedRows(), (std::vector<int>{14, 12, 10, 8, 6, 4, 2, 0, 15, 13, 11, 9, 7, 5, 3, 1}));
+        QCOMPARE(index.rowCount(), 2);
+        QCOMPARE(index.group(index.groupIndex(0)).rowCount, 8);
+        QCOMPARE(index.group(index.groupIndex(1)).rowCount, 8);
+    }
+
     // Rows replaced in the same dataset: the group that was open is found by
     // its own value, not by what its old first row holds now.
     void reloadedRowsKeepTheirOpenGroup()
