@@ -1,68 +1,16 @@
 #include "GridLayout.h"
 
-#include "Exception.h"
+#include "LayoutReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 namespace vrn {
 
 namespace {
 
-[[noreturn]] void malformed(const QString &what)
-{
-    throw Exception(QStringLiteral("The grid layout is not valid: %1").arg(what));
-}
-
-QJsonArray arrayOf(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined())
-        return {};
-    if (!value.isArray())
-        malformed(QStringLiteral("\"%1\" is not a list").arg(key));
-    return value.toArray();
-}
-
-QJsonObject objectAt(const QJsonValue &value, const QString &key)
-{
-    if (!value.isObject())
-        malformed(QStringLiteral("an entry of \"%1\" is not an object").arg(key));
-    return value.toObject();
-}
-
-QString textOf(const QJsonObject &object, const QString &key, bool required)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() && !required)
-        return {};
-    if (!value.isString() || (required && value.toString().isEmpty()))
-        malformed(QStringLiteral("\"%1\" is not a text").arg(key));
-    return value.toString();
-}
-
-bool flagOf(const QJsonObject &object, const QString &key, bool fallback)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined())
-        return fallback;
-    if (!value.isBool())
-        malformed(QStringLiteral("\"%1\" is not true or false").arg(key));
-    return value.toBool();
-}
-
-int wholeNumberOf(const QJsonObject &object, const QString &key, int fallback)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined())
-        return fallback;
-    const double number = value.toDouble(0.5);
-    if (!value.isDouble() || number != double(int(number)))
-        malformed(QStringLiteral("\"%1\" is not a whole number").arg(key));
-    return int(number);
-}
+const LayoutReader reader(QStringLiteral("grid layout"));
 
 } // namespace
 
@@ -99,62 +47,53 @@ QByteArray GridLayout::toJson() const
 
 GridLayout GridLayout::fromJson(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        malformed(QStringLiteral("not a JSON object"));
-    const QJsonObject root = document.object();
-    if (!root.value(QStringLiteral("version")).isDouble())
-        malformed(QStringLiteral("no \"version\""));
-    const int version = wholeNumberOf(root, QStringLiteral("version"), 0);
-    if (version < 1 || version > CurrentVersion)
-        malformed(QStringLiteral("version %1 is not known").arg(version));
+    const QJsonObject root = reader.open(json, CurrentVersion);
 
     GridLayout layout;
     QList<QPair<int, Column>> ordered;
-    for (const QJsonValue &value : arrayOf(root, QStringLiteral("columns"))) {
-        const QJsonObject entry = objectAt(value, QStringLiteral("columns"));
+    for (const QJsonValue &value : reader.arrayOf(root, QStringLiteral("columns"))) {
+        const QJsonObject entry = reader.objectAt(value, QStringLiteral("columns"));
         Column column;
-        column.name = textOf(entry, QStringLiteral("name"), true);
-        column.width = wholeNumberOf(entry, QStringLiteral("width"), -1);
-        column.visible = flagOf(entry, QStringLiteral("visible"), true);
-        ordered.append({wholeNumberOf(entry, QStringLiteral("order"), int(ordered.size())), column});
+        column.name = reader.textOf(entry, QStringLiteral("name"), true);
+        column.width = reader.wholeNumberOf(entry, QStringLiteral("width"), -1);
+        column.visible = reader.flagOf(entry, QStringLiteral("visible"), true);
+        ordered.append({reader.wholeNumberOf(entry, QStringLiteral("order"), int(ordered.size())), column});
     }
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &entry : std::as_const(ordered))
         layout.columns.append(entry.second);
 
-    for (const QJsonValue &value : arrayOf(root, QStringLiteral("sorting"))) {
-        const QJsonObject entry = objectAt(value, QStringLiteral("sorting"));
-        layout.sorting.append({textOf(entry, QStringLiteral("column"), true),
-                               flagOf(entry, QStringLiteral("descending"), false) ? Qt::DescendingOrder
+    for (const QJsonValue &value : reader.arrayOf(root, QStringLiteral("sorting"))) {
+        const QJsonObject entry = reader.objectAt(value, QStringLiteral("sorting"));
+        layout.sorting.append({reader.textOf(entry, QStringLiteral("column"), true),
+                               reader.flagOf(entry, QStringLiteral("descending"), false) ? Qt::DescendingOrder
                                                                                    : Qt::AscendingOrder});
     }
-    for (const QJsonValue &value : arrayOf(root, QStringLiteral("grouping"))) {
+    for (const QJsonValue &value : reader.arrayOf(root, QStringLiteral("grouping"))) {
         if (!value.isString() || value.toString().isEmpty())
-            malformed(QStringLiteral("a grouping column is not a name"));
+            reader.malformed(QStringLiteral("a grouping column is not a name"));
         layout.grouping.append(value.toString());
     }
-    for (const QJsonValue &value : arrayOf(root, QStringLiteral("filters"))) {
-        const QJsonObject entry = objectAt(value, QStringLiteral("filters"));
+    for (const QJsonValue &value : reader.arrayOf(root, QStringLiteral("filters"))) {
+        const QJsonObject entry = reader.objectAt(value, QStringLiteral("filters"));
         Filter f;
-        f.column = textOf(entry, QStringLiteral("column"), true);
-        f.filter.contains = textOf(entry, QStringLiteral("contains"), false);
+        f.column = reader.textOf(entry, QStringLiteral("column"), true);
+        f.filter.contains = reader.textOf(entry, QStringLiteral("contains"), false);
         const QJsonValue values = entry.value(QStringLiteral("values"));
         if (!values.isUndefined()) {
             if (!values.isArray())
-                malformed(QStringLiteral("filter values are not a list"));
+                reader.malformed(QStringLiteral("filter values are not a list"));
             f.filter.valuesInForce = true;
             for (const QJsonValue &v : values.toArray()) {
                 if (!v.isString())
-                    malformed(QStringLiteral("a filter value is not a text"));
+                    reader.malformed(QStringLiteral("a filter value is not a text"));
                 f.filter.values.append(v.toString());
             }
         }
         layout.filters.append(f);
     }
-    layout.groupByBoxShown = flagOf(root, QStringLiteral("groupByBox"), false);
+    layout.groupByBoxShown = reader.flagOf(root, QStringLiteral("groupByBox"), false);
     return layout;
 }
 

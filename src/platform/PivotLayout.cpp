@@ -1,11 +1,10 @@
 #include "PivotLayout.h"
 
-#include "Exception.h"
+#include "LayoutReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 #include <iterator>
 
@@ -29,10 +28,7 @@ constexpr Name aggregateNames[] = {{u"sum", int(PivotAggregate::Sum)},
                                    {u"min", int(PivotAggregate::Min)},
                                    {u"max", int(PivotAggregate::Max)}};
 
-[[noreturn]] void malformed(const QString &what)
-{
-    throw Exception(QStringLiteral("The pivot layout is not valid: %1").arg(what));
-}
+const LayoutReader reader(QStringLiteral("pivot layout"));
 
 template<size_t N>
 QString nameOf(const Name (&names)[N], int value)
@@ -54,48 +50,15 @@ int valueOf(const Name (&names)[N], const QJsonObject &entry, const QString &key
         if (value.toString() == QStringView(n.text))
             return n.value;
     }
-    malformed(QStringLiteral("\"%1\" is not known: %2").arg(key, value.toString()));
-}
-
-QJsonArray arrayOf(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined())
-        return {};
-    if (!value.isArray())
-        malformed(QStringLiteral("\"%1\" is not a list").arg(key));
-    return value.toArray();
+    reader.malformed(QStringLiteral("\"%1\" is not known: %2").arg(key, value.toString()));
 }
 
 QJsonObject entryOf(const QJsonValue &value, const QString &key)
 {
-    if (!value.isObject())
-        malformed(QStringLiteral("an entry of \"%1\" is not an object").arg(key));
-    const QJsonObject entry = value.toObject();
+    const QJsonObject entry = reader.objectAt(value, key);
     if (!entry.value(QStringLiteral("name")).isString() || entry.value(QStringLiteral("name")).toString().isEmpty())
-        malformed(QStringLiteral("an entry of \"%1\" has no name").arg(key));
+        reader.malformed(QStringLiteral("an entry of \"%1\" has no name").arg(key));
     return entry;
-}
-
-int widthOf(const QJsonObject &entry)
-{
-    const QJsonValue value = entry.value(QStringLiteral("width"));
-    if (value.isUndefined())
-        return -1;
-    const double number = value.toDouble(0.5);
-    if (!value.isDouble() || number != double(int(number)))
-        malformed(QStringLiteral("\"width\" is not a whole number"));
-    return int(number);
-}
-
-bool flagOf(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined())
-        return true;
-    if (!value.isBool())
-        malformed(QStringLiteral("\"%1\" is not true or false").arg(key));
-    return value.toBool();
 }
 
 QJsonArray axisArray(const QList<PivotLayout::AxisField> &fields)
@@ -112,10 +75,11 @@ QJsonArray axisArray(const QList<PivotLayout::AxisField> &fields)
 QList<PivotLayout::AxisField> axisFields(const QJsonObject &root, const QString &key)
 {
     QList<PivotLayout::AxisField> fields;
-    for (const QJsonValue &value : arrayOf(root, key)) {
+    for (const QJsonValue &value : reader.arrayOf(root, key)) {
         const QJsonObject entry = entryOf(value, key);
         fields.append({entry.value(QStringLiteral("name")).toString(),
-                       PivotInterval(valueOf(intervalNames, entry, QStringLiteral("interval"))), widthOf(entry)});
+                       PivotInterval(valueOf(intervalNames, entry, QStringLiteral("interval"))),
+                       reader.wholeNumberOf(entry, QStringLiteral("width"), -1)});
     }
     return fields;
 }
@@ -150,44 +114,33 @@ QByteArray PivotLayout::toJson() const
 
 PivotLayout PivotLayout::fromJson(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        malformed(QStringLiteral("not a JSON object"));
-    const QJsonObject root = document.object();
+    const QJsonObject root = reader.open(json, CurrentVersion);
     if (root.value(QStringLiteral("kind")).toString() != QLatin1String("pivot"))
-        malformed(QStringLiteral("not of the kind \"pivot\""));
-    const QJsonValue version = root.value(QStringLiteral("version"));
-    if (!version.isDouble() || version.toDouble() != double(version.toInt())
-        || version.toInt() < 1 || version.toInt() > CurrentVersion)
-        malformed(QStringLiteral("the version is not known"));
+        reader.malformed(QStringLiteral("not of the kind \"pivot\""));
 
     PivotLayout layout;
     layout.rows = axisFields(root, QStringLiteral("rows"));
     layout.columns = axisFields(root, QStringLiteral("columns"));
-    for (const QJsonValue &value : arrayOf(root, QStringLiteral("data"))) {
+    for (const QJsonValue &value : reader.arrayOf(root, QStringLiteral("data"))) {
         const QJsonObject entry = entryOf(value, QStringLiteral("data"));
         layout.data.append({entry.value(QStringLiteral("name")).toString(),
                             PivotAggregate(valueOf(aggregateNames, entry, QStringLiteral("aggregate"))),
-                            widthOf(entry)});
+                            reader.wholeNumberOf(entry, QStringLiteral("width"), -1)});
     }
-    for (const QJsonValue &value : arrayOf(root, QStringLiteral("filters"))) {
+    for (const QJsonValue &value : reader.arrayOf(root, QStringLiteral("filters"))) {
         const QJsonObject entry = entryOf(value, QStringLiteral("filters"));
         Filter filter{entry.value(QStringLiteral("name")).toString(), {}};
-        const QJsonValue contains = entry.value(QStringLiteral("contains"));
-        if (!contains.isUndefined() && !contains.isString())
-            malformed(QStringLiteral("\"contains\" is not a text"));
-        filter.filter.contains = contains.toString();
+        filter.filter.contains = reader.textOf(entry, QStringLiteral("contains"), false);
         filter.filter.valuesInForce = entry.contains(QStringLiteral("values"));
-        for (const QJsonValue &v : arrayOf(entry, QStringLiteral("values"))) {
+        for (const QJsonValue &v : reader.arrayOf(entry, QStringLiteral("values"))) {
             if (!v.isString())
-                malformed(QStringLiteral("a filter value is not a text"));
+                reader.malformed(QStringLiteral("a filter value is not a text"));
             filter.filter.values.append(v.toString());
         }
         layout.filters.append(filter);
     }
-    layout.rowTotals = flagOf(root, QStringLiteral("rowTotals"));
-    layout.columnTotals = flagOf(root, QStringLiteral("columnTotals"));
+    layout.rowTotals = reader.flagOf(root, QStringLiteral("rowTotals"), true);
+    layout.columnTotals = reader.flagOf(root, QStringLiteral("columnTotals"), true);
     return layout;
 }
 
