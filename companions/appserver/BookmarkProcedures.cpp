@@ -39,19 +39,6 @@ ProcedureResult done()
     return r;
 }
 
-template<typename Writes>
-void inTransaction(ProcedureContext &ctx, Writes writes)
-{
-    QSqlDatabase db = ctx.database().connection();
-    if (!db.transaction())
-        throw Exception(QStringLiteral("Cannot start a transaction: %1").arg(db.lastError().text()));
-    auto rollback = qScopeGuard([&db] { db.rollback(); });
-    writes();
-    if (!db.commit())
-        throw Exception(QStringLiteral("Cannot commit: %1").arg(db.lastError().text()));
-    rollback.dismiss();
-}
-
 // Whether the program stands in a menu of the company that is granted to
 // the user: its entry or a folder above it granted to his kind or to him,
 // its folders reaching the top within the levels the menu lists, and the
@@ -295,7 +282,7 @@ ProcedureResult saveBookConf(ProcedureContext &ctx)
     }
 
     const QString updateDt = now();
-    inTransaction(ctx, [&] {
+    Database::inTransaction(ctx.database().connection(), [&] {
         ctx.database().query(QStringLiteral("DELETE FROM VRN_BOOKMARK WHERE COMPCD = ? AND USERID = ?"), {compCd, userId});
         qint64 seqNo = 0;
         for (const SentBookmark &b : rows) {

@@ -5,6 +5,7 @@
 
 #include <Exception.h>
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -129,6 +130,17 @@ void Database::releaseThreadConnection()
         return;
     it->second.remove();
     threadConnections.byDatabase.erase(it);
+}
+
+void Database::inTransaction(QSqlDatabase db, const std::function<void()> &writes)
+{
+    if (!db.transaction())
+        throw Exception(QStringLiteral("Cannot start a transaction: %1").arg(db.lastError().text()));
+    auto rollback = qScopeGuard([&db] { db.rollback(); });
+    writes();
+    if (!db.commit())
+        throw Exception(QStringLiteral("Cannot commit: %1").arg(db.lastError().text()));
+    rollback.dismiss();
 }
 
 QSqlQuery Database::exec(QSqlDatabase &db, const QString &sql, const QVariantList &values)

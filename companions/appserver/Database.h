@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 class QSqlDatabase;
 class QSqlQuery;
 
@@ -45,6 +47,9 @@ public:
     // Runs a statement once, prepared when it has values (DDL is never
     // prepared: PostgreSQL cannot); the same binding rules and errors.
     static QSqlQuery exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+    // Runs the writes as one transaction, so that a failure midway leaves
+    // none of them behind; the failure travels on.
+    static void inTransaction(QSqlDatabase db, const std::function<void()> &writes);
 
 private:
     QSqlDatabase open();

@@ -386,21 +386,6 @@ void seedPrograms(QSqlDatabase &db)
     BookmarkProcedures::seedDemo(db);
 }
 
-template<typename Seed>
-void inTransaction(QSqlDatabase &db, Seed seedData)
-{
-    if (!db.transaction())
-        throw Exception(QStringLiteral("Cannot start the demo data transaction"));
-    try {
-        seedData(db);
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit())
-        throw Exception(QStringLiteral("Cannot commit the demo data"));
-}
-
 struct DownloadRow
 {
     QString pgmId;
@@ -505,11 +490,11 @@ void DemoData::prepare(Database &database, const FileStore &store)
     createSchema(database);
     QSqlDatabase db = database.connection();
     if (isEmpty(db, "VRN_COMPANY"))
-        inTransaction(db, seed);
+        Database::inTransaction(db, [&db] { seed(db); });
     if (isEmpty(db, "VRN_PROGRAM"))
-        inTransaction(db, seedPrograms);
+        Database::inTransaction(db, [&db] { seedPrograms(db); });
     if (const auto rows = readDownloadList(store))
-        inTransaction(db, [&rows](QSqlDatabase &d) { replaceDownloadList(d, *rows); });
+        Database::inTransaction(db, [&db, &rows] { replaceDownloadList(db, *rows); });
     writeDemoFile(store, QStringLiteral("pos/readme.txt"), QByteArray(readmeText));
 }
 

@@ -93,21 +93,6 @@ LayoutKey keyOf(const ProcedureContext &ctx, const Table &data, int row)
     return key;
 }
 
-// Runs the writes of one call as one transaction, so that a failure midway
-// leaves no half of the call behind.
-template<typename Writes>
-void inTransaction(ProcedureContext &ctx, Writes writes)
-{
-    QSqlDatabase db = ctx.database().connection();
-    if (!db.transaction())
-        throw Exception(QStringLiteral("Cannot start a transaction: %1").arg(db.lastError().text()));
-    auto rollback = qScopeGuard([&db] { db.rollback(); });
-    writes();
-    if (!db.commit())
-        throw Exception(QStringLiteral("Cannot commit: %1").arg(db.lastError().text()));
-    rollback.dismiss();
-}
-
 ProcedureResult openGridInfo(ProcedureContext &ctx)
 {
     const Caller c = caller(ctx);
@@ -205,7 +190,7 @@ ProcedureResult saveEditingGridInfo(ProcedureContext &ctx)
         edits.append(std::move(e));
     }
 
-    inTransaction(ctx, [&] {
+    Database::inTransaction(ctx.database().connection(), [&] {
         // Where writers do not wait for each other (PostgreSQL), two calls
         // could each clear the old mark without seeing the other's new one:
         // the grids that get a default are locked first, in one order, so
@@ -247,7 +232,7 @@ ProcedureResult deleteGridInfo(ProcedureContext &ctx)
         if (data.value(row, QStringLiteral("CHOICE")).toString() == yes)
             chosen.append(keyOf(ctx, data, row));
     }
-    inTransaction(ctx, [&] {
+    Database::inTransaction(ctx.database().connection(), [&] {
         for (const LayoutKey &key : chosen) {
             ctx.database().query(QStringLiteral(
                 "DELETE FROM VRN_GRIDINFO WHERE COMPCD = ? AND USERID = ? AND PGMID = ? AND GRIDNM = ? AND SEQNO = ?"),
