@@ -17,7 +17,9 @@ drive_c=${VRN_DRIVE_C:-${XDG_DATA_HOME:-$HOME/.local/share}/VRN/drive_c}
 config="$drive_c/VRN_POS/Config.ini"
 if [ ! -f "$config" ]; then
   mkdir -p "$(dirname "$config")"
-  printf '[Connect]\nHost=127.0.0.1\nPort=%s\n' "$port" > "$config"
+  # Notices are checked every 15 seconds rather than every ten minutes, so
+  # that one written with vrn-appserver --notify is seen to arrive.
+  printf '[Connect]\nHost=127.0.0.1\nPort=%s\n\n[Set]\nChkMsgInterval=15000\n' "$port" > "$config"
 fi
 # The shell runs as a shop has it, so that an executable that a sign-in
 # stages in the library folder can hand over to it; the library folder gets
