@@ -17,15 +17,6 @@
 
 namespace {
 
-void SettleBookmarks(QWidget *window)
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(10);
-    }
-    window->repaint();
-}
-
 QTreeWidgetItem *NodeOf(const QTreeWidget *tree, const QString &text)
 {
     const QList<QTreeWidgetItem *> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
@@ -43,17 +34,17 @@ void TShotSession::RenderBookmarks()
         throw vrn::Exception(QStringLiteral("the bookmark submenu is empty"));
     // The submenu open with its first folder.
     bar->setActiveAction(bookmarks->menuAction());
-    SettleBookmarks(bookmarks);
+    Settle(bookmarks);
     QList<QWidget *> popups{bookmarks};
     for (QAction *entry : bookmarks->actions()) {
         if (entry->menu()) {
             bookmarks->setActiveAction(entry);
-            SettleBookmarks(entry->menu());
+            Settle(entry->menu());
             popups.append(entry->menu());
             break;
         }
     }
-    SettleBookmarks(main);
+    Settle(main);
     SaveWithPopups(main, popups, QStringLiteral("main-pos-bookmarks"));
     for (qsizetype i = popups.size() - 1; i >= 0; --i)
         static_cast<QMenu *>(popups.at(i))->hide();
@@ -69,7 +60,7 @@ void TShotSession::RenderBookmarks()
             return int(QDialog::Rejected);
         shown = true;
         editor->show();
-        SettleBookmarks(editor);
+        Settle(editor);
         Save(editor, QStringLiteral("bookmark-editor"));
         QTreeWidget *tree = editor->TreeMenu;
         tree->expandAll();
@@ -82,7 +73,7 @@ void TShotSession::RenderBookmarks()
         const QPoint pointer = targetRect.center() + QPoint(40, 4);
         if (!editor->TreeMenuDragOver(tree, pointer))
             throw vrn::Exception(QStringLiteral("the editor refused a drop of a program on a folder"));
-        SettleBookmarks(editor);
+        Settle(editor);
         const QRect draggedRect = tree->visualItemRect(dragged);
         const QPixmap row = tree->viewport()->grab(QRect(draggedRect.topLeft(), QSize(160, draggedRect.height())));
         QImage image = editor->grab().toImage();

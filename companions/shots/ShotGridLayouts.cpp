@@ -25,15 +25,6 @@
 
 namespace {
 
-void SettleLayouts(QWidget *window)
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(10);
-    }
-    window->repaint();
-}
-
 // A layout command of the child window's menu, as the menu enables it for
 // the focused grid.
 void RunCommand(TFChild *child, QAction *command)
@@ -49,19 +40,7 @@ void RunCommand(TFChild *child, QAction *command)
 
 void TShotSession::RenderGridLayouts()
 {
-    TFMain *main = FMain.get();
-    main->MDIManager->closeAllSubWindows();
-    QCoreApplication::processEvents();
-    main->LoadLib(QStringLiteral("PS02010"), 0, QString(), true, false, true);
-    SettleLayouts(main);
-    QMdiSubWindow *tab = main->MDIManager->activeSubWindow();
-    auto *child = tab ? qobject_cast<TFChild *>(tab->widget()) : nullptr;
-    auto *grid = child && child->FDLLForm ? child->FDLLForm->findChild<vrn::DataGrid *>(QStringLiteral("GridMain"))
-                                          : nullptr;
-    if (!grid)
-        throw vrn::Exception(QStringLiteral("the sales list did not open"));
-    QTest::mouseClick(child->BtnOpen, Qt::LeftButton);
-    SettleLayouts(main);
+    const auto [child, grid] = OpenSalesList();
     grid->view()->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
 
@@ -75,7 +54,7 @@ void TShotSession::RenderGridLayouts()
             window->EdtGridAlias->setText(alias);
             if (!std::exchange(aliasPictured, true)) {
                 window->show();
-                SettleLayouts(window);
+                Settle(window);
                 Save(window, QStringLiteral("grid-alias"));
                 window->hide();
             }
@@ -91,7 +70,7 @@ void TShotSession::RenderGridLayouts()
                 model->setData(model->index(1, mark), Qt::Checked, Qt::CheckStateRole);
             }
             list->show();
-            SettleLayouts(list);
+            Settle(list);
             Save(list, QStringLiteral("grid-layout-list"));
             listPictured = true;
             list->hide();

@@ -13,18 +13,6 @@
 #include <QMutexLocker>
 #include <QTest>
 
-namespace {
-
-void SettleNoticePopup()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(10);
-    }
-}
-
-} // namespace
-
 void TShotSession::RenderNoticePopup()
 {
     TFMain *main = FMain.get();
@@ -45,10 +33,10 @@ void TShotSession::RenderNoticePopup()
     if (kindsWithNews() < 3)
         throw vrn::Exception(QStringLiteral("the first notice check found no news of every kind"));
     main->activateWindow();
-    SettleNoticePopup();
+    Settle();
     // The handler again, as the thread's message runs it.
     vrn::sendMessage(main->Handle(), ShellMessage::Notice, 0, 0);
-    SettleNoticePopup();
+    Settle();
     TFPopup *popup = display->Popup();
     if (!popup)
         throw vrn::Exception(QStringLiteral("the notice popup did not open"));
@@ -69,5 +57,5 @@ void TShotSession::RenderNoticePopup()
         Save(main->PnlStatusBar, QLatin1String(phase));
     }
     main->activateWindow();
-    SettleNoticePopup();
+    Settle();
 }

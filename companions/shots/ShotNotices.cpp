@@ -12,19 +12,6 @@
 #include <QTableView>
 #include <QTest>
 
-namespace {
-
-void SettleNotices(QWidget *window)
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(10);
-    }
-    window->repaint();
-}
-
-} // namespace
-
 void TShotSession::RenderNotices()
 {
     TFMain *main = FMain.get();
@@ -32,7 +19,7 @@ void TShotSession::RenderNotices()
     QCoreApplication::processEvents();
     // As the menu opens it: the last days, older messages and read ones too.
     main->LoadLib(QStringLiteral("SY03070"), 0, QString(), true, false, true);
-    SettleNotices(main);
+    Settle(main);
     QMdiSubWindow *tab = main->MDIManager->activeSubWindow();
     auto *child = tab ? qobject_cast<TFChild *>(tab->widget()) : nullptr;
     QWidget *form = child ? child->FDLLForm : nullptr;
@@ -46,7 +33,7 @@ void TShotSession::RenderNotices()
         ++unread;
     grid->view()->selectRow(unread < rows->recordCount() ? unread : 0);
     grid->view()->setFocus(Qt::OtherFocusReason);
-    SettleNotices(main);
+    Settle(main);
     Save(main, QStringLiteral("notice-messages"));
     main->MDIManager->closeAllSubWindows();
     QCoreApplication::processEvents();

@@ -15,26 +15,13 @@
 #include <QTabWidget>
 #include <QTest>
 
-namespace {
-
-void SettlePivot(QWidget *window)
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(10);
-    }
-    window->repaint();
-}
-
-} // namespace
-
 void TShotSession::RenderPivotGrid()
 {
     TFMain *main = FMain.get();
     main->MDIManager->closeAllSubWindows();
     QCoreApplication::processEvents();
     main->LoadLib(QStringLiteral("PS05165"), 0, QString(), true, false, true);
-    SettlePivot(main);
+    Settle(main);
     QMdiSubWindow *tab = main->MDIManager->activeSubWindow();
     auto *child = tab ? qobject_cast<TFChild *>(tab->widget()) : nullptr;
     QWidget *form = child ? child->FDLLForm : nullptr;
@@ -47,19 +34,19 @@ void TShotSession::RenderPivotGrid()
     QTest::mouseClick(child->BtnOpen, Qt::LeftButton);
     pages->setCurrentWidget(pivot->parentWidget());
     pivot->view()->setFocus(Qt::OtherFocusReason);
-    SettlePivot(main);
+    Settle(main);
     if (pivot->dataSet()->isEmpty())
         throw vrn::Exception(QStringLiteral("the daily sales screen holds no rows"));
     Save(main, QStringLiteral("pivot-summary"));
 
     pivot->addRowField(QStringLiteral("CATEGORY"));
     pivot->bestFit();
-    SettlePivot(main);
+    Settle(main);
     Save(main, QStringLiteral("pivot-nested"));
     vrn::GridFilterPopup *popup = pivot->showFilterPopup(QStringLiteral("SHOPCD"));
     if (!popup)
         throw vrn::Exception(QStringLiteral("the summary's value list did not open"));
-    SettlePivot(popup);
+    Settle(popup);
     SaveWithPopups(main, {popup}, QStringLiteral("pivot-nested-filter"));
     popup->close();
     pivot->removeField(QStringLiteral("CATEGORY"));

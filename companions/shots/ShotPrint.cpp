@@ -22,20 +22,7 @@
 void TShotSession::RenderPrintPreview()
 {
     TFMain *main = FMain.get();
-    main->MDIManager->closeAllSubWindows();
-    QCoreApplication::processEvents();
-    main->LoadLib(QStringLiteral("PS02010"), 0, QString(), true, false, true);
-    QCoreApplication::processEvents();
-    QMdiSubWindow *tab = main->MDIManager->activeSubWindow();
-    auto *child = tab ? qobject_cast<TFChild *>(tab->widget()) : nullptr;
-    auto *grid = child && child->FDLLForm ? child->FDLLForm->findChild<vrn::DataGrid *>(QStringLiteral("GridMain"))
-                                          : nullptr;
-    if (!grid)
-        throw vrn::Exception(QStringLiteral("the sales list did not open"));
-    QTest::mouseClick(child->BtnOpen, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    if (!grid->dataSet() || grid->dataSet()->isEmpty())
-        throw vrn::Exception(QStringLiteral("the sales list holds no rows"));
+    auto [child, grid] = OpenSalesList();
 
     // Grouped by sale date with the first day open, as the grid shows it.
     grid->groupBy(grid->dataSet()->fieldIndex(QStringLiteral("SALEDT")));
@@ -57,7 +44,7 @@ void TShotSession::RenderPrintPreview()
     QCoreApplication::processEvents();
     main->LoadLib(QStringLiteral("PS05165"), 0, QString(), true, false, true);
     QCoreApplication::processEvents();
-    tab = main->MDIManager->activeSubWindow();
+    QMdiSubWindow *tab = main->MDIManager->activeSubWindow();
     child = tab ? qobject_cast<TFChild *>(tab->widget()) : nullptr;
     QWidget *form = child ? child->FDLLForm : nullptr;
     auto *pivot = form ? form->findChild<vrn::PivotGrid *>(QStringLiteral("PvtSummary")) : nullptr;

@@ -11,6 +11,8 @@
 #include "UICommon.h"
 #include "UShellMessages.h"
 
+#include "DataGrid.h"
+#include "DataSet.h"
 #include "Exception.h"
 #include "IniFile.h"
 #include "DateEdit.h"
@@ -31,19 +33,6 @@
 #include <QTest>
 
 #include <cstdio>
-
-namespace {
-
-void Settle(QWidget *window)
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(10);
-    }
-    window->repaint();
-}
-
-} // namespace
 
 TShotSession::TShotSession(const QString &outDir, vrn::test::AppServerProcess &server)
     : FOut(outDir)
@@ -325,4 +314,34 @@ void TShotSession::Save(QWidget *window, const QString &name)
     if (!window || !window->grab().save(file))
         throw vrn::Exception(QStringLiteral("cannot write %1").arg(file));
     FWritten.append(file);
+}
+
+void TShotSession::Settle(QWidget *window)
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(10);
+    }
+    if (window)
+        window->repaint();
+}
+
+std::pair<TFChild *, vrn::DataGrid *> TShotSession::OpenSalesList()
+{
+    TFMain *main = FMain.get();
+    main->MDIManager->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    main->LoadLib(QStringLiteral("PS02010"), 0, QString(), true, false, true);
+    Settle(main);
+    QMdiSubWindow *tab = main->MDIManager->activeSubWindow();
+    auto *child = tab ? qobject_cast<TFChild *>(tab->widget()) : nullptr;
+    auto *grid = child && child->FDLLForm ? child->FDLLForm->findChild<vrn::DataGrid *>(QStringLiteral("GridMain"))
+                                          : nullptr;
+    if (!grid)
+        throw vrn::Exception(QStringLiteral("the sales list did not open"));
+    QTest::mouseClick(child->BtnOpen, Qt::LeftButton);
+    Settle(main);
+    if (!grid->dataSet() || grid->dataSet()->isEmpty())
+        throw vrn::Exception(QStringLiteral("the sales list holds no rows"));
+    return {child, grid};
 }

@@ -7,11 +7,17 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 class QDialog;
 class QWidget;
+class TFChild;
 class TFLogin;
 class TFMain;
+
+namespace vrn {
+class DataGrid;
+}
 
 namespace vrn::test {
 class AppServerProcess;
@@ -75,6 +81,12 @@ private:
     void ExpectModal(const QString &name, int result);
     int AnswerModal(QDialog *dialog);
     void Save(QWidget *window, const QString &name);
+    // Lets the queued events and a few timers run, then repaints the
+    // window if one is given.
+    static void Settle(QWidget *window = nullptr);
+    // The sales list PS02010 as the only tab, loaded with its rows: its
+    // child window and its grid.
+    std::pair<TFChild *, vrn::DataGrid *> OpenSalesList();
     // The window with the popups open over it, each where it is on the
     // screen.
     void SaveWithPopups(QWidget *window, const QList<QWidget *> &popups, const QString &name);
