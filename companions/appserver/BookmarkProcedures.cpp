@@ -197,7 +197,7 @@ QList<SentBookmark> sentBookmarks(const ProcedureContext &ctx)
 {
     Table data;
     try {
-        data = DataParam::decode(ctx.requiredParam(QStringLiteral("P_DATA")));
+        data = DataParam::decode(ctx.requiredParam(QStringLiteral("P_DATA")), BookmarkProcedures::maxRows);
     } catch (const Exception &e) {
         ctx.refuse(QStringLiteral("MSG_PARAM"), QStringLiteral("Parameter P_DATA: %1").arg(e.message()));
     }
@@ -205,8 +205,6 @@ QList<SentBookmark> sentBookmarks(const ProcedureContext &ctx)
         if (data.columnIndex(QLatin1String(column)) < 0)
             ctx.refuse(QStringLiteral("MSG_PARAM"), QStringLiteral("Parameter P_DATA has no column %1").arg(QLatin1String(column)));
     }
-    if (data.rowCount() > BookmarkProcedures::maxRows)
-        ctx.refuse(QStringLiteral("MSG_PARAM"), QStringLiteral("P_DATA holds more than %1 rows").arg(BookmarkProcedures::maxRows));
 
     QList<SentBookmark> rows;
     for (int row = 0; row < data.rowCount(); ++row) {

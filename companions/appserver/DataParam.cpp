@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QSet>
 
 #include <cmath>
 
@@ -63,9 +64,16 @@ QVariant valueOf(const QJsonValue &v, Kind kind, qsizetype row, const QString &c
     throw wrong();
 }
 
+bool insertNew(QSet<QString> &set, const QString &value)
+{
+    const qsizetype before = set.size();
+    set.insert(value);
+    return set.size() != before;
+}
+
 } // namespace
 
-Table DataParam::decode(const QString &text)
+Table DataParam::decode(const QString &text, qsizetype maxRows)
 {
     const QByteArray::FromBase64Result json =
         QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -84,19 +92,29 @@ Table DataParam::decode(const QString &text)
     if (!columns.isArray() || !rows.isArray())
         throw Exception(QStringLiteral("The data has no column and row lists"));
 
+    const QJsonArray columnList = columns.toArray();
+    const QJsonArray rowList = rows.toArray();
+    if (columnList.size() > maxColumns)
+        throw Exception(QStringLiteral("The data has more than %1 columns").arg(maxColumns));
+    if (rowList.size() > maxRows)
+        throw Exception(QStringLiteral("The data has more than %1 rows").arg(maxRows));
+
     Table table;
     QList<Kind> kinds;
-    for (const QJsonValue &c : columns.toArray()) {
+    kinds.reserve(columnList.size());
+    // Names compare without case, as Table::columnIndex finds them.
+    QSet<QString> names;
+    names.reserve(columnList.size());
+    for (const QJsonValue &c : columnList) {
         const QJsonValue name = c.toObject().value(QLatin1String("name"));
         const QJsonValue type = c.toObject().value(QLatin1String("type"));
         if (!name.isString() || name.toString().isEmpty() || !type.isString())
             throw Exception(QStringLiteral("A column of the data has no name or type"));
-        if (table.columnIndex(name.toString()) >= 0)
+        if (!insertNew(names, name.toString().toCaseFolded()))
             throw Exception(QStringLiteral("The data has column %1 twice").arg(name.toString().left(40)));
         kinds.append(kindOf(type.toString()));
         table.addColumn(name.toString(), type.toString());
     }
-    const QJsonArray rowList = rows.toArray();
     for (qsizetype r = 0; r < rowList.size(); ++r) {
         const QJsonValue row = rowList.at(r);
         if (!row.isArray() || row.toArray().size() != kinds.size())

@@ -12,10 +12,14 @@ namespace vrn::appserver {
 class DataParam
 {
 public:
+    static constexpr qsizetype maxColumns = 256;
+    static constexpr qsizetype defaultMaxRows = 10000;
+
     // The table of the text. Every value must fit its column's type (null
     // where a value is missing) and every row must have one value a column;
-    // throws vrn::Exception otherwise.
-    static Table decode(const QString &text);
+    // more than maxColumns columns or maxRows rows are refused before any
+    // value is read. Throws vrn::Exception otherwise.
+    static Table decode(const QString &text, qsizetype maxRows = defaultMaxRows);
 };
 
 } // namespace vrn::appserver

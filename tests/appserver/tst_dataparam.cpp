@@ -26,6 +26,8 @@ private slots:
     void emptyTables();
     void malformedRefused_data();
     void malformedRefused();
+    void sizeLimits_data();
+    void sizeLimits();
 };
 
 void TestDataParam::valuesOfEveryType()
@@ -118,6 +120,67 @@ void TestDataParam::malformedRefused()
 {
     QFETCH(QString, text);
     QVERIFY_THROWS_EXCEPTION(vrn::Exception, DataParam::decode(text));
+}
+
+// A table of the given size; every value is an integer column holding text,
+// so a table whose values were read is refused for the wrong type.
+QString sizedTable(qsizetype columns, qsizetype rows, bool wrongValues)
+{
+    QByteArray json = "{\"columns\":[";
+    for (qsizetype c = 0; c < columns; ++c)
+        json += (c ? ",{\"name\":\"C" : "{\"name\":\"C") + QByteArray::number(c) + "\",\"type\":\"integer\"}";
+    json += "],\"rows\":[";
+    QByteArray row = "[";
+    for (qsizetype c = 0; c < columns; ++c)
+        row += (c ? "," : "") + QByteArray(wrongValues ? "\"x\"" : "1");
+    row += "]";
+    for (qsizetype r = 0; r < rows; ++r)
+        json += (r ? "," : "") + row;
+    json += "]}";
+    return encoded(json);
+}
+
+void TestDataParam::sizeLimits_data()
+{
+    QTest::addColumn<qsizetype>("columns");
+    QTest::addColumn<qsizetype>("rows");
+    QTest::addColumn<qsizetype>("maxRows");
+    QTest::addColumn<bool>("wrongValues");
+    QTest::addColumn<QString>("error");
+
+    const qsizetype cols = DataParam::maxColumns;
+    QTest::newRow("the most columns") << cols << qsizetype(2) << DataParam::defaultMaxRows << false << QString();
+    QTest::newRow("a column too many") << cols + 1 << qsizetype(1) << DataParam::defaultMaxRows << true
+                                       << QStringLiteral("The data has more than 256 columns");
+    QTest::newRow("the most rows") << qsizetype(2) << qsizetype(50) << qsizetype(50) << false << QString();
+    QTest::newRow("a row too many, refused before its values")
+        << qsizetype(2) << qsizetype(51) << qsizetype(50) << true << QStringLiteral("The data has more than 50 rows");
+    QTest::newRow("the default row limit") << qsizetype(1) << DataParam::defaultMaxRows + 1 << DataParam::defaultMaxRows
+                                           << true << QStringLiteral("The data has more than 10000 rows");
+}
+
+void TestDataParam::sizeLimits()
+{
+    QFETCH(qsizetype, columns);
+    QFETCH(qsizetype, rows);
+    QFETCH(qsizetype, maxRows);
+    QFETCH(bool, wrongValues);
+    QFETCH(QString, error);
+
+    const QString text = sizedTable(columns, rows, wrongValues);
+    if (error.isEmpty()) {
+        const Table t = DataParam::decode(text, maxRows);
+        QCOMPARE(qsizetype(t.columns().size()), columns);
+        QCOMPARE(qsizetype(t.rowCount()), rows);
+        QCOMPARE(t.value(int(rows - 1), QStringLiteral("C%1").arg(columns - 1)), QVariant(qint64(1)));
+        return;
+    }
+    try {
+        DataParam::decode(text, maxRows);
+        QFAIL("the table was read");
+    } catch (const vrn::Exception &e) {
+        QCOMPARE(e.message(), error);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDataParam)
