@@ -14,6 +14,11 @@ TlsContext::TlsContext(const QString &certificateFile, const QString &keyFile)
     : m_context(std::make_unique<ssl::context>(ssl::context::tls_server))
 {
     SSL_CTX_set_min_proto_version(m_context->native_handle(), TLS1_2_VERSION);
+    // TLS 1.2 only with ephemeral key exchange and authenticated encryption:
+    // no static RSA, no CBC with SHA-1. TLS 1.3's suites are all of that kind.
+    if (SSL_CTX_set_cipher_list(m_context->native_handle(), "ECDHE+AESGCM:ECDHE+CHACHA20:!aNULL") != 1)
+        throw Exception(QStringLiteral("Cannot set the TLS cipher suites"));
+    SSL_CTX_set_options(m_context->native_handle(), SSL_OP_CIPHER_SERVER_PREFERENCE);
     m_context->set_options(ssl::context::default_workarounds | ssl::context::no_compression
                            | ssl::context::single_dh_use);
     // An encrypted key fails to load instead of asking for its passphrase

@@ -146,6 +146,8 @@ private slots:
     void totalLimit();
     void fullQueueAnswers503();
     void tlsServing();
+    void tlsCipherSuites_data();
+    void tlsCipherSuites();
     void tlsRefusedFiles_data();
     void tlsRefusedFiles();
 
@@ -387,6 +389,40 @@ void TestWireHolders::tlsServing()
     RawHttpClient plain(server.port(), nullptr, 10000);
     QVERIFY(plain.send(request("OpenData", companies)));
     QCOMPARE(plain.read().status, 0);
+    QCOMPARE(server.stop(), 0);
+}
+
+void TestWireHolders::tlsCipherSuites_data()
+{
+    QTest::addColumn<QByteArray>("suites");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("ECDHE with AES-GCM") << QByteArray("ECDHE-ECDSA-AES128-GCM-SHA256") << true;
+    QTest::newRow("ECDHE with ChaCha20-Poly1305") << QByteArray("ECDHE-ECDSA-CHACHA20-POLY1305") << true;
+    QTest::newRow("ECDHE with CBC and SHA-1") << QByteArray("ECDHE-ECDSA-AES128-SHA") << false;
+    QTest::newRow("ECDHE with CBC and SHA-256") << QByteArray("ECDHE-ECDSA-AES128-SHA256") << false;
+}
+
+// A TLS 1.2 client that offers only the given suites.
+void TestWireHolders::tlsCipherSuites()
+{
+    QFETCH(QByteArray, suites);
+    QFETCH(bool, served);
+    QTemporaryDir dir;
+    const vrn::test::TestCertificates certs = vrn::test::makeTestCertificates(dir.path());
+    AppServerProcess server;
+    QVERIFY2(server.start({"--tls-cert", certs.serverCert, "--tls-key", certs.serverKey}), qPrintable(server.errorString()));
+
+    httplib::SSLClient c("127.0.0.1", server.port());
+    c.set_ca_cert_path(certs.caCert.toStdString());
+    c.enable_server_certificate_verification(true);
+    SSL_CTX_set_max_proto_version(c.ssl_context(), TLS1_2_VERSION);
+    QVERIFY(SSL_CTX_set_cipher_list(c.ssl_context(), suites.constData()) == 1);
+    const auto r = c.Post((std::string(methodPath) + "OpenData").c_str(), companies.toStdString(), "application/json");
+    QCOMPARE(bool(r), served);
+    if (served)
+        QCOMPARE(r->status, 200);
+    else
+        QCOMPARE(r.error(), httplib::Error::SSLConnection);
     QCOMPARE(server.stop(), 0);
 }
 
