@@ -47,6 +47,8 @@ QString FileStore::normalizedName(const QString &name)
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
             return {};
     }
+    if (parts.constLast().toUtf8().size() > maxFileNameBytes)
+        return {};
     return n;
 }
 

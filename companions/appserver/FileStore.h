@@ -21,14 +21,17 @@ public:
     // Bounds of a name, so that no name costs more than a few folders' work.
     static constexpr int maxNameLength = 1024;
     static constexpr int maxNameParts = 16;
+    // Bytes of the last part in UTF-8: what the file system takes (255), less
+    // the room of the temporary name that an atomic write puts beside it.
+    static constexpr int maxFileNameBytes = 240;
 
     // True when the name has at most maxNameLength characters and
     // maxNameParts parts; looks at nothing else.
     static bool isWithinLimits(QStringView name);
     // True when the name has the form of a path inside the store.
     static bool isSafeName(const QString &name);
-    // The name with "\" turned into "/"; empty when it is not a safe name
-    // or beyond the limits.
+    // The name with "\" turned into "/"; empty when it is not a safe name,
+    // beyond the limits or its last part has more than maxFileNameBytes bytes.
     static QString normalizedName(const QString &name);
 
     // Native path of an existing regular file of the store; empty when the

@@ -119,6 +119,11 @@ void TestFileStore::fileForWrite_data()
     QTest::newRow("over a link inside") << "link_in" << false;
     QTest::newRow("over a folder") << "pos" << false;
     QTest::newRow("under a file") << "top.txt/x" << false;
+    QTest::newRow("a file name of the most bytes") << "upload/" + QString(FileStore::maxFileNameBytes, u'a') << true;
+    QTest::newRow("a file name a byte too long") << "upload/" + QString(FileStore::maxFileNameBytes + 1, u'a') << false;
+    // 81 Korean syllables are 243 bytes in UTF-8.
+    QTest::newRow("a file name too long in bytes") << "upload/" + QString(81, QChar(0xD55C)) << false;
+    QTest::newRow("a folder longer than a file name") << QString(250, u'a') + "/new.txt" << true;
 }
 
 void TestFileStore::fileForWrite()
@@ -174,7 +179,7 @@ void TestFileStore::nameLimits()
     // looked at; one within them stays subject to the other rules.
     if (!within)
         QVERIFY(FileStore::normalizedName(name).isEmpty());
-    else if (!name.contains(u'/') && !name.contains(u'\\'))
+    else if (!name.contains(u'/') && !name.contains(u'\\') && name.toUtf8().size() <= FileStore::maxFileNameBytes)
         QCOMPARE(FileStore::normalizedName(name), name);
 }
 

@@ -878,6 +878,9 @@ void TestServerMethods::failedUploadLeavesNoFolder_data()
     QTest::newRow("folder refused") << "left/behind/" + tooLong + "/x.png" << false;
     QTest::newRow("file refused") << "left/behind/" + tooLong << false;
     QTest::newRow("picture with a thumbnail, file refused") << "left/behind/" + tooLong << true;
+    // A file name that the file system takes, but not with the temporary
+    // name of the atomic write beside it.
+    QTest::newRow("file name of 250 bytes") << "left/behind/" + QString(250, u'n') << false;
 }
 
 void TestServerMethods::failedUploadLeavesNoFolder()
@@ -897,6 +900,7 @@ void TestServerMethods::failedUploadLeavesNoFolder()
     const QJsonObject bytes{{QStringLiteral("bytes"), QString::fromLatin1(png.toBase64())}};
     const MethodReply r = m_methods->call(QStringLiteral("UploadFile"), body({"10", "ADMIN", fileName, bytes, thumbnail}), token);
     QCOMPARE(r.status, 500);
+    QVERIFY2(errorText(r).contains(QStringLiteral("[MSG_FILENAME]")), qPrintable(errorText(r)));
     QCOMPARE(foldersBelow(m_files->root()), files);
     QCOMPARE(foldersBelow(m_thumbs->root()), thumbs);
 }
