@@ -250,6 +250,32 @@ QString Text(const vrn::DataRow &row, int column)
     return Cell(row, column).toString();
 }
 
+// The program id goes in the entry's data: its hint shows it too, but an
+// empty hint reads back as the caption.
+void SetProgramId(QAction *entry, const QString &pgmId)
+{
+    entry->setData(pgmId);
+    entry->setToolTip(pgmId);
+}
+
+QString ProgramIdOf(const QAction *entry)
+{
+    return entry->data().toString();
+}
+
+using TParentSlots = std::array<QMenu *, kParentSlots>;
+
+// A folder in a slot ends every deeper branch before it: the folders there
+// belong to earlier folders, and a row that skips a level below this one
+// has no parent.
+void TakeParentSlot(TParentSlots &parents, int slot, QMenu *folder)
+{
+    if (slot >= kParentSlots)
+        return;
+    parents[size_t(slot)] = folder;
+    std::fill(parents.begin() + slot + 1, parents.end(), nullptr);
+}
+
 } // namespace
 
 TMainMenu::TMainMenu(TFMain &window)
@@ -335,7 +361,7 @@ void TMainMenu::BuildMenuBar(const vrn::DataSet &menuRows, const vrn::DataSet &b
 
     const QStringList &taskList = FWindow.FTaskPgmList;
     const QStringList &taskListEx = FWindow.FTaskPgmListEx;
-    std::array<QMenu *, kParentSlots> parents{};
+    TParentSlots parents{};
     const TMenuColumns column(menuRows);
     for (const vrn::DataRow &row : menuRows.rows()) {
         const int level = Cell(row, column.MenuLevel).toInt();
@@ -350,17 +376,15 @@ void TMainMenu::BuildMenuBar(const vrn::DataSet &menuRows, const vrn::DataSet &b
         // An entry without a parent (a level skipped) is not shown; a folder
         // without one leaves its own entries without a parent too.
         if (level != 0 && !parent) {
-            if (folder && level > 0 && level + 1 < kParentSlots)
-                parents[size_t(level + 1)] = nullptr;
+            if (folder && level >= 0)
+                TakeParentSlot(parents, level + 1, nullptr);
             continue;
         }
         const QString pgmId = Text(row, column.PgmID);
         const bool enabled = EntryEnabled(Text(row, column.UseYN), folder, pgmId, taskList, taskListEx);
         QWidget *container = parent ? static_cast<QWidget *>(parent) : FBar.data();
         if (folder) {
-            QMenu *menu = NewFolder(container, caption, enabled);
-            if (level + 1 < kParentSlots)
-                parents[size_t(level + 1)] = menu;
+            TakeParentSlot(parents, level + 1, NewFolder(container, caption, enabled));
         } else {
             NewProgramEntry(container, pgmId, caption, enabled);
         }
@@ -409,8 +433,7 @@ QMenu *TMainMenu::NewFolder(QWidget *parent, const QString &caption, bool enable
 QAction *TMainMenu::NewProgramEntry(QWidget *container, const QString &pgmId, const QString &caption, bool enabled)
 {
     auto *entry = new QAction(caption, container);
-    // The hint carries the program id.
-    entry->setToolTip(pgmId);
+    SetProgramId(entry, pgmId);
     entry->setEnabled(enabled);
     container->addAction(entry);
     return entry;
@@ -462,7 +485,7 @@ void TMainMenu::BuildBookmarkMenu(const vrn::DataSet &bookmarkRows)
     }
 
     // Slot 1 is the submenu itself: bookmarks start at level 1.
-    std::array<QMenu *, kParentSlots> parents{};
+    TParentSlots parents{};
     parents[1] = bookmarks;
     const QStringList &taskList = FWindow.FTaskPgmList;
     const QStringList &taskListEx = FWindow.FTaskPgmListEx;
@@ -473,16 +496,14 @@ void TMainMenu::BuildBookmarkMenu(const vrn::DataSet &bookmarkRows)
         const bool folder = Text(row, column.MenuYN) == u"Y";
         // A folder that is not shown leaves its entries without a parent.
         if (!parent) {
-            if (folder && level >= 0 && level + 1 < kParentSlots)
-                parents[size_t(level + 1)] = nullptr;
+            if (folder && level >= 0)
+                TakeParentSlot(parents, level + 1, nullptr);
             continue;
         }
         const QString pgmId = Text(row, column.PgmID);
         const QString caption = Text(row, column.PgmNm);
         if (folder) {
-            QMenu *menu = NewFolder(parent, caption, true);
-            if (level + 1 < kParentSlots)
-                parents[size_t(level + 1)] = menu;
+            TakeParentSlot(parents, level + 1, NewFolder(parent, caption, true));
         } else {
             NewProgramEntry(parent, pgmId, caption, RecentEnabled(pgmId, taskList, taskListEx));
         }
@@ -527,9 +548,12 @@ void TMainMenu::BtnBookSettingClick()
 
 void TMainMenu::MenuItemClick(QAction *Sender)
 {
-    if (!Sender || Sender->menu() || Sender->isSeparator() || Sender->toolTip().isEmpty())
+    if (!Sender || Sender->menu() || Sender->isSeparator())
         return;
-    FWindow.LoadLib(Sender->toolTip(), 0, QString(), true, false, true);
+    const QString pgmId = ProgramIdOf(Sender);
+    if (pgmId.isEmpty())
+        return;
+    FWindow.LoadLib(pgmId, 0, QString(), true, false, true);
 }
 
 void TMainMenu::PutRecentProgram(const QString &PgmID, const QString &PgmNm)
@@ -546,11 +570,11 @@ void TMainMenu::PutRecentProgram(const QString &PgmID, const QString &PgmNm)
         entry->deleteLater();
     };
     for (QAction *entry : recent->actions()) {
-        if (entry->toolTip() == PgmID)
+        if (ProgramIdOf(entry) == PgmID)
             drop(entry);
     }
     auto *entry = new QAction(PgmNm, recent);
-    entry->setToolTip(PgmID);
+    SetProgramId(entry, PgmID);
     const QList<QAction *> entries = recent->actions();
     recent->insertAction(entries.isEmpty() ? nullptr : entries.first(), entry);
     for (QList<QAction *> all = recent->actions(); all.size() > RecentCount; all.removeLast())

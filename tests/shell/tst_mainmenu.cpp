@@ -46,7 +46,7 @@ QString Describe(const QList<QAction *> &entries)
         if (const QMenu *menu = entry->menu())
             part += menu->title() + u'{' + Describe(menu->actions()) + u'}';
         else
-            part += entry->text() + u'=' + entry->toolTip();
+            part += entry->text() + u'=' + entry->data().toString();
         parts.append(part);
     }
     return parts.join(QStringLiteral(", "));
@@ -133,7 +133,9 @@ private slots:
 
     // Rows in display order become folders, programs and separators under
     // their parents; a row whose parent slot is empty is left out; then the
-    // spacer, the bookmark and the recent submenus.
+    // spacer, the bookmark and the recent submenus. A folder ends the deeper
+    // branches before it, so the skipped level finds no folder of another
+    // branch.
     void menuFromRows()
     {
         open(QStringLiteral("VRN_ERP"), QStringLiteral("E"));
@@ -144,6 +146,8 @@ private slots:
                        {"PS05190", "재고 현황", 1},
                        {"F1", "잠긴 폴더", 1, "Y", "N"},
                        {"ZZ00001", "폴더 안의 프로그램", 2},
+                       {"F3", "깊은 폴더", 2, "Y"},
+                       {"ZZ00002", "깊은 곳의 프로그램", 3},
                        {"T1", "-", 0, "Y"},
                        {"M2", "시스템", 0, "Y"},
                        {"F2", "설정", 1, "Y"},
@@ -156,14 +160,15 @@ private slots:
         m_window->MainMenu()->CreateMainMenu();
 
         QCOMPARE(bar(), QStringLiteral(
-                            "매출관리{매출 조회=PS02010, -, 재고 현황=PS05190, !잠긴 폴더{폴더 안의 프로그램=ZZ00001}}, "
+                            "매출관리{매출 조회=PS02010, -, 재고 현황=PS05190, "
+                            "!잠긴 폴더{폴더 안의 프로그램=ZZ00001, 깊은 폴더{깊은 곳의 프로그램=ZZ00002}}}, "
                             "시스템{설정{}, 시작 화면=SY01010, !쓰지 않는 프로그램=SY09999}, 바로가기=PS05165, "
                             "!        {}, 즐겨찾기{}, 최근 사용 프로그램{재고 현황=PS05190, 매출 조회=PS02010}"));
         QCOMPARE(m_window->FBookmarkItem->title(), QStringLiteral("즐겨찾기"));
         QCOMPARE(m_window->FRecentMenuItem->title(), QStringLiteral("최근 사용 프로그램"));
         // The catalogue stays open with every row; the recent list is closed.
         QVERIFY(m_window->CDSMenu->active());
-        QCOMPARE(m_window->CDSMenu->recordCount(), 13);
+        QCOMPARE(m_window->CDSMenu->recordCount(), 15);
         QVERIFY(!m_window->CDSList->active());
         // Top-level captions are bold.
         QVERIFY(m_window->TBXToolbar->font().bold());
@@ -228,7 +233,8 @@ private slots:
 
     // The bookmark submenu from its rows: folders hold the rows one level
     // deeper, the top level is 1; a row without a parent slot (a level
-    // skipped, a level-0 row and what follows it at level 1) is not shown.
+    // skipped, also below a folder of an earlier branch, a level-0 row and
+    // what follows it at level 1) is not shown.
     // Folders stay enabled while a task is pending; programs follow the task
     // lists, whatever the menu list says of them.
     void bookmarkMenuFromRows_data()
@@ -236,11 +242,11 @@ private slots:
         QTest::addColumn<QStringList>("taskList");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no task") << QStringList{}
-                                 << QStringLiteral("매출{매출 조회=PS02010, 일별 매출=PS05165}, 빈 폴더{}, "
+                                 << QStringLiteral("매출{매출 조회=PS02010, 일별 매출=PS05165, 하위 폴더{}}, 빈 폴더{}, "
                                                    "재고 현황=PS05190, 알림{공지사항=SY03030}");
         QTest::newRow("a task pending")
             << QStringList{"PS05190"}
-            << QStringLiteral("매출{!매출 조회=PS02010, 일별 매출=PS05165}, 빈 폴더{}, 재고 현황=PS05190, "
+            << QStringLiteral("매출{!매출 조회=PS02010, 일별 매출=PS05165, 하위 폴더{}}, 빈 폴더{}, 재고 현황=PS05190, "
                               "알림{공지사항=SY03030}");
     }
 
@@ -253,6 +259,7 @@ private slots:
             {"M001", "매출", 1, "Y"},
             {"PS02010", "매출 조회", 2},
             {"PS05165", "일별 매출", 2},
+            {"M010", "하위 폴더", 2, "Y"},
             {"M002", "빈 폴더", 1, "Y"},
             {"ZZ00009", "건너뛴 레벨", 3},
             {"PS05190", "재고 현황", 1},
@@ -386,16 +393,21 @@ private slots:
         QCOMPARE(bookmarks(), QStringLiteral("시작 화면=SY01010"));
     }
 
-    // An entry's click opens its program as the user's choice; a rebuild
-    // replaces the entries, so a click handled during it is safe too.
+    // An entry's click opens its program as the user's choice, and one
+    // without a program id nothing, whatever its caption; a rebuild replaces
+    // the entries, so a click handled during it is safe too.
     void entryClickOpensItsProgram()
     {
         open(QStringLiteral("VRN_ERP"), QStringLiteral("E"));
-        answerMenu(MenuAnswer({{"M1", "매출관리", 0, "Y"}, {"PS02010", "매출 조회", 1}, {"PS05165", "바로가기", 0}}),
+        answerMenu(MenuAnswer({{"M1", "매출관리", 0, "Y"},
+                               {"PS02010", "매출 조회", 1},
+                               {"", "PS02010", 1},
+                               {"PS05165", "바로가기", 0}}),
                    RecentAnswer({{"PS05165", "바로가기"}}));
         m_window->MainMenu()->CreateMainMenu();
         QMenuBar *menuBar = m_window->TBXToolbar;
         menuBar->actions().at(0)->menu()->actions().at(0)->trigger();
+        menuBar->actions().at(0)->menu()->actions().at(1)->trigger();
         menuBar->actions().at(1)->trigger();
         m_window->FRecentMenuItem->actions().at(0)->trigger();
         // Folders and the spacer open nothing.
