@@ -1,5 +1,7 @@
 #include "BookmarkRules.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kRoot = QStringLiteral("ROOT");
@@ -33,7 +35,7 @@ int TBookmarkRules::ProgramPicture(const QVariant &pgmKind)
     return ok && picture >= 0 && picture < PictureCount ? picture : 1;
 }
 
-QList<TBookmarkRules::TRowNode> TBookmarkRules::NodesOfRows(const vrn::DataSet &rows, int &lastSeqNo)
+QList<TBookmarkRules::TRowNode> TBookmarkRules::NodesOfRows(const vrn::DataSet &rows, int &greatestSeqNo)
 {
     const int seqNo = rows.fieldIndex(QStringLiteral("SEQNO"));
     const int menuYN = rows.fieldIndex(QStringLiteral("MENUYN"));
@@ -41,13 +43,13 @@ QList<TBookmarkRules::TRowNode> TBookmarkRules::NodesOfRows(const vrn::DataSet &
     const int pgmNm = rows.fieldIndex(QStringLiteral("PGMNM"));
     const int pgmKind = rows.fieldIndex(QStringLiteral("PGMKIND"));
     QList<TRowNode> nodes;
-    lastSeqNo = 0;
+    greatestSeqNo = 0;
     int folder = -1;
     for (int row = 0; row < rows.recordCount(); ++row) {
         TRowNode node;
         node.SeqNo = Cell(rows, row, seqNo).toInt();
         node.Text = Cell(rows, row, pgmNm).toString();
-        lastSeqNo = node.SeqNo;
+        greatestSeqNo = std::max(greatestSeqNo, node.SeqNo);
         if (Cell(rows, row, menuYN).toString() == kYes) {
             node.Picture = FolderPicture;
             node.State = FolderState;

@@ -36,8 +36,9 @@ public:
     };
     // The nodes of the rows in display order: a folder at the top level, a
     // program in the folder read last before it unless its MENULEVEL is 1.
-    // lastSeqNo gets the SEQNO of the last row (0 without rows).
-    static QList<TRowNode> NodesOfRows(const vrn::DataSet &rows, int &lastSeqNo);
+    // greatestSeqNo gets the greatest SEQNO of the rows (0 without rows),
+    // whatever their order: new folders are numbered after it.
+    static QList<TRowNode> NodesOfRows(const vrn::DataSet &rows, int &greatestSeqNo);
 
     // Appends the row of a new folder numbered seqNo; the cursor ends on it.
     static void AppendFolder(vrn::DataSet &rows, int seqNo, const QString &name);

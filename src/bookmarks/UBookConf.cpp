@@ -566,7 +566,10 @@ void TFBookConf::BtnSaveClick()
     vrn::NameValueList *params = Common->Params();
     params->clear();
     params->setValue(QStringLiteral("P_COMPCD"), SysParam("COMPCD"));
-    params->setValue(QStringLiteral("P_DATA"), Common->DataSetToText(CDS1.get(), 0, QString(), true));
+    // Every row goes, not the changed ones only: the server replaces the
+    // user's bookmarks with what it is sent, and rows the walk passed over
+    // must stay.
+    params->setValue(QStringLiteral("P_DATA"), Common->DataSetToText(CDS1.get(), 0, QString(), false));
     params->setValue(QStringLiteral("P_UPDATEID"), SysParam("USERID"));
     params->setValue(QStringLiteral("P_UPDATEIP"), SysParam("USERIP"));
     Common->RunProc(QStringLiteral("PKG_FMAIN.PROC_SAVE_BOOKCONF"), params->commaText());

@@ -63,6 +63,7 @@ public:
     // main window's bookmark menu.
     std::function<void()> OnSaved;
 
+    // The greatest SEQNO in use; each new folder takes the next.
     int FSeq = 0;
 
     TLitePanel *PnlHeader = nullptr;

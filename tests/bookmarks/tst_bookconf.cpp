@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "ClientDataSet.h"
+#include "DataSetText.h"
 #include "FakeCommon.h"
 #include "LiteButton.h"
 #include "LitePanel.h"
@@ -15,6 +16,19 @@ namespace {
 
 const QString kOpen = QStringLiteral("PKG_FMAIN.PROC_OPEN_BOOKCONF");
 const QString kSave = QStringLiteral("PKG_FMAIN.PROC_SAVE_BOOKCONF");
+
+// The fake's calls, with the text of a dataset that Common.dll would send,
+// so that a test can read what a save sends.
+class TextCommon : public FakeCommon
+{
+public:
+    using FakeCommon::FakeCommon;
+
+    QString DataSetToText(vrn::DataSet *dataSet, int, const QString &fields, bool changedOnly) override
+    {
+        return vrn::common::dataSetToText(*dataSet, fields, changedOnly);
+    }
+};
 
 // Rows of the editor's list, "SEQNO MENUYN MENULEVEL PGMID UPPGMID PGMKIND
 // name" each, in display order.
@@ -88,11 +102,13 @@ private:
     std::unique_ptr<FakeCommon> m_common;
     std::unique_ptr<TFBookConf> m_editor;
 
-    void open(const QStringList &rows = kRows)
+    void open(const QStringList &rows = kRows) { open(ConfAnswer(rows)); }
+
+    void open(const FakeCommon::Answer &rows)
     {
-        m_common = std::make_unique<FakeCommon>(&m_log);
+        m_common = std::make_unique<TextCommon>(&m_log);
         m_common->texts.insert(QStringLiteral("NewFolder"), QStringLiteral("새 폴더"));
-        m_common->answers.insert(kOpen, ConfAnswer(rows));
+        m_common->answers.insert(kOpen, rows);
         m_editor = std::make_unique<TFBookConf>(nullptr);
         m_editor->Common = m_common.get();
         m_editor->OnSaved = [this] { m_log.append(QStringLiteral("menu rebuilt")); };
@@ -103,6 +119,22 @@ private:
     }
 
     QTreeWidget *tree() const { return m_editor->TreeMenu; }
+
+    // The rows the last save sent in P_DATA.
+    QStringList sentRows() const
+    {
+        return RowsOf(vrn::common::dataSetFromText(m_common->params.value(QStringLiteral("P_DATA"))));
+    }
+
+    // Types the name into the open in-place editor and ends it with Enter.
+    void typeName(const QString &name)
+    {
+        auto *edit = qobject_cast<QLineEdit *>(tree()->indexWidget(tree()->currentIndex()));
+        QVERIFY(edit);
+        edit->setText(name);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_VERIFY(!editing());
+    }
     // An in-place editor is open on the selected node.
     bool editing() const { return tree()->indexWidget(tree()->currentIndex()) != nullptr; }
 
@@ -175,10 +207,26 @@ private slots:
         QCOMPARE(m_editor->CDS1->recordCount(), 7);
 
         cleanup();
-        open({});
+        open(QStringList{});
         QTest::mouseClick(m_editor->BtnAddMenu, Qt::LeftButton);
         QCOMPARE(tree()->topLevelItemCount(), 0);
         QCOMPARE(m_editor->CDS1->recordCount(), 0);
+    }
+
+    // New folders are numbered after the greatest SEQNO, not the last row's,
+    // so that none takes the number of a row already there and a rename
+    // reaches the folder's own row.
+    void newFoldersAfterTheGreatestNumber()
+    {
+        open({"1 Y 1 M001 ROOT - 매출", "5 N 2 PS02010 M001 2 매출 조회", "3 N 1 PS05190 ROOT 3 재고 현황"});
+        QCOMPARE(m_editor->FSeq, 5);
+        QTest::mouseClick(m_editor->BtnAddMenu, Qt::LeftButton);
+        typeName(QStringLiteral("첫째"));
+        QTest::mouseClick(m_editor->BtnAddMenu, Qt::LeftButton);
+        typeName(QStringLiteral("둘째"));
+        QCOMPARE(RowsOf(*m_editor->CDS1),
+                 (QStringList{"1 M001 ROOT 1 Y 매출", "5 PS02010 M001 2 N 매출 조회", "3 PS05190 ROOT 3 N 재고 현황",
+                              "6 M006 ROOT 6 Y 첫째", "7 M007 ROOT 7 Y 둘째"}));
     }
 
     // Only a folder's text is edited in place; a changed name goes to its
@@ -237,7 +285,7 @@ private slots:
     // With no bookmarks at all the new-folder and delete buttons do nothing.
     void emptyList()
     {
-        open({});
+        open(QStringList{});
         QTest::mouseClick(m_editor->BtnAddMenu, Qt::LeftButton);
         QTest::mouseClick(m_editor->BtnDelMenu, Qt::LeftButton);
         QCOMPARE(tree()->topLevelItemCount(), 0);
@@ -304,10 +352,28 @@ private slots:
         QCOMPARE(m_log.size(), 3);
         QVERIFY(m_log.at(0).startsWith(QLatin1String("RunProc PKG_FMAIN.PROC_SAVE_BOOKCONF ")));
         QCOMPARE(m_log.mid(1), (QStringList{"menu rebuilt", "ShowMsg 0 tr(MSG_S03)"}));
-        QCOMPARE(RowsOf(*m_editor->CDS1),
-                 (QStringList{"1 M001 ROOT 1 Y 매출", "2 PS02010 M001 2 N 매출 조회", "3 PS05165 M003 5 N 일별 매출",
-                              "4 M003 ROOT 3 Y 알림", "5 SY03030 M003 4 N 공지사항", "6 PS05190 ROOT 6 N 재고 현황"}));
+        const QStringList renumbered{"1 M001 ROOT 1 Y 매출",        "2 PS02010 M001 2 N 매출 조회",
+                                     "3 PS05165 M003 5 N 일별 매출", "4 M003 ROOT 3 Y 알림",
+                                     "5 SY03030 M003 4 N 공지사항",  "6 PS05190 ROOT 6 N 재고 현황"};
+        QCOMPARE(RowsOf(*m_editor->CDS1), renumbered);
+        QCOMPARE(sentRows(), renumbered);
         QVERIFY(m_editor->isVisible());
+    }
+
+    // The server replaces the bookmarks with the rows sent: every row goes,
+    // one the renumbering passed over (its node finds no row by SEQNO) as
+    // it is, and a deleted one not at all.
+    void saveSendsEveryRow()
+    {
+        FakeCommon::Answer rows = ConfAnswer(kRows);
+        rows.rows[5][0] = QVariant();
+        open(rows);
+        m_common->msgResults = {6};
+        tree()->setCurrentItem(Find(tree(), "알림"));
+        m_editor->BtnDelMenuClick();
+        m_editor->BtnSaveClick();
+        QCOMPARE(sentRows(), (QStringList{"1 M001 ROOT 1 Y 매출", "2 PS02010 M001 2 N 매출 조회",
+                                          "3 PS05165 M001 3 N 일별 매출", " PS05190 ROOT 6 N 재고 현황"}));
     }
 
     // The save ends an in-place edit and keeps the typed name.
@@ -328,7 +394,7 @@ private slots:
     // the message.
     void saveRefused()
     {
-        m_common = std::make_unique<FakeCommon>(&m_log);
+        m_common = std::make_unique<TextCommon>(&m_log);
         m_editor = std::make_unique<TFBookConf>(nullptr);
         m_editor->Common = m_common.get();
         m_editor->OnSaved = [this] { m_log.append(QStringLiteral("menu rebuilt")); };

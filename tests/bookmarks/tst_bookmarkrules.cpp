@@ -83,19 +83,20 @@ private slots:
 
     // Folders stand at the top; a program joins the folder read last unless
     // its level is 1, which also ends that folder for the programs after it.
+    // The greatest SEQNO is found wherever it stands.
     void nodesOfRows()
     {
-        const vrn::DataSet rows = Rows({"1 Y 1 M001 ROOT 1 A", "2 N 2 PS02010 M001 2 x", "5 Y 1 M003 ROOT 3 B",
-                                        "4 N 2 PS05190 M003 4 y", "3 N 1 SY01010 ROOT 5 z", "9 N 2 SY03030 M003 6 w"});
-        int last = -1;
+        const vrn::DataSet rows = Rows({"1 Y 1 M001 ROOT 1 A", "2 N 2 PS02010 M001 2 x", "9 Y 1 M003 ROOT 3 B",
+                                        "4 N 2 PS05190 M003 4 y", "3 N 1 SY01010 ROOT 5 z", "5 N 2 SY03030 M003 6 w"});
+        int greatest = -1;
         QStringList nodes;
-        for (const TBookmarkRules::TRowNode &n : TBookmarkRules::NodesOfRows(rows, last))
+        for (const TBookmarkRules::TRowNode &n : TBookmarkRules::NodesOfRows(rows, greatest))
             nodes.append(QStringLiteral("%1 %2 %3 %4 %5").arg(n.Text).arg(n.SeqNo).arg(n.State).arg(n.Picture).arg(n.Parent));
-        QCOMPARE(nodes, (QStringList{"A 1 0 0 -1", "x 2 1 2 0", "B 5 0 0 -1", "y 4 1 2 2", "z 3 1 2 -1", "w 9 1 2 -1"}));
-        QCOMPARE(last, 9);
+        QCOMPARE(nodes, (QStringList{"A 1 0 0 -1", "x 2 1 2 0", "B 9 0 0 -1", "y 4 1 2 2", "z 3 1 2 -1", "w 5 1 2 -1"}));
+        QCOMPARE(greatest, 9);
 
-        TBookmarkRules::NodesOfRows(Rows({}), last);
-        QCOMPARE(last, 0);
+        TBookmarkRules::NodesOfRows(Rows({}), greatest);
+        QCOMPARE(greatest, 0);
     }
 
     void appendFolder()
