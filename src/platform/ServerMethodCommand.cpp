@@ -31,6 +31,9 @@ struct ParamLayout
 struct MethodLayout
 {
     const char16_t *name;
+    // A write is never sent twice by the transport, as it may have been
+    // carried out when the connection dropped without an answer.
+    bool writes;
     std::initializer_list<ParamLayout> params;
 };
 
@@ -44,13 +47,13 @@ constexpr ParamLayout resultTable{ParamDirection::Result, ParamKind::Table};
 constexpr ParamLayout resultStream{ParamDirection::Result, ParamKind::Stream};
 
 const MethodLayout serverMethods[] = {
-    {u"ExecProc", {inText, inText, inText, inText, inText, resultVariant}},
-    {u"OpenProc", {inText, inText, inText, inText, inOutText, resultVariant}},
-    {u"OpenData", {inText, inText, inText, inText, inOutText, resultTable}},
-    {u"OpenDataSet", {inText, inText, inText, inText, inText, outTable, resultVariant}},
-    {u"OpenDataToStream", {inText, inText, inText, inText, inOutText, resultStream}},
-    {u"DownloadFile", {inText, inText, inText, inBoolean, resultVariant}},
-    {u"UploadFile", {inText, inText, inText, inVariant, inBoolean, resultVariant}},
+    {u"ExecProc", true, {inText, inText, inText, inText, inText, resultVariant}},
+    {u"OpenProc", false, {inText, inText, inText, inText, inOutText, resultVariant}},
+    {u"OpenData", false, {inText, inText, inText, inText, inOutText, resultTable}},
+    {u"OpenDataSet", false, {inText, inText, inText, inText, inText, outTable, resultVariant}},
+    {u"OpenDataToStream", false, {inText, inText, inText, inText, inOutText, resultStream}},
+    {u"DownloadFile", false, {inText, inText, inText, inBoolean, resultVariant}},
+    {u"UploadFile", true, {inText, inText, inText, inVariant, inBoolean, resultVariant}},
 };
 
 const QString serverClassName = QStringLiteral("TServerMethods");
@@ -322,6 +325,7 @@ void ServerMethodCommand::prepare()
         m_parameters.emplace_back(p.direction, p.kind);
     m_serverClass = serverClass;
     m_method = method;
+    m_writes = layout->writes;
     m_prepared = true;
     ++m_prepareCount;
 }
@@ -366,7 +370,8 @@ void ServerMethodCommand::execute()
         QJsonDocument(QJsonObject{{QLatin1String("_parameters"), inputs}}).toJson(QJsonDocument::Compact);
 
     m_answerSignature.clear();
-    SqlConnection::Answer answer = m_connection->post(m_serverClass, m_method, body);
+    SqlConnection::Answer answer = m_connection->post(
+        m_serverClass, m_method, body, m_writes ? SqlConnection::Resend::Refused : SqlConnection::Resend::Allowed);
     m_answerSignature = std::move(answer.signature);
     if (!answer.binary) {
         readJsonAnswer(answer.body);

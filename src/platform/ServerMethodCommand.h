@@ -71,6 +71,7 @@ private:
     std::vector<CommandParameter> m_parameters;
     std::vector<std::shared_ptr<void>> m_freeOnExecute;
     QByteArray m_answerSignature;
+    bool m_writes = false;
     bool m_prepared = false;
     int m_prepareCount = 0;
 };

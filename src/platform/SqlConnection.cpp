@@ -91,7 +91,8 @@ struct SqlConnection::Transport
     Transport(const Transport &) = delete;
     Transport &operator=(const Transport &) = delete;
 
-    Response exchange(const QByteArray &path, const QByteArray &json, const QByteArray &token);
+    Response exchange(const QByteArray &path, const QByteArray &json, const QByteArray &token,
+                      const QString &call, bool mayResend);
 
     [[noreturn]] void fail(CURLcode code) const;
     void setHeaders(const QByteArray &token);
@@ -111,6 +112,9 @@ struct SqlConnection::Transport
 
     // The state of the call under way.
     Response response;
+    QString call;
+    bool mayResend = true;
+    bool resendRefused = false;
     bool tooLarge = false;
     bool requestStarted = false;
     bool stalled = false;
@@ -233,6 +237,12 @@ size_t SqlConnection::Transport::onBody(char *data, size_t size, size_t count, v
 int SqlConnection::Transport::onRequestStart(void *self, char *, char *, int, int)
 {
     auto &t = *static_cast<Transport *>(self);
+    // A second request within one call is the library sending it again on
+    // a new connection after the kept-alive one closed without an answer.
+    if (t.requestStarted && !t.mayResend) {
+        t.resendRefused = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
     t.requestStarted = true;
     t.lastProgress = std::chrono::steady_clock::now();
     return CURL_PREREQFUNC_OK;
@@ -268,6 +278,10 @@ void SqlConnection::Transport::fail(CURLcode code) const
         throw Exception(QStringLiteral("Socket error: the answer of %1 exceeds the size limit").arg(where));
     if (stalled)
         throw Exception(QStringLiteral("Socket error: reading from %1 timed out").arg(where));
+    if (resendRefused)
+        throw Exception(QStringLiteral("Socket error: connection closed by peer %1 before the answer of %2 came; "
+                                       "the call was not sent again, as the server may have carried it out")
+                            .arg(where, call));
     long osError = 0;
     curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
     switch (code) {
@@ -298,7 +312,8 @@ void SqlConnection::Transport::fail(CURLcode code) const
         throw Exception(QStringLiteral("Connection failed: TLS with %1: %2").arg(where, detail));
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-        throw Exception(QStringLiteral("Socket error: connection closed by peer %1 while reading from").arg(where));
+        throw Exception(
+            QStringLiteral("Socket error: connection closed by peer %1 while reading the answer of %2").arg(where, call));
     case CURLE_SEND_ERROR:
         throw Exception(QStringLiteral("Socket error: sending to %1: %2").arg(where, detail));
     case CURLE_RECV_ERROR:
@@ -312,9 +327,12 @@ void SqlConnection::Transport::fail(CURLcode code) const
 }
 
 Response SqlConnection::Transport::exchange(const QByteArray &path, const QByteArray &json,
-                                            const QByteArray &token)
+                                            const QByteArray &token, const QString &callName, bool resendAllowed)
 {
     response = Response();
+    call = callName;
+    mayResend = resendAllowed;
+    resendRefused = false;
     tooLarge = false;
     requestStarted = false;
     stalled = false;
@@ -385,11 +403,12 @@ void SqlConnection::close()
 }
 
 SqlConnection::Answer SqlConnection::post(const QString &serverClass, const QString &method,
-                                          const QByteArray &json)
+                                          const QByteArray &json, Resend resend)
 {
     open();
     const QByteArray path = m_pathPrefix + serverClass.toUtf8() + '/' + method.toUtf8();
-    Response res = m_transport->exchange(path, json, m_sessionToken.toLatin1());
+    Response res = m_transport->exchange(path, json, m_sessionToken.toLatin1(), serverClass + u'.' + method,
+                                         resend == Resend::Allowed);
     if (res.status != 200)
         throw Exception(serverErrorText(int(res.status), res.body));
     if (!res.sessionToken.isEmpty())

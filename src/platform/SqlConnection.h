@@ -57,11 +57,17 @@ public:
         QByteArray signature;
     };
 
+    // Whether a call may go out again on a new connection when the
+    // kept-alive one closed without an answer: a read may; a write may
+    // already have been carried out, so it fails instead.
+    enum class Resend { Allowed, Refused };
+
     // Posts a JSON body to <context>rest/<serverClass>/<method>, opening the
     // connection when it is closed. Raises the server's error text
     // unchanged, or a text naming "Connection" or "Socket" when the
     // network fails or the server's certificate is refused.
-    Answer post(const QString &serverClass, const QString &method, const QByteArray &json);
+    Answer post(const QString &serverClass, const QString &method, const QByteArray &json,
+                Resend resend = Resend::Allowed);
 
 private:
     struct Transport;

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -170,6 +171,88 @@ private:
     std::thread m_thread;
 };
 
+// Answers every request on the connections it accepts, except the
+// dropAt-th request of its first connection: that one it reads, sends
+// dropAnswer (perhaps nothing) and closes the connection, as a server or
+// proxy that went down in the middle of a call.
+class DroppingPeer
+{
+public:
+    DroppingPeer(int dropAt, QByteArray dropAnswer)
+        : m_dropAt(dropAt)
+        , m_dropAnswer(std::move(dropAnswer))
+    {
+        m_socket = listeningSocket(4, &m_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~DroppingPeer()
+    {
+        ::shutdown(m_socket, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_socket);
+    }
+    int port() const { return m_port; }
+    // The requests that arrived whole, the dropped one included.
+    int requests() const { return m_requests; }
+
+private:
+    static bool readRequest(int peer, QByteArray &buffer)
+    {
+        char chunk[4096];
+        qsizetype headEnd = -1;
+        qsizetype length = 0;
+        for (;;) {
+            if (headEnd < 0 && (headEnd = buffer.indexOf("\r\n\r\n")) >= 0) {
+                const qsizetype at = buffer.toLower().indexOf("content-length:");
+                if (at >= 0 && at < headEnd)
+                    length = buffer.mid(at + 15, buffer.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                headEnd += 4;
+            }
+            if (headEnd >= 0 && buffer.size() >= headEnd + length) {
+                buffer.remove(0, headEnd + length);
+                return true;
+            }
+            const ssize_t n = ::recv(peer, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return false;
+            buffer.append(chunk, n);
+        }
+    }
+
+    static void send(int peer, const QByteArray &bytes)
+    {
+        [[maybe_unused]] const ssize_t sent = ::send(peer, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    }
+
+    void serve()
+    {
+        for (int connection = 0;; ++connection) {
+            const int peer = ::accept(m_socket, nullptr, nullptr);
+            if (peer < 0)
+                return;
+            QByteArray buffer;
+            for (int request = 1; readRequest(peer, buffer); ++request) {
+                ++m_requests;
+                if (connection == 0 && request == m_dropAt) {
+                    if (!m_dropAnswer.isEmpty())
+                        send(peer, m_dropAnswer);
+                    break;
+                }
+                send(peer, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 14\r\n\r\n"
+                           R"({"result":[1]})");
+            }
+            ::close(peer);
+        }
+    }
+
+    int m_dropAt;
+    QByteArray m_dropAnswer;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<int> m_requests = 0;
+    std::thread m_thread;
+};
+
 void pointAt(vrn::SqlConnection &conn, const QString &host, int port)
 {
     conn.params().setValue(QStringLiteral("HostName"), host);
@@ -214,6 +297,8 @@ private slots:
     void answers();
     void timeouts_data();
     void timeouts();
+    void droppedConnection_data();
+    void droppedConnection();
     void tls_data();
     void tls();
     void invalidSettings_data();
@@ -366,6 +451,55 @@ void TestSqlConnection::timeouts()
     conn.params().setValue(QStringLiteral("ConnectTimeout"), QStringLiteral("1"));
     conn.params().setValue(QStringLiteral("ReadTimeout"), QStringLiteral("1"));
     QCOMPARE(errorOf([&] { conn.post(serverClass, QStringLiteral("ExecProc"), "{}"); }), expected.arg(port));
+}
+
+void TestSqlConnection::droppedConnection_data()
+{
+    using Resend = vrn::SqlConnection::Resend;
+    QTest::addColumn<int>("dropAt");
+    QTest::addColumn<QByteArray>("dropAnswer");
+    QTest::addColumn<Resend>("resend");
+    QTest::addColumn<int>("requests");
+    // Empty: the call succeeds.
+    QTest::addColumn<QString>("expected");
+
+    const QString whileReading =
+        QStringLiteral("Socket error: connection closed by peer 127.0.0.1:%1 while reading the answer of "
+                       "TServerMethods.ExecProc");
+    QTest::newRow("read sent again after a kept-alive connection dropped")
+        << 2 << QByteArray() << Resend::Allowed << 3 << QString();
+    QTest::newRow("write not sent again after a kept-alive connection dropped")
+        << 2 << QByteArray() << Resend::Refused << 2
+        << QStringLiteral("Socket error: connection closed by peer 127.0.0.1:%1 before the answer of "
+                          "TServerMethods.ExecProc came; the call was not sent again, as the server may have "
+                          "carried it out");
+    QTest::newRow("new connection closed before an answer")
+        << 1 << QByteArray() << Resend::Refused << 1 << whileReading;
+    QTest::newRow("connection closed within the answer")
+        << 1 << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"result\"") << Resend::Allowed << 1
+        << whileReading;
+}
+
+void TestSqlConnection::droppedConnection()
+{
+    QFETCH(int, dropAt);
+    QFETCH(QByteArray, dropAnswer);
+    QFETCH(vrn::SqlConnection::Resend, resend);
+    QFETCH(int, requests);
+    QFETCH(QString, expected);
+
+    DroppingPeer peer(dropAt, dropAnswer);
+    vrn::SqlConnection conn;
+    pointAt(conn, QStringLiteral("127.0.0.1"), peer.port());
+    const auto call = [&] { conn.post(serverClass, QStringLiteral("ExecProc"), R"({"_parameters":[]})", resend); };
+    for (int i = 1; i < dropAt; ++i)
+        QCOMPARE(errorOf(call), QStringLiteral("(no error)"));
+    QCOMPARE(errorOf(call), expected.isEmpty() ? QStringLiteral("(no error)") : expected.arg(peer.port()));
+    QCOMPARE(peer.requests(), requests);
+
+    // The next call goes out on a new connection.
+    QCOMPARE(errorOf(call), QStringLiteral("(no error)"));
+    QCOMPARE(peer.requests(), requests + 1);
 }
 
 void TestSqlConnection::tls_data()

@@ -207,6 +207,8 @@ public:
     }
     int port() const { return m_port; }
     int connections() const { return m_connections; }
+    // The requests read whole.
+    int requests() const { return m_requests; }
 
 private:
     // One request: headers, then a body of the announced length.
@@ -241,6 +243,7 @@ private:
             }
             if (!readRequest(peer))
                 break;
+            ++m_requests;
             if (!step.answer.isEmpty())
                 [[maybe_unused]] const ssize_t sent =
                     ::send(peer, step.answer.constData(), size_t(step.answer.size()), MSG_NOSIGNAL);
@@ -257,6 +260,7 @@ private:
     int m_socket = -1;
     int m_port = 0;
     std::atomic<int> m_connections = 0;
+    std::atomic<int> m_requests = 0;
     std::thread m_thread;
 };
 
@@ -324,6 +328,8 @@ private slots:
     void networkFailures();
     void answerForms_data();
     void answerForms();
+    void droppedCall_data();
+    void droppedCall();
 };
 
 void TestServerMethodsClient::connectionParameters()
@@ -855,6 +861,42 @@ void TestServerMethodsClient::answerForms()
         QCOMPARE(client.ExecProc("10", "1", "ADMIN", "P", "").toInt(), 1);
     }
     QCOMPARE(peer.connections(), connections);
+}
+
+void TestServerMethodsClient::droppedCall_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("sentAgain");
+
+    for (const QString &m : allMethods)
+        QTest::newRow(qPrintable(m)) << m << (m != "ExecProc" && m != "UploadFile");
+}
+
+// A kept-alive connection that the server closes after reading a call,
+// without an answer: a read goes out again on a new connection, a write
+// (which the server may have carried out) fails instead.
+void TestServerMethodsClient::droppedCall()
+{
+    QFETCH(QString, method);
+    QFETCH(bool, sentAgain);
+
+    const QByteArray answer =
+        jsonAnswer("", QJsonDocument(QJsonObject{{"result", typicalResult(method)}}).toJson(QJsonDocument::Compact));
+    ScriptedPeer peer({{answer}, {QByteArray(), true}, {answer}});
+    vrn::SqlConnection conn;
+    pointAt(conn, peer.port());
+    TServerMethodsClient client(&conn);
+    callOnce(client, method);
+
+    const QString error = errorOf([&] { callOnce(client, method); });
+    if (sentAgain) {
+        QCOMPARE(error, QStringLiteral("(no error)"));
+        QCOMPARE(peer.requests(), 3);
+    } else {
+        QVERIFY2(error.startsWith(QStringLiteral("Socket error: ")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("TServerMethods.") + method), qPrintable(error));
+        QCOMPARE(peer.requests(), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServerMethodsClient)
