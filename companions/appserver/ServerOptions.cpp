@@ -10,6 +10,7 @@ constexpr int maxThreads = 256;
 constexpr int maxIoThreads = 64;
 constexpr int maxQueue = 100000;
 constexpr int maxConnectionLimit = 1000000;
+constexpr int maxSessionsPerUser = 10000;
 
 int number(const QString &option, const QString &text, int min, int max)
 {
@@ -26,7 +27,7 @@ QString ServerOptions::usage()
 {
     return QStringLiteral("usage: vrn-appserver --port PORT --data DIR [--database URL] [--threads N]\n"
                           "       [--io-threads N] [--queue N] [--max-connections N] [--max-per-address N]\n"
-                          "       [--tls-cert FILE --tls-key FILE]\n"
+                          "       [--sessions-per-user N] [--tls-cert FILE --tls-key FILE]\n"
                           "       vrn-appserver --notify COMPCD USERID KIND TEXT --data DIR [--database URL]\n"
                           "  --port             port on 127.0.0.1 (default 23591, 0 for any free port)\n"
                           "  --data             folder of the SQLite database and the file store\n"
@@ -38,10 +39,13 @@ QString ServerOptions::usage()
                           "                     (default 256)\n"
                           "  --max-connections  open connections in all (default 2048)\n"
                           "  --max-per-address  open connections from one client address (default 64)\n"
+                          "  --sessions-per-user live sessions of one user (default %1); signing in once more\n"
+                          "                     ends the oldest\n"
                           "  --tls-cert         PEM certificate chain: serve HTTPS (with --tls-key)\n"
                           "  --tls-key          PEM private key of the certificate\n"
                           "  --notify           writes one unread notice for the user and ends; KIND 0 message,\n"
-                          "                     1 alarm, 2 announcement for the user's shop");
+                          "                     1 alarm, 2 announcement for the user's shop")
+        .arg(SessionStore::defaultMaxPerUser);
 }
 
 ServerOptions ServerOptions::parse(const QStringList &arguments)
@@ -83,6 +87,8 @@ ServerOptions ServerOptions::parse(const QStringList &arguments)
             o.maxConnections = number(arg, value, 1, maxConnectionLimit);
         else if (arg == QLatin1String("--max-per-address"))
             o.maxPerAddress = number(arg, value, 1, maxConnectionLimit);
+        else if (arg == QLatin1String("--sessions-per-user"))
+            o.sessionsPerUser = number(arg, value, 1, maxSessionsPerUser);
         else if (arg == QLatin1String("--tls-cert"))
             o.tlsCert = value;
         else if (arg == QLatin1String("--tls-key"))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SessionStore.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,7 @@ namespace vrn::appserver {
 
 // The command line: vrn-appserver --port PORT --data DIR [--database URL]
 // [--threads N] [--io-threads N] [--queue N] [--max-connections N]
-// [--max-per-address N] [--tls-cert FILE --tls-key FILE]; or
+// [--max-per-address N] [--sessions-per-user N] [--tls-cert FILE --tls-key FILE]; or
 // vrn-appserver --notify COMPCD USERID KIND TEXT --data DIR [--database URL],
 // which writes one notice into the server's database and ends.
 struct ServerOptions
@@ -31,6 +33,8 @@ struct ServerOptions
     int queue = defaultQueue;
     int maxConnections = defaultMaxConnections;
     int maxPerAddress = defaultMaxPerAddress;
+    // Live sessions of one user; a new one beyond ends the oldest.
+    int sessionsPerUser = SessionStore::defaultMaxPerUser;
     // Both set: HTTPS instead of HTTP.
     QString tlsCert;
     QString tlsKey;

@@ -40,9 +40,10 @@ QString tokenHash(const QString &token)
 
 } // namespace
 
-SessionStore::SessionStore(Database &database, std::chrono::seconds idleLimit, Clock clock)
+SessionStore::SessionStore(Database &database, std::chrono::seconds idleLimit, Clock clock, int maxPerUser)
     : m_database(database)
     , m_idleLimitMs(std::chrono::duration_cast<std::chrono::milliseconds>(idleLimit).count())
+    , m_maxPerUser(maxPerUser)
     , m_clock(clock ? std::move(clock) : Clock(&std::chrono::system_clock::now))
 {
 }
@@ -63,8 +64,8 @@ QString SessionStore::issue(const QString &compCd, const QString &userId)
     static const QString dropBeyondLimit = QStringLiteral(
         "DELETE FROM VRN_SESSION WHERE COMPCD = ? AND USERID = ? AND TOKENHASH NOT IN"
         " (SELECT TOKENHASH FROM VRN_SESSION WHERE COMPCD = ? AND USERID = ? AND LASTUSE >= ?"
-        " ORDER BY CREATEDAT DESC, TOKENHASH DESC LIMIT %1)").arg(maxPerUser);
-    m_database.query(dropBeyondLimit, {compCd, userId, compCd, userId, now - m_idleLimitMs});
+        " ORDER BY CREATEDAT DESC, TOKENHASH DESC LIMIT ?)");
+    m_database.query(dropBeyondLimit, {compCd, userId, compCd, userId, now - m_idleLimitMs, m_maxPerUser});
     return token;
 }
 

@@ -89,7 +89,7 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
     ShopProcedures::registerAll(procedures);
     GridInfoProcedures::registerAll(procedures);
     BigSaleProcedures::registerAll(procedures);
-    SessionStore sessions(database, sessionIdleLimit);
+    SessionStore sessions(database, sessionIdleLimit, {}, options.sessionsPerUser);
     SignInThrottle throttle(database);
     ServerMethods methods(database, procedures, sessions, throttle, files, thumbnails);
 

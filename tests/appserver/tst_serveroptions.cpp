@@ -65,11 +65,13 @@ void TestServerOptions::httpOptions_data()
     QTest::addColumn<int>("maxPerAddress");
     QTest::addColumn<QString>("tlsCert");
     QTest::addColumn<QString>("tlsKey");
+    QTest::addColumn<int>("sessionsPerUser");
 
-    QTest::newRow("defaults") << QStringList{"--data", "d"} << 2 << 256 << 2048 << 64 << "" << "";
+    QTest::newRow("defaults") << QStringList{"--data", "d"} << 2 << 256 << 2048 << 64 << "" << "" << 32;
     QTest::newRow("all set") << QStringList{"--data", "d", "--io-threads", "4", "--queue", "3", "--max-connections", "100",
-                                            "--max-per-address", "5", "--tls-key", "k.pem", "--tls-cert", "c.pem"}
-                             << 4 << 3 << 100 << 5 << "c.pem" << "k.pem";
+                                            "--max-per-address", "5", "--tls-key", "k.pem", "--tls-cert", "c.pem",
+                                            "--sessions-per-user", "1"}
+                             << 4 << 3 << 100 << 5 << "c.pem" << "k.pem" << 1;
 }
 
 void TestServerOptions::httpOptions()
@@ -83,6 +85,7 @@ void TestServerOptions::httpOptions()
     QTEST(o.maxPerAddress, "maxPerAddress");
     QTEST(o.tlsCert, "tlsCert");
     QTEST(o.tlsKey, "tlsKey");
+    QTEST(o.sessionsPerUser, "sessionsPerUser");
 }
 
 void TestServerOptions::refused_data()
@@ -98,6 +101,7 @@ void TestServerOptions::refused_data()
     QTest::newRow("zero I/O threads") << QStringList{"--data", "d", "--io-threads", "0"};
     QTest::newRow("zero queue") << QStringList{"--data", "d", "--queue", "0"};
     QTest::newRow("zero connections") << QStringList{"--data", "d", "--max-connections", "0"};
+    QTest::newRow("no sessions per user") << QStringList{"--data", "d", "--sessions-per-user", "0"};
     QTest::newRow("per address not a number") << QStringList{"--data", "d", "--max-per-address", "many"};
     QTest::newRow("certificate without key") << QStringList{"--data", "d", "--tls-cert", "c.pem"};
     QTest::newRow("key without certificate") << QStringList{"--data", "d", "--tls-key", "k.pem"};

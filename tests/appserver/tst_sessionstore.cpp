@@ -35,6 +35,7 @@ private slots:
     void useKeepsSessionAlive();
     void useRecordedAtMostOncePerMinute_data();
     void useRecordedAtMostOncePerMinute();
+    void oldestEndsBeyondLimit_data();
     void oldestEndsBeyondLimit();
     void endOnlyThatToken();
     void anotherConnectionHonoursTokens();
@@ -185,22 +186,30 @@ void TestSessionStore::useRecordedAtMostOncePerMinute()
     QCOMPARE(lastUse, recorded ? issuedAt + afterSeconds * 1000 : issuedAt);
 }
 
+void TestSessionStore::oldestEndsBeyondLimit_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::newRow("one a user") << 1;
+    QTest::newRow("three a user") << 3;
+    QTest::newRow("the default") << SessionStore::defaultMaxPerUser;
+}
+
 void TestSessionStore::oldestEndsBeyondLimit()
 {
-    SessionStore store(*m_database, 1h, clock());
+    QFETCH(int, limit);
+    SessionStore store(*m_database, 1h, clock(), limit);
     const QString other = store.issue(QStringLiteral("11"), QStringLiteral("CASHIER1"));
     const QString admin = store.issue(QStringLiteral("10"), QStringLiteral("ADMIN"));
     QStringList tokens;
-    for (int i = 0; i < SessionStore::maxPerUser + 2; ++i) {
+    for (int i = 0; i < limit + 2; ++i) {
         m_now += 1s;
         tokens.append(store.issue(QStringLiteral("10"), QStringLiteral("CASHIER1")));
         // The oldest is used last: the order of issue counts, not of use.
-        QVERIFY(store.touch(tokens.first()).has_value() == (i < SessionStore::maxPerUser));
+        QVERIFY(store.touch(tokens.first()).has_value() == (i < limit));
     }
     for (int i = 0; i < tokens.size(); ++i)
         QVERIFY2(store.touch(tokens.at(i)).has_value() == (i >= 2), qPrintable(QString::number(i)));
-    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM VRN_SESSION WHERE COMPCD = '10' AND USERID = 'CASHIER1'")),
-             SessionStore::maxPerUser);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM VRN_SESSION WHERE COMPCD = '10' AND USERID = 'CASHIER1'")), qint64(limit));
     // The same user ID of another company and other users keep theirs.
     QVERIFY(store.touch(other).has_value());
     QVERIFY(store.touch(admin).has_value());
