@@ -452,7 +452,7 @@ void TestAppServerWire::manyClientsAtOnce()
             httplib::Client c("127.0.0.1", port);
             c.set_keep_alive(true);
             c.set_read_timeout(60, 0);
-            // A user keeps at most five sessions: the signed-in clients are four users'.
+            // Twelve signed-in clients of four users, within the sessions a user keeps.
             const QString user = i % 2 ? QStringList{"CASHIER1", "CASHIER2", "CASHIER3", "TESTER"}.at(i / 2 % 4)
                                        : QStringLiteral("OLDPASS");
             // OLDPASS gets its record but no session; its later calls must be refused.
