@@ -2,12 +2,16 @@
 
 #include <QAbstractButton>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QUrl>
 #include <QWidget>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <cerrno>
 #include <unistd.h>
 
 namespace vrn {
@@ -39,6 +43,30 @@ bool connectAsCurrentUser(QLocalSocket &socket, const QString &name)
     return socket.waitForConnected(kConnectTimeout) && peerIsCurrentUser(socket);
 }
 
+// A folder of the user's own that nobody else can enter, so that no other
+// user can take a channel's name first: a real folder (not a link), owned by
+// the user, with no rights for group or others.
+bool isPrivateFolder(const QByteArray &path)
+{
+    struct stat st{};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
+           && (st.st_mode & 077) == 0;
+}
+
+// XDG_RUNTIME_DIR when it is such a folder, else vrn-<uid> in the temporary
+// folder, made so; empty when neither can be had (another user made the
+// second one first, or it was opened up).
+QString privateChannelFolder()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolder(runtime))
+        return QFile::decodeName(runtime);
+    const QByteArray own = QFile::encodeName(QDir::tempPath() + QStringLiteral("/vrn-%1").arg(::getuid()));
+    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return isPrivateFolder(own) ? QFile::decodeName(own) : QString();
+}
+
 QString withoutMnemonics(const QString &text)
 {
     QString plain;
@@ -55,17 +83,18 @@ QString withoutMnemonics(const QString &text)
 
 QString windowChannelName(const QString &title)
 {
-    // The title becomes part of a file name in the temporary folder.
-    return QStringLiteral("vrn-window-%1-%2")
-        .arg(::getuid())
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(title)));
+    const QString folder = privateChannelFolder();
+    if (folder.isEmpty())
+        return {};
+    // The title becomes one file name in that folder.
+    return QStringLiteral("%1/vrn-window-%2").arg(folder, QString::fromLatin1(QUrl::toPercentEncoding(title)));
 }
 
 QString findTopLevelWindow(const QString &title)
 {
     const QString name = windowChannelName(title);
     QLocalSocket socket;
-    return connectAsCurrentUser(socket, name) ? name : QString();
+    return !name.isEmpty() && connectAsCurrentUser(socket, name) ? name : QString();
 }
 
 bool pressChildButton(const QString &window, const QString &caption)
@@ -93,6 +122,8 @@ TopLevelWindowChannel::TopLevelWindowChannel(QWidget *window)
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = windowChannelName(window->windowTitle());
+    if (name.isEmpty())
+        return;
     // Listening with access options replaces a socket file of the name, so a
     // live channel is looked for first; a file nobody answers on was left by
     // a window that ended without closing it.

@@ -16,7 +16,9 @@ namespace vrn {
 // and the user (TopLevelWindowChannel); only that user can open it, and each
 // side refuses a peer of another user.
 
-// The channel's name for a window title of the current user.
+// The channel's name for a window title of the current user: a socket in a
+// folder that only the user can enter (XDG_RUNTIME_DIR, or vrn-<uid> in the
+// temporary folder); empty when there is no such folder.
 VRNPLATFORM_EXPORT QString windowChannelName(const QString &title);
 
 // The window of the current user with that title: a handle for

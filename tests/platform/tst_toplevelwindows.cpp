@@ -1,13 +1,19 @@
 #include "TopLevelWindows.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include <future>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +29,13 @@ auto runBeside(F call)
     return result.get();
 }
 
+bool isPrivate(const QString &folder)
+{
+    struct stat st{};
+    return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
+           && (st.st_mode & 077) == 0;
+}
+
 } // namespace
 
 class TestTopLevelWindows : public QObject
@@ -33,10 +46,66 @@ private slots:
     void channelNameIsPerUserAndTitle()
     {
         const QString name = vrn::windowChannelName(QStringLiteral("id900_dservice"));
-        QVERIFY(name.contains(QString::number(::getuid())));
-        QVERIFY(name.endsWith(QStringLiteral("-id900_dservice")));
-        QVERIFY(!vrn::windowChannelName(QStringLiteral("../a/b")).contains(u'/'));
+        QVERIFY(!name.isEmpty());
+        QVERIFY(name.endsWith(QStringLiteral("/vrn-window-id900_dservice")));
+        const QString folder = QFileInfo(name).path();
+        QVERIFY2(isPrivate(folder), qPrintable(folder));
+        QCOMPARE(QFileInfo(vrn::windowChannelName(QStringLiteral("../a/b"))).path(), folder);
         QVERIFY(name != vrn::windowChannelName(QStringLiteral("id900_dservice2")));
+    }
+
+    // Nobody else can put a channel where the window listens: a runtime
+    // folder that others may enter is passed over for one of the user's own,
+    // and a folder of that name that others may enter gives no channel.
+    void channelOnlyInAPrivateFolder_data()
+    {
+        QTest::addColumn<int>("runtimeMode");
+        QTest::addColumn<int>("ownMode");
+        QTest::addColumn<QString>("expectedFolder");
+        QTest::newRow("private runtime folder") << 0700 << -1 << "runtime";
+        QTest::newRow("runtime folder open to the group") << 0770 << -1 << "own";
+        QTest::newRow("runtime folder open to all") << 0777 << -1 << "own";
+        QTest::newRow("own folder made before, private") << 0777 << 0700 << "own";
+        QTest::newRow("own folder made before, open") << 0777 << 0755 << "";
+    }
+
+    void channelOnlyInAPrivateFolder()
+    {
+        QFETCH(int, runtimeMode);
+        QFETCH(int, ownMode);
+        QFETCH(QString, expectedFolder);
+        QTemporaryDir dir;
+        const QString runtime = dir.filePath(QStringLiteral("runtime"));
+        const QString tmp = dir.filePath(QStringLiteral("tmp"));
+        const QString own = tmp + QStringLiteral("/vrn-%1").arg(::getuid());
+        QVERIFY(QDir().mkpath(runtime) && QDir().mkpath(tmp));
+        QVERIFY(::chmod(QFile::encodeName(runtime).constData(), mode_t(runtimeMode)) == 0);
+        if (ownMode >= 0) {
+            QVERIFY(QDir().mkpath(own));
+            QVERIFY(::chmod(QFile::encodeName(own).constData(), mode_t(ownMode)) == 0);
+        }
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+            qputenv("TMPDIR", oldTmp);
+        });
+
+        const QString name = vrn::windowChannelName(QStringLiteral("id900_dservice"));
+        const QString folder = expectedFolder == QLatin1String("runtime") ? runtime
+                               : expectedFolder == QLatin1String("own")   ? own
+                                                                          : QString();
+        QCOMPARE(name.isEmpty() ? QString() : QFileInfo(name).path(), folder);
+        if (!folder.isEmpty())
+            QVERIFY(isPrivate(folder));
+
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("id900_dservice"));
+        const auto *channel = new vrn::TopLevelWindowChannel(&window);
+        QCOMPARE(channel->isListening(), !folder.isEmpty());
+        QCOMPARE(vrn::findTopLevelWindow(window.windowTitle()).isEmpty(), folder.isEmpty());
     }
 
     void pressesTheButtonByCaption_data()
