@@ -122,8 +122,22 @@ TFEnvSetting::~TFEnvSetting() = default;
 
 void TFEnvSetting::Init(const QString &CompCD, const QString &LangCD)
 {
+    FInitCompCD = CompCD;
+    FInitLangCD = LangCD;
     CmbCompCD->selectValue(CompCD);
     CmbLangCD->selectValue(LangCD);
+}
+
+QString TFEnvSetting::CompCD() const
+{
+    const QVariant value = CmbCompCD->selectedValue();
+    return value.isNull() ? FInitCompCD : value.toString();
+}
+
+QString TFEnvSetting::LangCD() const
+{
+    const QVariant value = CmbLangCD->selectedValue();
+    return value.isNull() ? FInitLangCD : value.toString();
 }
 
 bool TFEnvSetting::eventFilter(QObject *watched, QEvent *event)

@@ -24,6 +24,11 @@ public:
 
     // Selects the company and the language of these values.
     void Init(const QString &CompCD, const QString &LangCD);
+    // The value selected in the box; the value given to Init while the box
+    // shows none (an empty list, or a code that is not in it), so that OK
+    // never writes a choice the user did not see.
+    QString CompCD() const;
+    QString LangCD() const;
 
     TLitePanel *PnlHeader = nullptr;
     TImageBox *Image1 = nullptr;
@@ -37,4 +42,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString FInitCompCD = QStringLiteral("10");
+    QString FInitLangCD = QStringLiteral("1");
 };

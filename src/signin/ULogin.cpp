@@ -523,10 +523,8 @@ void TFLogin::BtnSettingClick()
     if (vrn::runModal(setting.get()) != QDialog::Accepted)
         return;
 
-    const QVariant compCD = setting->CmbCompCD->selectedValue();
-    const QVariant langCD = setting->CmbLangCD->selectedValue();
-    FCompCD = compCD.isNull() ? QStringLiteral("10") : compCD.toString();
-    FLangCD = langCD.isNull() ? QStringLiteral("1") : langCD.toString();
+    FCompCD = setting->CompCD();
+    FLangCD = setting->LangCD();
     CmbCompCD->selectValue(FCompCD);
     TConfigIni(FMain->Paths().AppPath).WriteCompany(FCompCD, FLangCD);
 }

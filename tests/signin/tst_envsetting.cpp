@@ -136,11 +136,22 @@ void TestEnvSetting::ownDefaults()
     QCOMPARE(selectedOf(setting.CmbLangCD), QStringLiteral("3"));
     setting.Init("12", "9");
     QCOMPARE(selectedOf(setting.CmbCompCD), QStringLiteral("(none)"));
+    // What the boxes cannot show stays the value in use.
+    QCOMPARE(setting.CompCD(), QStringLiteral("12"));
+    QCOMPARE(setting.LangCD(), QStringLiteral("9"));
+    setting.CmbLangCD->clearEntries();
+    setting.Init("11", "2");
+    QCOMPARE(setting.CompCD(), QStringLiteral("11"));
+    QCOMPARE(setting.LangCD(), QStringLiteral("2"));
 }
 
+// "stored" is UserInfo/CompCD and LangCD before the window opens ("" for
+// none), "shown" what the boxes select when it opens.
 void TestEnvSetting::choice_data()
 {
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("company");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("answer");
@@ -148,16 +159,25 @@ void TestEnvSetting::choice_data()
     QTest::addColumn<QString>("langCD");
     QTest::addColumn<bool>("written");
 
-    QTest::newRow("ERP: OK with 11 and English") << "VRN_ERP" << "11" << "2" << "ok" << "11" << "2" << true;
-    QTest::newRow("POS: OK with 11 and Japanese") << "VRN_POS" << "11" << "4" << "ok" << "11" << "4" << true;
-    QTest::newRow("OK with nothing selected") << "VRN_ERP" << QString() << QString() << "ok" << "10" << "1" << true;
-    QTest::newRow("close button writes nothing") << "VRN_ERP" << "11" << "2" << "close" << "10" << "1" << false;
-    QTest::newRow("Escape writes nothing") << "VRN_LOCAL" << "11" << "2" << "escape" << "10" << "1" << false;
+    QTest::newRow("ERP: OK with 11 and English")
+        << "VRN_ERP" << "" << "10/1" << "11" << "2" << "ok" << "11" << "2" << true;
+    QTest::newRow("POS: OK with 11 and Japanese")
+        << "VRN_POS" << "" << "10/1" << "11" << "4" << "ok" << "11" << "4" << true;
+    QTest::newRow("OK with nothing selected keeps the choice in use")
+        << "VRN_ERP" << "11/2" << "11/2" << QString() << QString() << "ok" << "11" << "2" << true;
+    QTest::newRow("OK keeps codes that the lists do not hold")
+        << "VRN_ERP" << "99/7" << "(none)/(none)" << QString() << QString() << "ok" << "99" << "7" << true;
+    QTest::newRow("close button writes nothing")
+        << "VRN_ERP" << "" << "10/1" << "11" << "2" << "close" << "10" << "1" << false;
+    QTest::newRow("Escape writes nothing")
+        << "VRN_LOCAL" << "" << "10/1" << "11" << "2" << "escape" << "10" << "1" << false;
 }
 
 void TestEnvSetting::choice()
 {
     QFETCH(QString, title);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
     QFETCH(QString, company);
     QFETCH(QString, language);
     QFETCH(QString, answer);
@@ -167,6 +187,10 @@ void TestEnvSetting::choice()
 
     TSignInBench bench(title);
     bench.PointAt(m_server);
+    if (!stored.isEmpty()) {
+        bench.WriteConfig("UserInfo", "CompCD", stored.section(u'/', 0, 0));
+        bench.WriteConfig("UserInfo", "LangCD", stored.section(u'/', 1, 1));
+    }
     TFLogin *login = bench.Open();
     const TSeen seen = RunSettings(bench, [&](TFEnvSetting *setting) {
         setting->CmbCompCD->setCurrentIndex(setting->CmbCompCD->indexOfValue(company));
@@ -188,17 +212,16 @@ void TestEnvSetting::choice()
     QCOMPARE(seen.headerColor, LiteUtils::TColor(0xE8E8E8));
     QCOMPARE(seen.companies, (QStringList{"10=10 ((주)V&R)", "11=11 ((주)한빛유통)"}));
     QCOMPARE(seen.languages, (QStringList{"1=1 (한국어)", "2=2 (영어)", "3=3 (중국어)", "4=4 (일본어)"}));
-    QCOMPARE(seen.company, QStringLiteral("10"));
-    QCOMPARE(seen.language, QStringLiteral("1"));
+    QCOMPARE(seen.company + u'/' + seen.language, shown);
     QCOMPARE(seen.companyBox.size(), QSize(160, 24));
     QCOMPARE(seen.languageBox.size(), QSize(160, 24));
     QCOMPARE(seen.okSize, QSize(96, 28));
 
     QCOMPARE(login->FCompCD, compCD);
     QCOMPARE(login->FLangCD, langCD);
-    QCOMPARE(selectedOf(login->CmbCompCD), compCD);
-    QCOMPARE(bench.ReadConfig("UserInfo", "CompCD"), written ? compCD : QString());
-    QCOMPARE(bench.ReadConfig("UserInfo", "LangCD"), written ? langCD : QString());
+    QCOMPARE(selectedOf(login->CmbCompCD), login->CmbCompCD->indexOfValue(compCD) < 0 ? "(none)" : compCD);
+    QCOMPARE(bench.ReadConfig("UserInfo", "CompCD") + u'/' + bench.ReadConfig("UserInfo", "LangCD"),
+             written ? compCD + u'/' + langCD : stored.isEmpty() ? QStringLiteral("/") : stored);
     QVERIFY(login->findChildren<TFEnvSetting *>().isEmpty());
 }
 
