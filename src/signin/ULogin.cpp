@@ -33,6 +33,7 @@
 #include "WindowMessages.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDate>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -360,7 +361,7 @@ void TFLogin::OpenServerData(vrn::ClientDataSet *DataSet, const QString &ProcNam
 
 void TFLogin::BtnLoginClick()
 {
-    if (!PnlLogin->isEnabled())
+    if (SignInInProgress())
         return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -501,8 +502,17 @@ bool TFLogin::StagedExecutableExists() const
     return vrn::fileExists(FMain->Paths().StagedExe);
 }
 
+bool TFLogin::SignInInProgress() const
+{
+    return !PnlLogin->isEnabled();
+}
+
 void TFLogin::BtnSettingClick()
 {
+    // The settings load their language list into the same dataset that a
+    // running sign-in reads its download list from.
+    if (SignInInProgress())
+        return;
     auto setting = std::make_unique<TFEnvSetting>(this);
     setting->move(SignInRules::CentredOn(FMain->geometry(), setting->size()));
     setting->CmbCompCD->clearEntries();
@@ -551,6 +561,9 @@ void TFLogin::EdtUserIDKeyPress(QObject *Sender, QChar &Key)
 
 void TFLogin::BtnCloseClick()
 {
+    // The sign-in would go on into the main window's start-up unseen.
+    if (SignInInProgress())
+        return;
     reject();
 }
 
@@ -576,6 +589,16 @@ bool TFLogin::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TFLogin::closeEvent(QCloseEvent *event)
+{
+    // A close from the window manager is the close button's.
+    if (SignInInProgress()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TFLogin::keyPressEvent(QKeyEvent *event)

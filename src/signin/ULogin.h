@@ -33,10 +33,12 @@ public:
     ~TFLogin() override;
 
     // The sign-in. A refused attempt leaves the window open for the next;
-    // a server or connection error escapes after the clean-up.
+    // a server or connection error escapes after the clean-up. Nothing
+    // happens while an attempt is in progress.
     void BtnLoginClick();
     // The company and language settings. A failed language list escapes
-    // before the settings window shows.
+    // before the settings window shows. Nothing happens while a sign-in is
+    // in progress.
     void BtnSettingClick();
     // The forced password change of the user.
     void ChngPassWD(const QString &USERID, const QString &USERNM);
@@ -89,6 +91,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -99,6 +102,9 @@ private:
     void EdtUserIDKeyPress(QObject *Sender, QChar &Key);
     void BtnCloseClick();
     void BtnSaveClick();
+    // PnlLogin is disabled exactly while a sign-in runs; the header buttons
+    // and a second click do nothing then.
+    bool SignInInProgress() const;
     // Brings the files of the download list up to date, then fetches the
     // missing run-time packages; the list is closed at the end.
     void UpdateProgramFiles();

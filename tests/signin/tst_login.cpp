@@ -14,7 +14,9 @@
 #include "Desktop.h"
 #include "FontSubstitutions.h"
 #include "ImageComboBox.h"
+#include "IniFile.h"
 #include "NameValueList.h"
+#include "ProgressBar.h"
 #include "SqlConnection.h"
 #include "TextEdit.h"
 
@@ -25,7 +27,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using vrn::MsgIcon;
 using vrn::test::AppServerProcess;
@@ -81,6 +85,8 @@ private slots:
     void serverDownAtSignIn();
     void libraryFolderCannotBeCreated();
     void closeButton();
+    void headerButtonsDuringSignIn_data();
+    void headerButtonsDuringSignIn();
     void headerDrag_data();
     void headerDrag();
 
@@ -683,6 +689,88 @@ void TestLogin::closeButton()
     QCOMPARE(login->result(), int(QDialog::Rejected));
     QVERIFY(bench.Boxes.isEmpty());
     QVERIFY(!QFile::exists(bench.ConfigFile()) || bench.ReadConfig("UserInfo", "Save").isEmpty());
+}
+
+void TestLogin::headerButtonsDuringSignIn_data()
+{
+    QTest::addColumn<QString>("action");
+
+    QTest::newRow("settings button") << "setting";
+    QTest::newRow("close button") << "close";
+    QTest::newRow("closed by the window manager") << "window";
+}
+
+// Used while the update downloads its first file: the click is delivered
+// by the update's own event processing.
+void TestLogin::headerButtonsDuringSignIn()
+{
+    QFETCH(QString, action);
+
+    // A server whose download list names two files of the demo store.
+    QTemporaryDir data;
+    const QStringList files{"Common.dll", "SY01010.dll"};
+    QByteArray list;
+    for (const QString &name : files) {
+        list += (name + "\t1.0.0\t\n").toUtf8();
+        for (const QString &file : {name, name + ".sig"}) {
+            QVERIFY(QDir().mkpath(data.filePath("files/pos")));
+            QVERIFY(QFile::copy(QDir(qEnvironmentVariable("VRN_BIN_DIR")).filePath("../demo-store/pos/" + file),
+                                data.filePath("files/pos/" + file)));
+        }
+    }
+    QFile listFile(data.filePath("files/download-list.tsv"));
+    QVERIFY(listFile.open(QIODevice::WriteOnly));
+    listFile.write(list);
+    listFile.close();
+    AppServerProcess server(data.path());
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+
+    TSignInBench bench;
+    bench.PointAt(server);
+    bench.WriteConfig("Download", "Down", "0");
+    TFLogin *login = bench.Open();
+    bench.TypeUserID("CASHIER1");
+    bench.TypePassword("1234");
+    bool inProgress = false;
+    bool visibleAfter = false;
+    int used = 0;
+    connect(login->ProgressBar, &QProgressBar::valueChanged, login, [&](int value) {
+        if (value != 1)
+            return;
+        QTimer::singleShot(0, login, [&] {
+            ++used;
+            inProgress = !login->PnlLogin->isEnabled();
+            if (action == u"setting")
+                QTest::mouseClick(login->BtnSetting, Qt::LeftButton);
+            else if (action == u"close")
+                QTest::mouseClick(login->BtnClose, Qt::LeftButton);
+            else
+                login->close();
+            visibleAfter = login->isVisible();
+        });
+    });
+    bench.ClickLogin();
+
+    QCOMPARE(used, 1);
+    QVERIFY(inProgress);
+    QVERIFY(visibleAfter);
+    QVERIFY(bench.ModalDialogs.isEmpty());
+    QVERIFY2(bench.Boxes.isEmpty(), qPrintable(BoxTexts(bench.Boxes).join("\n")));
+    QCOMPARE(login->result(), int(QDialog::Accepted));
+    QVERIFY(bench.Main()->Common != nullptr);
+    // The rest of the download list was fetched and recorded.
+    for (const QString &name : files) {
+        QVERIFY2(QFile::exists(bench.Paths().LibPath + name), qPrintable(name));
+        QCOMPARE(vrn::IniFile(bench.Paths().AppPath + "Update.ini").readString("UPDATE", name),
+                 QStringLiteral("1.0.0"));
+    }
+
+    // Once the attempt has ended the buttons work again.
+    bench.Close();
+    login = bench.Open();
+    QTest::mouseClick(login->BtnClose, Qt::LeftButton);
+    QCOMPARE(login->result(), int(QDialog::Rejected));
+    QVERIFY(!login->isVisible());
 }
 
 void TestLogin::headerDrag_data()
