@@ -19,6 +19,7 @@
 #include "UICommon.h"
 #include "UMain.h"
 #include "UMainPictures.h"
+#include "UModuleCall.h"
 #include "UShellMessages.h"
 #include "WindowMessages.h"
 
@@ -433,7 +434,7 @@ void TFChild::BtnOpenClick(QObject *Sender)
 
 void TFChild::ExecMethod(TLiteButton *Sender, bool NilParam)
 {
-    if (!FDLLForm || !Sender)
+    if (!FDLLForm || !Sender || FClosePending)
         return;
     const QByteArray signature = Sender->objectName().toLatin1() + "Click(QObject*)";
     const QMetaObject *meta = FDLLForm->metaObject();
@@ -445,6 +446,8 @@ void TFChild::ExecMethod(TLiteButton *Sender, bool NilParam)
     const bool working = Sender->property("Tag").toInt() == WorkingWindowTag;
     const vrn::WindowHandle mainWindow = FMainWindow->Handle();
     vrn::SqlConnection *connection = FMainWindow->SQLConn;
+    // From the working window on: it lets events in that may close the window.
+    const TModuleCall call(this);
     if (working)
         vrn::sendMessage(mainWindow, ShellMessage::Working, WorkingRequest::Show, 0);
     const auto cleanUp = qScopeGuard([&] {
@@ -696,15 +699,10 @@ bool TFChild::FormKeyPress(QWidget *focused)
 
 bool TFChild::IsSearchField(QWidget *searchPanel, QWidget *editor) const
 {
+    // An error of the services continues to the application's handler, and
+    // the Enter with it.
     ICommon *common = FMainWindow->Common;
-    if (!common)
-        return true;
-    try {
-        return Covers(common->GetSearchControl(searchPanel), editor);
-    } catch (const std::exception &) {
-        // Without the services' choice every field of the panel searches.
-        return true;
-    }
+    return common && Covers(common->GetSearchControl(searchPanel), editor);
 }
 
 bool TFChild::TakesTabFocus(const QWidget *control) const
@@ -721,6 +719,28 @@ void TFChild::FocusNextControl(QWidget *from)
             return;
         }
     }
+}
+
+void TFChild::BeginModuleCall()
+{
+    ++FModuleCalls;
+}
+
+void TFChild::EndModuleCall()
+{
+    if (--FModuleCalls > 0 || !FClosePending)
+        return;
+    // Not from inside the call's caller, which may still reach the window.
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+bool TFChild::DeferClose()
+{
+    if (FModuleCalls == 0)
+        return false;
+    FClosePending = true;
+    FCmdBtnArr.clear();
+    return true;
 }
 
 void TFChild::FormCloseQuery()
@@ -762,6 +782,8 @@ void TFChild::FollowSubWindow()
 
 void TFChild::done(int r)
 {
+    if (DeferClose())
+        return;
     FormCloseQuery();
     QDialog::done(r);
     CloseHost();
@@ -821,6 +843,10 @@ bool TFChild::eventFilter(QObject *watched, QEvent *event)
 
 void TFChild::closeEvent(QCloseEvent *event)
 {
+    if (DeferClose()) {
+        event->ignore();
+        return;
+    }
     FormCloseQuery();
     event->accept();
     CloseHost();

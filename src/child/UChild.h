@@ -93,6 +93,15 @@ public:
 
     const QString &PgmID() const { return FChildInfo.PgmID; }
 
+    // A call into the module is running (TModuleCall): a close asked for
+    // meanwhile waits, as the module's code is on the stack, and happens
+    // from the event loop once the last call has returned.
+    bool ModuleCallInProgress() const { return FModuleCalls > 0; }
+    // Asked to close while a module call ran; it closes once that returns.
+    bool ClosePending() const { return FClosePending; }
+    void BeginModuleCall();
+    void EndModuleCall();
+
     // The click handler of every command button.
     void BtnOpenClick(QObject *Sender);
     // The grid tools act on the focused grid view of a data grid; the menu
@@ -199,6 +208,9 @@ private:
     bool IsSearchField(QWidget *searchPanel, QWidget *editor) const;
     bool TakesTabFocus(const QWidget *control) const;
     void FocusNextControl(QWidget *from);
+    // True when a module call is running: the close is remembered and the
+    // command buttons are no longer reached by name.
+    bool DeferClose();
     // Empties FCmdBtnArr; the first time also releases the module form,
     // deletes it and unloads its library, swallowing errors.
     void FormCloseQuery();
@@ -215,5 +227,7 @@ private:
     const QEvent *FPreviewedKey = nullptr;
     const QObject *FPreviewedReceiver = nullptr;
     bool FModuleReleased = false;
+    int FModuleCalls = 0;
+    bool FClosePending = false;
     bool FPlaced = false;
 };
