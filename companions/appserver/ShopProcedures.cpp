@@ -74,19 +74,38 @@ ProcedureResult openSales(ProcedureContext &ctx)
     const QString fromDt = dateParam(ctx, QStringLiteral("P_FROMDT"));
     const QString toDt = dateParam(ctx, QStringLiteral("P_TODT"));
 
+    // A receipt number is a shop's own: the rows of several shops tell
+    // theirs apart by the shop.
     Table table;
-    for (const char *name : {"SALEDT", "RECEIPTNO", "GOODSCD", "GOODSNM"})
+    for (const char *name : {"SHOPCD", "SALEDT", "RECEIPTNO", "GOODSCD", "GOODSNM"})
         table.addColumn(QLatin1String(name));
     table.addColumn(QStringLiteral("QTY"), QStringLiteral("integer"));
     table.addColumn(QStringLiteral("AMOUNT"), QStringLiteral("integer"));
     const StatementScope q = ctx.database().query(QStringLiteral(
-        "SELECT SALEDT, RECEIPTNO, GOODSCD, GOODSNM, QTY, AMOUNT FROM VRN_SALE"
+        "SELECT SHOPCD, SALEDT, RECEIPTNO, GOODSCD, GOODSNM, QTY, AMOUNT FROM VRN_SALE"
         " WHERE COMPCD = ? AND (? = '' OR SHOPCD = ?) AND SALEDT >= ? AND SALEDT <= ?"
         " ORDER BY SALEDT DESC, RECEIPTNO DESC, SHOPCD"), {compCd, shopCd, shopCd, fromDt, toDt});
     while (q->next()) {
         table.addRow({q->value(0).toString(), q->value(1).toString(), q->value(2).toString(), q->value(3).toString(),
-                      q->value(4).toLongLong(), q->value(5).toLongLong()});
+                      q->value(4).toString(), q->value(5).toLongLong(), q->value(6).toLongLong()});
     }
+    return tableResult(std::move(table));
+}
+
+// The shops in use that the call's user may work on: the user's own, or
+// every shop of the company for the head office.
+ProcedureResult openShops(ProcedureContext &ctx)
+{
+    const QString compCd = ctx.callCompany();
+    const QString shopCd = callShop(ctx, compCd, ShopUse::Read);
+    Table table;
+    table.addColumn(QStringLiteral("SHOPCD"));
+    table.addColumn(QStringLiteral("ORGANNM"));
+    const StatementScope q = ctx.database().query(QStringLiteral(
+        "SELECT SHOPCD, ORGANNM FROM VRN_SHOP WHERE COMPCD = ? AND (? = '' OR SHOPCD = ?) AND USEYN = 'Y'"
+        " ORDER BY SHOPCD"), {compCd, shopCd, shopCd});
+    while (q->next())
+        table.addRow({q->value(0).toString(), q->value(1).toString()});
     return tableResult(std::move(table));
 }
 
@@ -252,6 +271,7 @@ void ShopProcedures::registerAll(ProcedureRegistry &registry)
     registry.add(QStringLiteral("PKG_FPS02010.PROC_OPEN"), openSales);
     registry.add(QStringLiteral("PKG_FPS02010.PROC_SAVE"), saveSale);
     registry.add(QStringLiteral("PKG_FPS02010.PROC_DELETE"), deleteSale);
+    registry.add(QStringLiteral("PKG_FPS02010.PROC_OPEN_SHOP"), openShops);
     registry.add(QStringLiteral("PKG_FPS05190.PROC_OPEN"), openStock);
     registry.add(QStringLiteral("PKG_FPS05190.PROC_SAVE"), saveStock);
     registry.add(QStringLiteral("PKG_FPS05190.PROC_DELETE"), deleteStock);

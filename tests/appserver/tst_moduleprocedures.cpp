@@ -14,6 +14,7 @@ namespace {
 const QString openSales = QStringLiteral("PKG_FPS02010.PROC_OPEN");
 const QString saveSale = QStringLiteral("PKG_FPS02010.PROC_SAVE");
 const QString deleteSale = QStringLiteral("PKG_FPS02010.PROC_DELETE");
+const QString openShops = QStringLiteral("PKG_FPS02010.PROC_OPEN_SHOP");
 const QString openStock = QStringLiteral("PKG_FPS05190.PROC_OPEN");
 const QString saveStock = QStringLiteral("PKG_FPS05190.PROC_SAVE");
 const QString deleteStock = QStringLiteral("PKG_FPS05190.PROC_DELETE");
@@ -70,6 +71,8 @@ private slots:
     void saleRoundTrip_data();
     void saleRoundTrip();
     void saleKeepsTheGoodsNameOfItsTime();
+    void shopsOpen_data();
+    void shopsOpen();
     void stockOpen_data();
     void stockOpen();
     void stockRoundTrip_data();
@@ -204,29 +207,33 @@ void TestModuleProcedures::salesOpen_data()
     QTest::addColumn<QString>("params");
     QTest::addColumn<int>("rows");
     QTest::addColumn<QStringList>("firstReceipts");
+    QTest::addColumn<QStringList>("firstShops");
 
     // The demo has three receipts a day for the last ten days in every shop.
     const QString t = day(0);
     QTest::newRow("today") << "10" << "CASHIER1" << "P_COMPCD=10,P_SHOPCD=S001,P_FROMDT=" + t + ",P_TODT=" + t << 3
-                           << QStringList{receipt(0, 3), receipt(0, 2), receipt(0, 1)};
+                           << QStringList{receipt(0, 3), receipt(0, 2), receipt(0, 1)} << QStringList{"S001", "S001"};
     QTest::newRow("yesterday") << "10" << "CASHIER1" << "P_COMPCD=10,P_SHOPCD=S001,P_FROMDT=" + day(-1) + ",P_TODT=" + day(-1)
-                               << 3 << QStringList{receipt(-1, 3), receipt(-1, 2), receipt(-1, 1)};
+                               << 3 << QStringList{receipt(-1, 3), receipt(-1, 2), receipt(-1, 1)} << QStringList{"S001"};
     QTest::newRow("the last ten days") << "10" << "CASHIER1" << "P_COMPCD=10,P_SHOPCD=S001,P_FROMDT=" + day(-9) + ",P_TODT=" + t
-                                       << 30 << QStringList{receipt(0, 3), receipt(0, 2), receipt(0, 1), receipt(-1, 3)};
+                                       << 30 << QStringList{receipt(0, 3), receipt(0, 2), receipt(0, 1), receipt(-1, 3)}
+                                       << QStringList{"S001"};
     QTest::newRow("a month") << "10" << "CASHIER1" << "P_COMPCD=10,P_SHOPCD=S001,P_FROMDT=" + day(-30) + ",P_TODT=" + t << 30
-                             << QStringList{receipt(0, 3)};
+                             << QStringList{receipt(0, 3)} << QStringList{"S001"};
     QTest::newRow("reversed range") << "10" << "CASHIER1" << "P_COMPCD=10,P_SHOPCD=S001,P_FROMDT=" + t + ",P_TODT=" + day(-1)
-                                    << 0 << QStringList{};
+                                    << 0 << QStringList{} << QStringList{};
     QTest::newRow("before the data") << "10" << "CASHIER1" << "P_COMPCD=10,P_SHOPCD=S001,P_FROMDT=2000-01-01,P_TODT=2000-12-31"
-                                     << 0 << QStringList{};
+                                     << 0 << QStringList{} << QStringList{};
     QTest::newRow("own shop without the shop parameter") << "10" << "CASHIER2" << "P_COMPCD=10,P_FROMDT=" + t + ",P_TODT=" + t
-                                                         << 3 << QStringList{receipt(0, 3)};
+                                                         << 3 << QStringList{receipt(0, 3)} << QStringList{"S002"};
     QTest::newRow("head office, one shop") << "10" << "ADMIN" << "P_COMPCD=10,P_SHOPCD=S003,P_FROMDT=" + t + ",P_TODT=" + t
-                                           << 3 << QStringList{receipt(0, 3)};
+                                           << 3 << QStringList{receipt(0, 3)} << QStringList{"S003"};
+    // The same receipt number in each shop, told apart by the shop.
     QTest::newRow("head office, every shop of the company") << "10" << "ADMIN" << "P_COMPCD=10,P_FROMDT=" + t + ",P_TODT=" + t
-                                                            << 9 << QStringList{receipt(0, 3), receipt(0, 3), receipt(0, 3)};
+                                                            << 9 << QStringList{receipt(0, 3), receipt(0, 3), receipt(0, 3)}
+                                                            << QStringList{"S001", "S002", "S003"};
     QTest::newRow("other company") << "11" << "CASHIER1" << "P_COMPCD=11,P_SHOPCD=S101,P_FROMDT=" + t + ",P_TODT=" + t << 3
-                                   << QStringList{receipt(0, 3)};
+                                   << QStringList{receipt(0, 3)} << QStringList{"S101"};
 }
 
 void TestModuleProcedures::salesOpen()
@@ -236,15 +243,17 @@ void TestModuleProcedures::salesOpen()
     QFETCH(QString, params);
     QFETCH(int, rows);
     QFETCH(QStringList, firstReceipts);
+    QFETCH(QStringList, firstShops);
     const ProcedureResult r = m_fixture->run(openSales, params, userId, compCd);
     QVERIFY(r.table);
     QStringList names;
     for (const Table::Column &c : r.table->columns())
         names.append(c.name + u':' + c.type);
-    QCOMPARE(names, (QStringList{"SALEDT:string", "RECEIPTNO:string", "GOODSCD:string", "GOODSNM:string", "QTY:integer",
-                                 "AMOUNT:integer"}));
+    QCOMPARE(names, (QStringList{"SHOPCD:string", "SALEDT:string", "RECEIPTNO:string", "GOODSCD:string", "GOODSNM:string",
+                                 "QTY:integer", "AMOUNT:integer"}));
     QCOMPARE(r.table->rowCount(), rows);
     QCOMPARE(column(*r.table, QStringLiteral("RECEIPTNO")).mid(0, firstReceipts.size()), firstReceipts);
+    QCOMPARE(column(*r.table, QStringLiteral("SHOPCD")).mid(0, firstShops.size()), firstShops);
     QString previous = QStringLiteral("9999-99-99");
     for (int i = 0; i < r.table->rowCount(); ++i) {
         const QString saleDt = r.table->value(i, QStringLiteral("SALEDT")).toString();
@@ -254,6 +263,33 @@ void TestModuleProcedures::salesOpen()
         QVERIFY(!r.table->value(i, QStringLiteral("GOODSNM")).toString().isEmpty());
         QVERIFY(r.table->value(i, QStringLiteral("QTY")).toLongLong() != 0);
     }
+}
+
+void TestModuleProcedures::shopsOpen_data()
+{
+    QTest::addColumn<QString>("compCd");
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QStringList>("shops");
+    QTest::newRow("head office: every shop of the company")
+        << "10" << "ADMIN" << "P_COMPCD=10" << QStringList{"S001 강남점", "S002 역삼점", "S003 선릉점"};
+    QTest::newRow("a shop's user: that shop") << "10" << "CASHIER2" << "P_COMPCD=10" << QStringList{"S002 역삼점"};
+    QTest::newRow("other company") << "11" << "CASHIER1" << "P_COMPCD=11" << QStringList{"S101 해운대점"};
+}
+
+// The shops a user may choose on the sales screen.
+void TestModuleProcedures::shopsOpen()
+{
+    QFETCH(QString, compCd);
+    QFETCH(QString, userId);
+    QFETCH(QString, params);
+    const ProcedureResult r = m_fixture->run(openShops, params, userId, compCd);
+    QVERIFY(r.table);
+    QStringList shops;
+    for (int i = 0; i < r.table->rowCount(); ++i)
+        shops.append(r.table->value(i, QStringLiteral("SHOPCD")).toString() + u' '
+                     + r.table->value(i, QStringLiteral("ORGANNM")).toString());
+    QTEST(shops, "shops");
 }
 
 void TestModuleProcedures::saleRoundTrip_data()

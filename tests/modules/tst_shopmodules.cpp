@@ -2,6 +2,7 @@
 #include "LoadedModule.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -62,24 +63,30 @@ private slots:
     void selectedRowFillsEntry();
     void excelExportsTheList_data();
     void excelExportsTheList();
+    void headOfficeChoosesTheShop();
+    void shopUserSeesNoShopColumn();
 
 private:
-    void start(const QString &programId);
+    void start(const QString &programId, const QString &shopCd = QStringLiteral("S001"));
+    // The head office's sales screen: the same receipt in two shops.
+    void startHeadOffice();
     void enter(const Entries &entries);
     QWidget *field(const QString &name) const { return m_form->findChild<QWidget *>(name); }
     QTableView *grid() const { return m_form->findChild<QTableView *>(QStringLiteral("GridMain")); }
     void addModuleColumn();
+    // Whether the list shows the field's column.
+    bool columnShown(const QString &field) const;
 
     std::unique_ptr<FakeCommon> m_common;
     std::unique_ptr<LoadedModule> m_module;
     QWidget *m_form = nullptr;
 };
 
-void TestShopModules::start(const QString &programId)
+void TestShopModules::start(const QString &programId, const QString &shopCd)
 {
     m_common = std::make_unique<FakeCommon>();
-    m_common->sysParams.setText(
-        QStringLiteral("COMPCD=10\nSHOPCD=S001\nUSERID=TESTER\nUSERIP=10.0.0.7\nLOGINDT=2024-03-05"));
+    m_common->sysParams.setText(QStringLiteral("COMPCD=10\nSHOPCD=%1\nUSERID=TESTER\nUSERIP=10.0.0.7\nLOGINDT=2024-03-05")
+                                    .arg(shopCd));
     m_common->texts.insert(QStringLiteral("MSG_M01"), QStringLiteral("enter %s"));
     m_common->texts.insert(QStringLiteral("MSG_M02"), QStringLiteral("number %s"));
     m_common->texts.insert(QStringLiteral("MSG_C01"), QStringLiteral("check %s"));
@@ -427,6 +434,98 @@ void TestShopModules::excelExportsTheList()
     m_common->log.clear();
     QVERIFY(m_module->command("BtnExcelClick"));
     QCOMPARE(m_common->log, QStringList{QStringLiteral("ExportGridToExcel GridMain 0 0")});
+}
+
+bool TestShopModules::columnShown(const QString &field) const
+{
+    const QAbstractItemModel *model = grid()->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (model->headerData(column, Qt::Horizontal).toString() == QStringLiteral("tr(%1)").arg(field))
+            return !grid()->isColumnHidden(column);
+    }
+    return false;
+}
+
+void TestShopModules::startHeadOffice()
+{
+    start(QStringLiteral("PS02010"), QString());
+    m_common->answers.insert(QStringLiteral("PKG_FPS02010.PROC_OPEN_SHOP"),
+                             {{{"SHOPCD"}, {"ORGANNM"}}, {{"S001", "강남점"}, {"S002", "역삼점"}}, {}});
+    m_common->answers.insert(
+        QStringLiteral("PKG_FPS02010.PROC_OPEN"),
+        {{{"SHOPCD"}, {"SALEDT"}, {"RECEIPTNO"}, {"GOODSCD"}, {"GOODSNM"}, {"QTY", vrn::FieldType::Integer},
+          {"AMOUNT", vrn::FieldType::Integer}},
+         {{"S001", "2024-03-05", "R0001", "G001", "새우깡", 2, 3000}, {"S002", "2024-03-05", "R0001", "G002", "콜라 500ml", 1, 1500}},
+         {}});
+    m_common->log.clear();
+    m_module->executeParam(0, QStringLiteral("Init"));
+}
+
+// A user without a shop sees every shop's rows with their shop, may choose
+// the shop of the list, and saves and deletes a line in its own shop.
+void TestShopModules::headOfficeChoosesTheShop()
+{
+    startHeadOffice();
+    QCOMPARE(m_common->log, QStringList{QStringLiteral("Open PKG_FPS02010.PROC_OPEN_SHOP P_COMPCD=10")});
+    auto *searchShop = m_form->findChild<QComboBox *>(QStringLiteral("CmbSearchShopCd"));
+    auto *entryShop = m_form->findChild<QComboBox *>(QStringLiteral("CmbShopCd"));
+    QVERIFY(searchShop && entryShop);
+    QCOMPARE(searchShop->currentText(), QStringLiteral("tr(ALLSHOPS)"));
+    QCOMPARE(searchShop->count(), 3);
+    QCOMPARE(searchShop->itemText(2), QStringLiteral("S002 역삼점"));
+
+    m_common->log.clear();
+    QVERIFY(m_module->command("BtnOpenClick"));
+    QCOMPARE(m_common->log,
+             QStringList{QStringLiteral("Open PKG_FPS02010.PROC_OPEN P_COMPCD=10,P_FROMDT=2024-03-01,P_TODT=2024-03-05")});
+    QVERIFY(columnShown(QStringLiteral("SHOPCD")));
+
+    searchShop->setCurrentIndex(2);
+    m_common->log.clear();
+    QVERIFY(m_module->command("BtnOpenClick"));
+    QCOMPARE(m_common->log, QStringList{QStringLiteral("Open PKG_FPS02010.PROC_OPEN P_COMPCD=10,P_FROMDT=2024-03-01,"
+                                                       "P_TODT=2024-03-05,P_SHOPCD=S002")});
+    // A new line starts in the shop of the list.
+    QCOMPARE(entryShop->currentData().toString(), QStringLiteral("S002"));
+
+    grid()->selectRow(1);
+    QCOMPARE(entryShop->currentData().toString(), QStringLiteral("S002"));
+    m_common->log.clear();
+    QVERIFY(m_module->command("BtnSaveClick"));
+    QCOMPARE(m_common->log.value(1), QStringLiteral("RunProc PKG_FPS02010.PROC_SAVE P_COMPCD=10,P_SHOPCD=S002,"
+                                                    "P_SALEDT=2024-03-05,P_RECEIPTNO=R0001,P_GOODSCD=G002,P_QTY=1,"
+                                                    "P_AMOUNT=1500,")
+                                         + Writer);
+
+    grid()->selectRow(0);
+    QCOMPARE(entryShop->currentData().toString(), QStringLiteral("S001"));
+    m_common->log.clear();
+    QVERIFY(m_module->command("BtnDeleteClick"));
+    QCOMPARE(m_common->log.value(1),
+             QStringLiteral("RunProc PKG_FPS02010.PROC_DELETE P_COMPCD=10,P_SHOPCD=S001,P_RECEIPTNO=R0001,") + Writer);
+
+    // With every shop listed, a new line names its shop before it is saved.
+    searchShop->setCurrentIndex(0);
+    QVERIFY(m_module->command("BtnNewClick"));
+    enter(ValidSale);
+    m_common->log.clear();
+    QVERIFY(m_module->command("BtnSaveClick"));
+    QCOMPARE(m_common->log, QStringList{QStringLiteral("ShowMsg 3 enter tr(SHOPCD)")});
+}
+
+// A shop's user has no shop choice and no shop column.
+void TestShopModules::shopUserSeesNoShopColumn()
+{
+    start(QStringLiteral("PS02010"));
+    m_common->answers.insert(QStringLiteral("PKG_FPS02010.PROC_OPEN"),
+                             {{{"SHOPCD"}, {"SALEDT"}, {"RECEIPTNO"}},
+                              {{"S001", "2024-03-05", "R0001"}},
+                              {}});
+    QVERIFY(m_module->command("BtnOpenClick"));
+    QVERIFY(columnShown(QStringLiteral("RECEIPTNO")));
+    QVERIFY(!columnShown(QStringLiteral("SHOPCD")));
+    QVERIFY(!m_form->findChild<QComboBox *>(QStringLiteral("CmbSearchShopCd")));
+    QVERIFY(!m_form->findChild<QComboBox *>(QStringLiteral("CmbShopCd")));
 }
 
 QTEST_MAIN(TestShopModules)

@@ -9,6 +9,12 @@
 #include <QGridLayout>
 #include <QLabel>
 
+namespace {
+
+const QString ShopField = QStringLiteral("SHOPCD");
+
+} // namespace
+
 TShopForm::TShopForm(ICommon *common, const QString &package, const QString &keyField, QWidget *parent)
     : TModuleForm(common, parent)
     , FPackage(package)
@@ -50,6 +56,9 @@ void TShopForm::BtnDeleteClick(QObject *)
     if (!confirm(QStringLiteral("MSG_D02")))
         return;
     vrn::NameValueList *params = shopParams();
+    const QString rowShop = CDSMain->textAt(record, ShopField);
+    if (!rowShop.isEmpty())
+        params->setValue(QStringLiteral("P_SHOPCD"), rowShop);
     params->setValue(QStringLiteral("P_") + FKeyField, CDSMain->textAt(record, FKeyField));
     runProc(QStringLiteral(".PROC_DELETE"), params, QStringLiteral("MSG_D03"));
 }
@@ -69,6 +78,9 @@ void TShopForm::addListAndEntry(const QString &stretchField)
     CDSMain = new TModuleDataSet(QStringLiteral("CDSMain"), this);
     GridMain = new TModuleGrid(QStringLiteral("GridMain"), CDSMain, common(), this);
     GridMain->setStretchField(stretchField);
+    // A shop's user sees the rows of that shop alone.
+    if (!sysParam(QStringLiteral("SHOPCD")).isEmpty())
+        GridMain->hideField(ShopField);
     PnlEdit = newPanel(QStringLiteral("PnlEdit"));
 
     layOutScreen(PnlSearch, GridMain, PnlEdit);
@@ -79,7 +91,7 @@ void TShopForm::addListAndEntry(const QString &stretchField)
     });
 }
 
-void TShopForm::placeEntries(std::initializer_list<EntryCell> cells)
+void TShopForm::placeEntries(const QList<EntryCell> &cells)
 {
     auto *entry = new QGridLayout(PnlEdit);
     entry->setContentsMargins(12, 8, 12, 8);

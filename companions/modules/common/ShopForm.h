@@ -2,7 +2,7 @@
 
 #include "ModuleForm.h"
 
-#include <initializer_list>
+#include <QList>
 
 class TModuleDataSet;
 class TModuleGrid;
@@ -10,7 +10,9 @@ class TModuleGrid;
 // The base of the shop screens: a search panel, the list of the shop's rows
 // and the entry of one row below it, with the Open, New, Save, Delete and
 // Excel commands. The stored procedures are the package's PROC_OPEN,
-// PROC_SAVE and PROC_DELETE; a row is deleted by its key field.
+// PROC_SAVE and PROC_DELETE; a row is deleted by its key field, in its own
+// shop when the list names the shop of its rows (SHOPCD), which only users
+// without a shop of their own see.
 class TShopForm : public TModuleForm
 {
     Q_OBJECT
@@ -41,7 +43,7 @@ protected:
     // after the search editors are made, so the tab order follows the screen.
     void addListAndEntry(const QString &stretchField);
     // Captions and editors in three columns of the entry panel.
-    void placeEntries(std::initializer_list<EntryCell> cells);
+    void placeEntries(const QList<EntryCell> &cells);
     // Opens the list with the search and clears the entry.
     void openList();
 
