@@ -9,6 +9,7 @@
 #include <LiteButton.h>
 #include <LiteLabel.h>
 #include <LitePanel.h>
+#include <MessageBox.h>
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -47,13 +48,16 @@ QString plainCaption(QString text)
 
 constexpr int textFlags = Qt::TextWordWrap | Qt::TextExpandTabs;
 
+// The detail scrolls in its own box, so it may say more than the text.
+constexpr qsizetype detailLimit = 10 * vrn::messageTextLimit;
+
 } // namespace
 
 MessageDialog::MessageDialog(const QString &text, int kind, const QString &detail, const Texts &texts,
                              QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_kind(kind)
-    , m_text(withLineFeeds(text))
+    , m_text(withLineFeeds(vrn::cutMessageText(text)))
 {
     setObjectName(QStringLiteral("FMessage"));
     setWindowTitle(texts.caption);
@@ -109,7 +113,7 @@ MessageDialog::MessageDialog(const QString &text, int kind, const QString &detai
     }
     m_buttons.first()->SetColorFrame(headerColor);
 
-    const QString detailText = withLineFeeds(detail);
+    const QString detailText = withLineFeeds(vrn::cutMessageText(detail, detailLimit));
     if (!detailText.trimmed().isEmpty() && detailText.trimmed() != m_text.trimmed()) {
         m_detailButton = addButton(QStringLiteral("BtnDetail"), texts.detail, 0);
         // A toggle: it stays down while the detail is unfolded.
@@ -175,11 +179,13 @@ void MessageDialog::applyLayout()
 {
     const QFontMetrics metrics(m_textLabel->font());
     const QString &text = m_text;
+    const QScreen *shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
     const MessageLayout layout = layoutMessage(
         [&metrics, &text](int width) {
             return metrics.boundingRect(QRect(0, 0, width, 1 << 20), textFlags, text).size();
         },
-        int(m_buttons.size()), m_detail != nullptr, m_detailShown);
+        int(m_buttons.size()), m_detail != nullptr, m_detailShown,
+        shownOn ? shownOn->availableGeometry().height() : std::numeric_limits<int>::max());
 
     setFixedSize(layout.size);
     m_header->setGeometry(layout.header);

@@ -4,7 +4,8 @@
 
 namespace vrn::common {
 
-MessageLayout layoutMessage(const TextMeasure &measure, int buttonCount, bool hasDetail, bool detailShown)
+MessageLayout layoutMessage(const TextMeasure &measure, int buttonCount, bool hasDetail, bool detailShown,
+                            int maxHeight)
 {
     using L = MessageLayout;
     MessageLayout layout;
@@ -20,7 +21,12 @@ MessageLayout layoutMessage(const TextMeasure &measure, int buttonCount, bool ha
 
     const int textWidth = width - besideText;
     layout.textContent = measure(textWidth);
-    const int textHeight = std::min(layout.textContent.height(), L::MaxTextHeight);
+    const bool withDetail = hasDetail && detailShown;
+    // What the dialog needs besides its body when the body decides its height.
+    const int besideBody =
+        L::HeaderHeight + 3 * L::Margin + L::ButtonHeight + (withDetail ? L::DetailHeight + L::Margin : 0);
+    const int bodyRoom = maxHeight - besideBody;
+    const int textHeight = std::min({layout.textContent.height(), L::MaxTextHeight, std::max(bodyRoom, L::IconSize)});
     const int bodyHeight = std::max(textHeight, L::IconSize);
 
     // A short message leaves room below the header: the body is centred in it
@@ -44,8 +50,9 @@ MessageLayout layoutMessage(const TextMeasure &measure, int buttonCount, bool ha
     if (hasDetail) {
         layout.detailButton = QRect(L::Margin, buttonsTop, L::ButtonWidth, L::ButtonHeight);
         if (detailShown) {
-            layout.detail = QRect(L::Margin, height, width - 2 * L::Margin, L::DetailHeight);
-            height += L::DetailHeight + L::Margin;
+            const int detailHeight = std::clamp(maxHeight - height - L::Margin, L::MinDetailHeight, L::DetailHeight);
+            layout.detail = QRect(L::Margin, height, width - 2 * L::Margin, detailHeight);
+            height += detailHeight + L::Margin;
         }
     }
     layout.size = QSize(width, height);

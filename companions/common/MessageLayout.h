@@ -5,6 +5,7 @@
 #include <QSize>
 
 #include <functional>
+#include <limits>
 
 namespace vrn::common {
 
@@ -28,6 +29,8 @@ struct MessageLayout
     static constexpr int ButtonHeight = 26;
     static constexpr int ButtonSpacing = 6;
     static constexpr int DetailHeight = 160;
+    // What an unfolded detail keeps on a screen too low for all of it.
+    static constexpr int MinDetailHeight = 60;
 
     QSize size;
     QRect header;
@@ -46,7 +49,10 @@ struct MessageLayout
 // The layout of a dialog showing the measured text beside the icon, with
 // buttonCount answer buttons and, when hasDetail, the detail toggle and (when
 // detailShown) the unfolded detail box below the buttons. The width fits the
-// text between MinWidth and MaxWidth; the text wraps at the final width.
-MessageLayout layoutMessage(const TextMeasure &measure, int buttonCount, bool hasDetail, bool detailShown);
+// text between MinWidth and MaxWidth; the text wraps at the final width. The
+// text box, then the detail, gets lower so that the dialog stays within
+// maxHeight (the screen's), its buttons on it.
+MessageLayout layoutMessage(const TextMeasure &measure, int buttonCount, bool hasDetail, bool detailShown,
+                            int maxHeight = std::numeric_limits<int>::max());
 
 } // namespace vrn::common

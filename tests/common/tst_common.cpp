@@ -12,6 +12,7 @@
 #include <DynamicLibrary.h>
 #include <GridColumn.h>
 #include <Exception.h>
+#include <MessageBox.h>
 #include <ModalRun.h>
 #include <NameValueList.h>
 #include <PivotGrid.h>
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -129,6 +131,7 @@ private slots:
     void showMsgDetail_data();
     void showMsgDetail();
     void showMsgSizeAndPlace();
+    void showMsgOfHugeText();
 
     void beginWaitNests();
 
@@ -417,6 +420,36 @@ void TestCommon::showMsgSizeAndPlace()
             QCOMPARE(size, QSize(360, 170));
         }
     }
+}
+
+// A server's error of megabytes is cut, in the text and in the detail, and
+// the dialog stays on the screen with its OK button.
+void TestCommon::showMsgOfHugeText()
+{
+    QString json = QStringLiteral("{\"error\":[");
+    while (json.size() < 2600000)
+        json += QStringLiteral("{\"ROWID\":12345,\"MSG\":\"ORA-01400 cannot insert NULL\"},\r");
+    qsizetype textShown = 0;
+    qsizetype detailShown = -1;
+    QRect dialogRect;
+    QRect okRect;
+    QRect available;
+    answerNextDialog([&](QDialog *dialog) {
+        textShown = dialog->findChild<TLiteLabel *>(QStringLiteral("LblText"))->Caption().size();
+        if (auto *memo = dialog->findChild<QPlainTextEdit *>(QStringLiteral("MemDetail")))
+            detailShown = memo->toPlainText().size();
+        auto *ok = dialog->findChild<TLiteButton *>(QStringLiteral("BtnOK"));
+        dialogRect = dialog->frameGeometry();
+        okRect = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        available = dialog->screen()->availableGeometry();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    QCOMPARE(m_common->ShowMsg(json, 1, json), 1);
+    QVERIFY2(textShown <= vrn::messageTextLimit + 100, qPrintable(QString::number(textShown)));
+    QVERIFY2(detailShown > textShown && detailShown <= 10 * vrn::messageTextLimit + 100,
+             qPrintable(QString::number(detailShown)));
+    QVERIFY2(dialogRect.height() <= available.height(), qPrintable(QString::number(dialogRect.height())));
+    QVERIFY(dialogRect.contains(okRect));
 }
 
 void TestCommon::beginWaitNests()

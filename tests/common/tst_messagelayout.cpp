@@ -110,6 +110,41 @@ private slots:
         QCOMPARE(capped.size.width(), MessageLayout::MaxWidth);
     }
 
+    // On a low screen the text box, then the detail, gets lower: the whole
+    // dialog stays on the screen with its buttons, and the text scrolls.
+    void fitsTheScreen_data()
+    {
+        QTest::addColumn<int>("screenHeight");
+        QTest::addColumn<bool>("hasDetail");
+        QTest::addColumn<bool>("detailShown");
+
+        QTest::newRow("laptop screen, detail unfolded") << 480 << true << true;
+        QTest::newRow("laptop screen, detail folded") << 480 << true << false;
+        QTest::newRow("low screen, no detail") << 300 << false << false;
+        QTest::newRow("very low screen, detail unfolded") << 300 << true << true;
+    }
+
+    void fitsTheScreen()
+    {
+        QFETCH(int, screenHeight);
+        QFETCH(bool, hasDetail);
+        QFETCH(bool, detailShown);
+
+        FakeText endless{100000, {}};
+        const MessageLayout l = layoutMessage([&endless](int width) { return endless(width); }, 1, hasDetail,
+                                              detailShown, screenHeight);
+        QVERIFY2(l.size.height() <= screenHeight, qPrintable(QString::number(l.size.height())));
+        QVERIFY(l.textContent.height() > l.text.height());
+        QVERIFY(l.text.height() >= MessageLayout::IconSize);
+        QVERIFY(inside(l.text, l.size));
+        QVERIFY(inside(l.buttons.first(), l.size));
+        QVERIFY(l.buttons.first().top() > l.text.bottom());
+        if (detailShown) {
+            QVERIFY(inside(l.detail, l.size));
+            QVERIFY(l.detail.height() >= MessageLayout::MinDetailHeight);
+        }
+    }
+
     // A single short line sits level with the icon.
     void shortTextBesideIcon()
     {
