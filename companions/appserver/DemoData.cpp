@@ -183,6 +183,16 @@ const char *const schema[] = {
     " UPDATEIP VARCHAR(64) NOT NULL DEFAULT '',"
     " UPDATEDT VARCHAR(19) NOT NULL DEFAULT '',"
     " PRIMARY KEY (COMPCD, USERID, PGMID, GRIDNM, SEQNO))",
+    // The last layout number given for each grid: a number is never given
+    // twice, also once its layout is deleted. Added beside an existing
+    // database's tables; a grid's counter starts from its highest layout.
+    "CREATE TABLE IF NOT EXISTS VRN_GRIDSEQ ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " USERID VARCHAR(16) NOT NULL,"
+    " PGMID VARCHAR(100) NOT NULL,"
+    " GRIDNM VARCHAR(100) NOT NULL,"
+    " LASTSEQNO INTEGER NOT NULL,"
+    " PRIMARY KEY (COMPCD, USERID, PGMID, GRIDNM))",
     // NOTICEGB: M message and A alarm to RECVID, B announcement to SHOPCD
     // (empty: every shop). A user's read marks are rows of VRN_NOTICEREAD.
     "CREATE TABLE IF NOT EXISTS VRN_NOTICE ("

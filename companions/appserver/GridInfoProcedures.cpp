@@ -17,8 +17,6 @@ namespace vrn::appserver {
 
 namespace {
 
-constexpr int saveAttempts = 64;
-
 const QString yes = QStringLiteral("Y");
 const QString no = QStringLiteral("N");
 
@@ -139,23 +137,37 @@ ProcedureResult saveGridInfo(ProcedureContext &ctx)
                    QStringLiteral("Parameter P_GRIDCONTENT is longer than %1 characters").arg(GridInfoProcedures::contentLength));
     }
     const Writer w = writer(ctx);
-    // The number is taken in the statement that adds the row. Two saves at
-    // once may still read the same highest number where writers do not wait
-    // for each other (PostgreSQL): the later finds its number taken, adds
-    // nothing and tries the next.
-    for (int attempt = 0; attempt < saveAttempts; ++attempt) {
-        const StatementScope q = ctx.database().query(QStringLiteral(
-            "INSERT INTO VRN_GRIDINFO (COMPCD, USERID, PGMID, GRIDNM, SEQNO, GRIDALIAS, DEFAULTYN, GRIDCONTENT,"
-            " UPDATEID, UPDATEIP, UPDATEDT)"
-            " SELECT ?, ?, ?, ?, COALESCE(MAX(SEQNO), 0) + 1, ?, 'N', ?, ?, ?, ? FROM VRN_GRIDINFO"
+    // Numbers come from the grid's counter and are never given again: a
+    // session that still lists a deleted layout must not reach a new one
+    // under its number. A grid without a counter yet (layouts saved before
+    // there were counters) starts from its highest number. The counter's
+    // row is locked by the update until the layout is added, so that saves
+    // at once take numbers one after the other.
+    Database::inTransaction(ctx.database().connection(), [&] {
+        const QList<QVariant> grid{c.compCd, c.userId, pgmId, gridNm};
+        ctx.database().query(QStringLiteral(
+            "INSERT INTO VRN_GRIDSEQ (COMPCD, USERID, PGMID, GRIDNM, LASTSEQNO)"
+            " SELECT ?, ?, ?, ?, COALESCE(MAX(SEQNO), 0) FROM VRN_GRIDINFO"
             " WHERE COMPCD = ? AND USERID = ? AND PGMID = ? AND GRIDNM = ?"
-            " ON CONFLICT (COMPCD, USERID, PGMID, GRIDNM, SEQNO) DO NOTHING"),
-            {c.compCd, c.userId, pgmId, gridNm, alias, content, w.updateId, w.updateIp, w.updateDt, c.compCd, c.userId,
-             pgmId, gridNm});
-        if (q->numRowsAffected() > 0)
-            return done();
-    }
-    throw Exception(QStringLiteral("No free layout number after %1 attempts").arg(saveAttempts));
+            " ON CONFLICT (COMPCD, USERID, PGMID, GRIDNM) DO NOTHING"),
+            grid + grid);
+        ctx.database().query(QStringLiteral(
+            "UPDATE VRN_GRIDSEQ SET LASTSEQNO = LASTSEQNO + 1"
+            " WHERE COMPCD = ? AND USERID = ? AND PGMID = ? AND GRIDNM = ?"), grid);
+        qint64 seqNo = 0;
+        {
+            const StatementScope q = ctx.database().query(QStringLiteral(
+                "SELECT LASTSEQNO FROM VRN_GRIDSEQ WHERE COMPCD = ? AND USERID = ? AND PGMID = ? AND GRIDNM = ?"), grid);
+            if (!q->next())
+                throw Exception(QStringLiteral("The layout counter of grid %1 is missing").arg(gridNm));
+            seqNo = q->value(0).toLongLong();
+        }
+        ctx.database().query(QStringLiteral(
+            "INSERT INTO VRN_GRIDINFO (COMPCD, USERID, PGMID, GRIDNM, SEQNO, GRIDALIAS, DEFAULTYN, GRIDCONTENT,"
+            " UPDATEID, UPDATEIP, UPDATEDT) VALUES (?, ?, ?, ?, ?, ?, 'N', ?, ?, ?, ?)"),
+            {c.compCd, c.userId, pgmId, gridNm, seqNo, alias, content, w.updateId, w.updateIp, w.updateDt});
+    });
+    return done();
 }
 
 ProcedureResult saveEditingGridInfo(ProcedureContext &ctx)

@@ -124,6 +124,7 @@ private slots:
     void saveValues_data();
     void saveValues();
     void savesAtOnce();
+    void databaseWithoutCounters();
     void oneLayout();
     void otherUsersUntouched();
     void editSave_data();
@@ -200,6 +201,17 @@ void TestGridInfoProcedures::saveNumbers()
         QVERIFY(!rows.isEmpty());
         QCOMPARE(rows.last(), QStringLiteral("%1 %2 N").arg(numbers.at(i), alias));
     }
+}
+
+// A database made before there were counters gets their table when the
+// server prepares it again, and its grids go on after their highest number.
+void TestGridInfoProcedures::databaseWithoutCounters()
+{
+    saveThree(*m_fixture);
+    m_fixture->exec("DROP TABLE VRN_GRIDSEQ");
+    m_fixture->prepareAgain();
+    save(*m_fixture, "CASHIER1", "d");
+    QCOMPARE(listed(*m_fixture, "CASHIER1"), (QStringList{"1 a N", "2 b N", "3 c Y", "4 d N"}));
 }
 
 void TestGridInfoProcedures::saveValues_data()
@@ -430,10 +442,11 @@ void TestGridInfoProcedures::deleteTicked_data()
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<QString>("nextSave");
 
-    // CHOICE of layouts 1, 2 and 3; the next save takes the number after the highest left.
-    QTest::newRow("first and last") << QStringList{"Y", "N", "Y"} << QStringList{"2 b N"} << "3 d N";
-    QTest::newRow("the highest") << QStringList{"N", "N", "Y"} << QStringList{"1 a N", "2 b N"} << "3 d N";
-    QTest::newRow("all") << QStringList{"Y", "Y", "Y"} << QStringList{} << "1 d N";
+    // CHOICE of layouts 1, 2 and 3; the next save takes a number never given, not that of a
+    // deleted layout, which a session may still list.
+    QTest::newRow("first and last") << QStringList{"Y", "N", "Y"} << QStringList{"2 b N"} << "4 d N";
+    QTest::newRow("the highest") << QStringList{"N", "N", "Y"} << QStringList{"1 a N", "2 b N"} << "4 d N";
+    QTest::newRow("all") << QStringList{"Y", "Y", "Y"} << QStringList{} << "4 d N";
     QTest::newRow("none") << QStringList{"N", "N", "N"} << QStringList{"1 a N", "2 b N", "3 c Y"} << "4 d N";
     QTest::newRow("no mark is no tick") << QStringList{"-", "Y", ""} << QStringList{"1 a N", "3 c Y"} << "4 d N";
 }
