@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -158,6 +159,28 @@ mode_t defaultFileMode()
     return 0666 & ~mask;
 }
 
+// The file that path names once symbolic links are followed; it need not
+// exist (a dangling link names the file it would create).
+QString linkTargetOf(const QString &path)
+{
+    QString file = path;
+    // As many links as the kernel itself follows before it gives up.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(encoded(file).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return file;
+        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : PATH_MAX), Qt::Uninitialized);
+        const ssize_t n = ::readlink(encoded(file).constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            fail(QStringLiteral("Cannot follow the link"), file, errno);
+        target.truncate(n);
+        const QString next = QFile::decodeName(target);
+        // A relative link is taken from the link's own folder.
+        file = QDir::isAbsolutePath(next) ? next : QFileInfo(file).absolutePath() + u'/' + next;
+    }
+    fail(QStringLiteral("Cannot follow the link"), path, ELOOP);
+}
+
 } // namespace
 
 bool fileExists(const QString &path)
@@ -235,6 +258,17 @@ void writeFileAtomically(const QString &path, const QByteArray &data, FileSync s
     temp.commit(mode, path, sync);
     if (sync == FileSync::Now)
         syncFolderOf(path);
+}
+
+void saveFileAtomically(const QString &path, const QByteArray &data)
+{
+    const QString file = linkTargetOf(path);
+    struct stat st;
+    if (::stat(encoded(file).constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && ((st.st_mode & S_IWUSR) == 0 || ::access(encoded(file).constData(), W_OK) != 0)) {
+        fail(QStringLiteral("Cannot write"), path, EACCES);
+    }
+    writeFileAtomically(file, data);
 }
 
 void syncFileSystemOf(const QString &path)

@@ -41,6 +41,11 @@ enum class FileSync { Now, Later };
 // that relies on them may be recorded before it.
 VRNPLATFORM_EXPORT void writeFileAtomically(const QString &path, const QByteArray &data,
                                             FileSync sync = FileSync::Now);
+// writeFileAtomically as a settings file is saved over: a symbolic link is
+// followed and its target replaced, the link itself kept; a file marked
+// read-only (its owner's write permission off) or that this user may not
+// write is refused with vrn::Exception and left as it was.
+VRNPLATFORM_EXPORT void saveFileAtomically(const QString &path, const QByteArray &data);
 // Flushes everything written to the file system that holds path.
 VRNPLATFORM_EXPORT void syncFileSystemOf(const QString &path);
 

@@ -246,7 +246,7 @@ void IniFile::writeStrings(const QString &section, const QList<QPair<QString, QS
         out += l.raw.toUtf8();
         out += eol;
     }
-    writeFileAtomically(m_fileName, out);
+    saveFileAtomically(m_fileName, out);
 }
 
 } // namespace vrn

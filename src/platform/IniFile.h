@@ -32,8 +32,9 @@ public:
     bool readBool(const QString &section, const QString &key, bool defaultValue) const;
 
     // Replaces the value in place or adds the key at the end of its section
-    // (the section at the end of the file). The new file replaces the old
-    // one atomically; a failure raises vrn::Exception.
+    // (the section at the end of the file). The new contents replace the
+    // old atomically, through a symbolic link into its target; a read-only
+    // file, like any failure, raises vrn::Exception and stays as it was.
     void writeString(const QString &section, const QString &key, const QString &value);
     // Several keys of one section as writeString writes each, in one
     // replacement of the file; nothing is written when one is not valid.

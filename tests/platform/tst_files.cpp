@@ -369,6 +369,70 @@ private slots:
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("data")});
     }
 
+    // "link" is a link to the file, "chain" a relative link to that link,
+    // "dangling" a link to a file that does not exist yet.
+    void saveFollowsLinks_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("the file itself") << "Config.ini";
+        QTest::newRow("through a link") << "link";
+        QTest::newRow("through a relative link to a link") << "chain";
+        QTest::newRow("through a dangling link") << "dangling";
+    }
+
+    void saveFollowsLinks()
+    {
+        QFETCH(QString, saved);
+        QTemporaryDir dir;
+        const QString real = dir.filePath(QStringLiteral("real"));
+        QVERIFY(QDir().mkpath(real));
+        const QString file = real + QStringLiteral("/Config.ini");
+        writeRaw(file, "old", 0640);
+        QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("link"))));
+        QCOMPARE(::symlink("link", QFile::encodeName(dir.filePath(QStringLiteral("chain"))).constData()), 0);
+        QVERIFY(QFile::link(real + QStringLiteral("/New.ini"), dir.filePath(QStringLiteral("dangling"))));
+        const QString path = saved == u"Config.ini" ? file : dir.filePath(saved);
+        const QString target = saved == u"dangling" ? real + QStringLiteral("/New.ini") : file;
+
+        vrn::saveFileAtomically(path, "new");
+
+        QCOMPARE(readRaw(target), QByteArray("new"));
+        QCOMPARE(readRaw(path), QByteArray("new"));
+        QVERIFY(QFileInfo(dir.filePath(saved)).isSymLink() || saved == u"Config.ini");
+        if (target == file)
+            QCOMPARE(uint(modeOf(file)), 0640u);
+        QCOMPARE(filesIn(dir.path()), (QStringList{"chain", "dangling", "link"}));
+    }
+
+    // A read-only file, the Windows attribute's counterpart, is not
+    // replaced; the reason names the path written.
+    void saveRefusesReadOnlyFiles_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("the file itself") << "Config.ini";
+        QTest::newRow("through a link") << "link";
+    }
+
+    void saveRefusesReadOnlyFiles()
+    {
+        QFETCH(QString, saved);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Config.ini"));
+        writeRaw(file, "[UserInfo]\nUserID=ADMIN\n", 0444);
+        QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("link"))));
+        const ino_t before = statOf(file).st_ino;
+        try {
+            vrn::saveFileAtomically(dir.filePath(saved), "x");
+            QFAIL("no exception");
+        } catch (const vrn::Exception &e) {
+            QVERIFY2(e.message().contains(dir.filePath(saved)), qPrintable(e.message()));
+        }
+        QCOMPARE(readRaw(file), QByteArray("[UserInfo]\nUserID=ADMIN\n"));
+        QCOMPARE(statOf(file).st_ino, before);
+        QCOMPARE(uint(modeOf(file)), 0444u);
+        QCOMPARE(filesIn(dir.path()), (QStringList{"Config.ini", "link"}));
+    }
+
     void atomicWriteFailureLeavesNothing()
     {
         QTemporaryDir dir;

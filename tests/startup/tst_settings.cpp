@@ -2,10 +2,23 @@
 #include "Exception.h"
 #include "UpdateIni.h"
 
+#include "AppServerProcess.h"
+#include "SignInBench.h"
+#include "ULogin.h"
+#include "UMain.h"
+
+#include "Application.h"
+#include "IniFile.h"
+#include "NameValueList.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -195,16 +208,66 @@ private slots:
         QCOMPARE(s.Port, QStringLiteral("23591"));
     }
 
-    // The sign-in aborts with the platform's error text.
-    void writeFailureRaises()
+    // A sign-in writes Config.ini; an error writing it aborts the sign-in
+    // with the platform's error text before the company environment is
+    // read, and the file stays as it was. A link is written through.
+    void signInWritesConfigIni_data()
     {
-        TConfigIni config(m_dir->path() + QStringLiteral("/missing/"));
-        try {
-            config.WriteSignIn(QStringLiteral("CASHIER1"), true);
-            QFAIL("no exception");
-        } catch (const vrn::Exception &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("missing")), qPrintable(e.message()));
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("read-only file") << "read-only" << false;
+        QTest::newRow("read-only file behind a link") << "read-only link" << false;
+        QTest::newRow("link to the file") << "link" << true;
+    }
+
+    void signInWritesConfigIni()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, signedIn);
+        vrn::test::AppServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        TSignInBench bench;
+        bench.PointAt(server);
+        bench.InstallCommon();
+        bench.WriteConfig(QStringLiteral("Download"), QStringLiteral("Down"), QStringLiteral("0"));
+        const QString config = bench.ConfigFile();
+        // The file that holds the settings, beside the application folder
+        // when the application folder holds a link to it.
+        QString file = config;
+        if (kind.endsWith(u"link")) {
+            file = QFileInfo(config).absolutePath() + QStringLiteral("/../Shared.ini");
+            QVERIFY(QFile::rename(config, file));
+            QVERIFY(QFile::link(file, config));
         }
+        if (kind.startsWith(u"read-only"))
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = readRaw(file);
+
+        TFLogin *login = bench.Open();
+        bench.TypeUserID(QStringLiteral("CASHIER1"));
+        bench.TypePassword(QStringLiteral("1234"));
+        bench.ClickLogin();
+
+        QVERIFY(QFileInfo(config).isSymLink() == kind.endsWith(u"link"));
+        if (signedIn) {
+            QVERIFY2(bench.Boxes.isEmpty(), qPrintable(BoxTexts(bench.Boxes).join(u'\n')));
+            QCOMPARE(login->result(), int(QDialog::Accepted));
+            QCOMPARE(TConfigIni(bench.Paths().AppPath).Read().SavedUserID, QString());
+            QCOMPARE(vrn::IniFile(file).readString(QStringLiteral("UserInfo"), QStringLiteral("UserID")),
+                     QStringLiteral("CASHIER1"));
+            return;
+        }
+        QCOMPARE(bench.Boxes.size(), 1);
+        const vrn::MessageBoxRequest &shown = bench.Boxes.at(0);
+        QCOMPARE(shown.caption, QStringLiteral("VRN_POS"));
+        QCOMPARE(shown.icon, vrn::MsgIcon::Error);
+        QVERIFY2(shown.text.contains(config) && shown.text.contains(QString::fromLocal8Bit(std::strerror(EACCES))),
+                 qPrintable(shown.text));
+        QVERIFY(login->isVisible());
+        QCOMPARE(login->result(), int(QDialog::Rejected));
+        QVERIFY(bench.Main()->Common == nullptr);
+        QCOMPARE(bench.Main()->SysParamList->value(QStringLiteral("DOWNURL")), QString());
+        QCOMPARE(readRaw(file), before);
     }
 
     void updateVersions()
@@ -221,6 +284,25 @@ private slots:
         QCOMPARE(update.InstalledVersion(QStringLiteral("SY01010")), QString());
     }
 
+    // The staged executable's version counts as installed only once the
+    // replacement has put it in place.
+    void stagedVersionWaitsForTheReplacement()
+    {
+        TUpdateIni update(appPath());
+        update.SetInstalledVersion(QStringLiteral("VRN_POS.exe"), QStringLiteral("1.0"));
+        update.SetStagedVersion(QStringLiteral("VRN_POS.exe"), QStringLiteral("1.1"));
+        QCOMPARE(update.InstalledVersion(QStringLiteral("VRN_POS.exe")), QStringLiteral("1.0"));
+
+        update.InstallStagedVersion(QStringLiteral("vrn_pos.exe"));
+        QCOMPARE(update.InstalledVersion(QStringLiteral("VRN_POS.exe")), QStringLiteral("1.1"));
+        // Installed once: a later replacement without a new staging keeps it.
+        update.SetInstalledVersion(QStringLiteral("VRN_POS.exe"), QStringLiteral("1.2"));
+        update.InstallStagedVersion(QStringLiteral("VRN_POS.exe"));
+        QCOMPARE(update.InstalledVersion(QStringLiteral("VRN_POS.exe")), QStringLiteral("1.2"));
+        update.InstallStagedVersion(QStringLiteral("VRN_ERP.exe"));
+        QCOMPARE(update.InstalledVersion(QStringLiteral("VRN_ERP.exe")), QString());
+    }
+
     void updateIniWrittenBesideConfigIni()
     {
         TConfigIni(appPath()).WriteSignIn(QStringLiteral("CASHIER1"), true);
@@ -232,5 +314,10 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettings)
+int main(int argc, char **argv)
+{
+    vrn::Application app(argc, argv);
+    TestSettings test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_settings.moc"
