@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QList>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace vrn {
 
@@ -19,10 +21,17 @@ struct Line
     QString value;
 };
 
+// The encodings that the profile functions of the system's Windows read;
+// a file is written back in the one it was read in.
+enum class Encoding { Utf8, Utf16LE, Utf16BE, LocalCodePage };
+
 struct Document
 {
     QList<Line> lines;
     bool crlf = false;
+    Encoding encoding = Encoding::Utf8;
+    // A UTF-8 file that began with a byte order mark keeps it; UTF-16 always
+    // has one.
     bool bom = false;
     // False when the file exists but cannot be read: writing it would lose
     // what it holds.
@@ -30,6 +39,65 @@ struct Document
 };
 
 const char utf8Bom[] = "\xEF\xBB\xBF";
+const char utf16LEBom[] = "\xFF\xFE";
+const char utf16BEBom[] = "\xFE\xFF";
+// The 8-bit code page of Korean Windows: a file without a byte order mark
+// that is not UTF-8 was written in it. (ICU's "CP949" is IBM's variant,
+// which lacks the extended Hangul syllables.)
+const char localCodePage[] = "windows-949";
+
+// The text of the file's bytes; notes the encoding in the document and
+// clears readable when the bytes are none of the encodings.
+QString decode(QByteArray bytes, Document &doc)
+{
+    if (bytes.startsWith(utf8Bom)) {
+        doc.bom = true;
+        bytes.remove(0, 3);
+    } else if (bytes.startsWith(utf16LEBom) || bytes.startsWith(utf16BEBom)) {
+        doc.encoding = bytes.startsWith(utf16LEBom) ? Encoding::Utf16LE : Encoding::Utf16BE;
+        QStringDecoder utf16(doc.encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE
+                                                               : QStringConverter::Utf16BE);
+        return utf16(QByteArrayView(bytes).sliced(2));
+    }
+    // Stateless, so that a sequence cut off at the end counts as an error.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    doc.encoding = Encoding::LocalCodePage;
+    QStringDecoder local(localCodePage, QStringConverter::Flag::Stateless);
+    if (!local.isValid()) {
+        doc.readable = false;
+        return text;
+    }
+    text = local(bytes);
+    // Rewriting bytes that no encoding explains would lose them.
+    doc.readable = !local.hasError();
+    return text;
+}
+
+QByteArray encode(const QString &text, const Document &doc, const QString &fileName)
+{
+    switch (doc.encoding) {
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        const bool le = doc.encoding == Encoding::Utf16LE;
+        QStringEncoder utf16(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return QByteArray(le ? utf16LEBom : utf16BEBom) + QByteArray(utf16(text));
+    }
+    case Encoding::LocalCodePage: {
+        QStringEncoder local(localCodePage);
+        QByteArray bytes = local(text);
+        if (local.hasError())
+            throw Exception(QStringLiteral("Cannot write %1: the text does not fit its code page %2")
+                                .arg(fileName, QString::fromLatin1(localCodePage)));
+        return bytes;
+    }
+    case Encoding::Utf8:
+        break;
+    }
+    return (doc.bom ? QByteArray(utf8Bom) : QByteArray()) + text.toUtf8();
+}
 
 Line parseLine(QStringView raw)
 {
@@ -64,13 +132,8 @@ Document load(const QString &fileName)
         doc.readable = !file.exists();
         return doc;
     }
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith(utf8Bom)) {
-        doc.bom = true;
-        bytes.remove(0, 3);
-    }
-    doc.crlf = bytes.contains("\r\n");
-    const QString text = QString::fromUtf8(bytes);
+    const QString text = decode(file.readAll(), doc);
+    doc.crlf = text.contains(QLatin1String("\r\n"));
     const QList<QStringView> rows = QStringView(text).split(u'\n');
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QStringView row = rows.at(i);
@@ -238,15 +301,13 @@ void IniFile::writeStrings(const QString &section, const QList<QPair<QString, QS
         }
     }
 
-    QByteArray out;
-    if (doc.bom)
-        out += utf8Bom;
-    const QByteArray eol = doc.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    QString text;
+    const QLatin1String eol = doc.crlf ? QLatin1String("\r\n") : QLatin1String("\n");
     for (const Line &l : std::as_const(doc.lines)) {
-        out += l.raw.toUtf8();
-        out += eol;
+        text += l.raw;
+        text += eol;
     }
-    saveFileAtomically(m_fileName, out);
+    saveFileAtomically(m_fileName, encode(text, doc, m_fileName));
 }
 
 } // namespace vrn

@@ -12,8 +12,10 @@ namespace vrn {
 // lines) with the profile semantics the system relies on: sections and keys
 // are compared without regard to case, the first of duplicates wins, keys
 // keep their order, a missing file or key reads as the default and the file
-// is created by the first write. Text is UTF-8. Every call reads the file
-// afresh, so another process's write is seen at once.
+// is created by the first write. Text is UTF-8, UTF-16 with a byte order
+// mark, or the local code page (Korean, 949) when it is neither; a write
+// keeps the file's encoding, and a new file is UTF-8. Every call reads the
+// file afresh, so another process's write is seen at once.
 class VRNPLATFORM_EXPORT IniFile
 {
 public:

@@ -26,6 +26,19 @@ QByteArray readRaw(const QString &path)
     return f.readAll();
 }
 
+// The text in UTF-16 of the byte order, with its byte order mark.
+QByteArray utf16(const QString &text, bool littleEndian)
+{
+    QByteArray bytes(littleEndian ? "\xFF\xFE" : "\xFE\xFF");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(littleEndian ? low : high);
+        bytes.append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
 const QByteArray sample = "; settings of the login window\n"
                           "[UserInfo]\n"
                           "CompCD=11\n"
@@ -188,6 +201,15 @@ private slots:
         QTest::newRow("Korean is UTF-8")
             << QByteArray("<none>") << "UserInfo" << "UserID" << "홍길동"
             << QByteArray("[UserInfo]\nUserID=\xED\x99\x8D\xEA\xB8\xB8\xEB\x8F\x99\n");
+        QTest::newRow("code page 949 file stays 949")
+            << QByteArray("[UserInfo]\nUserID=\xC8\xAB\xB1\xE6\xB5\xBF\n") << "UserInfo" << "UserNM" << "똠방"
+            << QByteArray("[UserInfo]\nUserID=\xC8\xAB\xB1\xE6\xB5\xBF\nUserNM=\x8C\x63\xB9\xE6\n");
+        QTest::newRow("UTF-16 little-endian stays so")
+            << utf16("[Connect]\r\nHost=10.1.2.3\r\n", true) << "Connect" << "Port" << "8080"
+            << utf16("[Connect]\r\nHost=10.1.2.3\r\nPort=8080\r\n", true);
+        QTest::newRow("UTF-16 big-endian stays so")
+            << utf16("[UserInfo]\nUserID=홍길동\n", false) << "UserInfo" << "Save" << "Y"
+            << utf16("[UserInfo]\nUserID=홍길동\nSave=Y\n", false);
     }
 
     void writeString()
@@ -208,6 +230,48 @@ private slots:
         // Nothing of the replacement is left behind.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("write.ini")});
+    }
+
+    // Files as the profile functions of the system's Windows write them.
+    void readEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("UTF-8") << QByteArray("[Connect]\nHost=\xED\x98\xB8\xEC\x8A\xA4\xED\x8A\xB8\n")
+                               << "Host" << "호스트";
+        QTest::newRow("UTF-8 with a byte order mark") << QByteArray("\xEF\xBB\xBF[Connect]\nHost=h1\n")
+                                                      << "Host" << "h1";
+        QTest::newRow("code page 949") << QByteArray("[Connect]\nHost=\xC8\xA3\xBD\xBA\xC6\xAE\n")
+                                       << "Host" << "호스트";
+        QTest::newRow("code page 949, extended syllable") << QByteArray("[Connect]\nHost=\x8C\x63\n")
+                                                          << "Host" << "똠";
+        QTest::newRow("UTF-16 little-endian") << utf16("[Connect]\r\nHost=10.1.2.3\r\nPort=23591\r\n", true)
+                                              << "Host" << "10.1.2.3";
+        QTest::newRow("UTF-16 big-endian") << utf16("[Connect]\nHost=호스트\n", false) << "Host" << "호스트";
+    }
+
+    void readEncodings()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QString file = path("encoded.ini");
+        writeRaw(file, contents);
+        QCOMPARE(IniFile(file).readString(QStringLiteral("connect"), key), value);
+    }
+
+    // A text that the file's code page cannot hold is refused rather than
+    // written as question marks.
+    void writeBeyondTheCodePageRaises()
+    {
+        const QString file = path("codepage.ini");
+        const QByteArray before("[UserInfo]\nUserID=\xC8\xAB\xB1\xE6\xB5\xBF\n");
+        writeRaw(file, before);
+        IniFile ini(file);
+        QVERIFY_THROWS_EXCEPTION(vrn::Exception, ini.writeString(QStringLiteral("UserInfo"), QStringLiteral("UserNM"),
+                                                                 QStringLiteral("\U0001F600")));
+        QCOMPARE(readRaw(file), before);
     }
 
     void writesAccumulate()
