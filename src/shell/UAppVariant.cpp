@@ -1,13 +1,15 @@
 #include "UAppVariant.h"
 
+#include "AppPaths.h"
+
 #include <QtGlobal>
 
 int AppNameIdxOf(const QString &title)
 {
     const QStringView head = QStringView(title).left(7);
-    if (head.compare(u"VRN_ERP", Qt::CaseInsensitive) == 0)
+    if (head.compare(QLatin1String(kAppNameErp), Qt::CaseInsensitive) == 0)
         return kAppVariantERP;
-    if (head.compare(u"VRN_POS", Qt::CaseInsensitive) == 0)
+    if (head.compare(QLatin1String(kAppName), Qt::CaseInsensitive) == 0)
         return kAppVariantPOS;
     return kAppVariantLocal;
 }

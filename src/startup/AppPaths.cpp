@@ -13,6 +13,13 @@ QString AppNameOfExecutable(const QString &executable)
     // folder there is not taken.
     if (name.isEmpty() || name == u'.' || name == QLatin1String("..") || name.contains(u'\\'))
         return QString::fromLatin1(kAppName);
+    // Drive C's folders are named with the constant's spelling; a file
+    // system that tells case apart would otherwise give a copy started as
+    // vrn_pos.exe a folder, and a Config.ini, of its own.
+    for (const char *known : {kAppName, kAppNameErp}) {
+        if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(known);
+    }
     return name;
 }
 

@@ -455,6 +455,9 @@ private slots:
         QTest::newRow("installed as ERP, started by path") << QByteArray("/opt/shop/VRN_ERP.exe") << "VRN_ERP";
         QTest::newRow("upper-case suffix") << QByteArray("VRN_ERP.EXE") << "VRN_ERP";
         QTest::newRow("no suffix") << QByteArray("./VRN_LOCAL") << "VRN_LOCAL";
+        QTest::newRow("delivered name in lower case") << QByteArray("/tmp/vrn_pos.exe") << "VRN_POS";
+        QTest::newRow("ERP name in mixed case") << QByteArray("Vrn_Erp.Exe") << "VRN_ERP";
+        QTest::newRow("another name keeps its spelling") << QByteArray("vrn_pos2.exe") << "vrn_pos2";
         QTest::newRow("unknown") << QByteArray() << "VRN_POS";
         QTest::newRow("suffix only") << QByteArray(".exe") << "VRN_POS";
         QTest::newRow("parent folder") << QByteArray("..") << "VRN_POS";
