@@ -297,10 +297,21 @@ void CommonServices::PassModuleParam(void *libraryHandle, qint32 paramInt, const
     execute(&result, paramInt, &paramStr, autoOpen);
 }
 
+// Before the file is asked for and the sheet built: a grid of more rows
+// than a worksheet holds would be refused only after both.
+void CommonServices::refuseRowsOverSheet(qsizetype rows)
+{
+    if (XlsxExport::holdsRows(rows))
+        return;
+    throw Exception(GetText(QStringLiteral("MSG_EXCELROWS"))
+                        .replace(QLatin1String("%s"), QString::number(XlsxExport::maxRows)));
+}
+
 void CommonServices::ExportGridToExcel(DataGrid *grid, int, int)
 {
     if (!grid)
         throw Exception(QStringLiteral("ExportGridToExcel needs a grid"));
+    refuseRowsOverSheet(sheetRowCountOfGrid(*grid));
     const QString title = formCaption(grid);
     const QString path = chooseExportFile(grid, title);
     if (path.isEmpty())
@@ -313,6 +324,7 @@ void CommonServices::ExportPivotToExcel(PivotGrid *grid)
 {
     if (!grid)
         throw Exception(QStringLiteral("ExportPivotToExcel needs a pivot grid"));
+    refuseRowsOverSheet(sheetRowCountOfPivot(*grid));
     const QString title = formCaption(grid);
     const QString path = chooseExportFile(grid, title);
     if (path.isEmpty())

@@ -87,6 +87,8 @@ private:
     void sendProgress(int percent) const;
     // The file the user picks in a save dialog; empty when cancelled.
     QString chooseExportFile(QWidget *control, const QString &title);
+    // Raises the translated refusal when a worksheet cannot hold the rows.
+    void refuseRowsOverSheet(qsizetype rows);
 
     vrn::NameValueList *m_sysParams;
     vrn::ProviderConnection *m_dspConn;

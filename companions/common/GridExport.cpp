@@ -99,4 +99,12 @@ ExportSheet sheetOfGrid(const DataGrid &grid, const QString &title)
     return sheet;
 }
 
+qsizetype sheetRowCountOfGrid(const DataGrid &grid)
+{
+    if (!grid.dataSet())
+        return 0;
+    const GridRowIndex &index = grid.model()->rowIndex();
+    return qsizetype(index.orderedRows().size()) + index.groupCount();
+}
+
 } // namespace vrn::common

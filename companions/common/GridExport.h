@@ -16,4 +16,7 @@ namespace vrn::common {
 // a date column.
 ExportSheet sheetOfGrid(const DataGrid &grid, const QString &title);
 
+// The number of rows sheetOfGrid makes, found without making them.
+qsizetype sheetRowCountOfGrid(const DataGrid &grid);
+
 } // namespace vrn::common

@@ -4,6 +4,8 @@
 #include <PivotEngine.h>
 #include <PivotGrid.h>
 
+#include <algorithm>
+
 namespace vrn::common {
 
 namespace {
@@ -79,6 +81,13 @@ ExportSheet sheetOfPivot(const PivotGrid &grid, const QString &title)
         sheet.rows.append(std::move(out));
     }
     return sheet;
+}
+
+qsizetype sheetRowCountOfPivot(const PivotGrid &grid)
+{
+    const PivotEngine &engine = grid.engine();
+    // The last header row is the captions' row.
+    return std::max(0, engine.tableRowCount() - 1);
 }
 
 } // namespace vrn::common

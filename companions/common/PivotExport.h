@@ -16,4 +16,8 @@ namespace vrn::common {
 // total rows in bold. A header that runs over several cells is written once.
 ExportSheet sheetOfPivot(const PivotGrid &grid, const QString &title);
 
+// The number of rows sheetOfPivot makes, headings included, found without
+// making them.
+qsizetype sheetRowCountOfPivot(const PivotGrid &grid);
+
 } // namespace vrn::common

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace vrn::common {
@@ -108,6 +110,39 @@ double numberWidth(double number)
     return width;
 }
 
+// Excel keeps 15 significant digits of a number.
+constexpr int maxNumberDigits = 15;
+
+// The digits of a whole number that a number cell cannot hold exactly.
+std::optional<QString> longWholeNumber(const QVariant &value)
+{
+    QString digits;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        digits = value.toString();
+        break;
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+        digits = value.toString().trimmed();
+        if (!whole.match(digits).hasMatch())
+            return std::nullopt;
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    qsizetype count = digits.size();
+    if (digits.startsWith(u'-') || digits.startsWith(u'+'))
+        --count;
+    if (count <= maxNumberDigits)
+        return std::nullopt;
+    return digits;
+}
+
 class SheetWriter
 {
 public:
@@ -190,6 +225,10 @@ private:
         switch (kind) {
         case ExportKind::Integer:
         case ExportKind::Float: {
+            if (const std::optional<QString> digits = longWholeNumber(value)) {
+                writeText(row, column, *digits);
+                return;
+            }
             bool ok = false;
             const double number = value.toDouble(&ok);
             if (ok && std::isfinite(number)) {
@@ -258,7 +297,7 @@ private:
 
 void XlsxExport::write(const QString &path, const ExportSheet &sheet)
 {
-    if (sheet.rows.size() + sheet.headings.size() > maxRows)
+    if (!holdsRows(sheet.rows.size() + sheet.headings.size()))
         refuse(path, QStringLiteral("%1 rows are more than a worksheet holds (%2)")
                          .arg(sheet.rows.size() + sheet.headings.size())
                          .arg(maxRows));

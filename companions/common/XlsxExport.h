@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace vrn::common {
 
@@ -8,7 +9,9 @@ struct ExportSheet;
 
 // Writes sheets as .xlsx workbooks of one worksheet named after the sheet's
 // title: the headings and the captions in bold rows that stay in view, then
-// the rows with their outline levels, emphasised ones in bold. Integer and float columns hold numbers, date
+// the rows with their outline levels, emphasised ones in bold. Integer and
+// float columns hold numbers, except whole numbers of more than 15 digits,
+// which a number cell would round and so go as text; date
 // and date and time columns Excel dates with a date format, text columns
 // strings; a value that its column's kind cannot hold is written as text.
 // Column widths follow the widest text of a column.
@@ -20,6 +23,10 @@ public:
     static constexpr int maxRows = 1048575;
     // The deepest outline level a worksheet shows.
     static constexpr int maxOutlineLevel = 7;
+
+    // Whether a worksheet holds that many rows below the caption row; asked
+    // before a sheet is built, since a grid's rows are known beforehand.
+    static bool holdsRows(qsizetype rows) { return rows <= maxRows; }
 
     // Replaces the file at path as one step; a failure raises vrn::Exception
     // naming the path and leaves no new file there.

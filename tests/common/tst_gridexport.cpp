@@ -15,6 +15,7 @@ using vrn::common::ExportKind;
 using vrn::common::ExportRow;
 using vrn::common::ExportSheet;
 using vrn::common::sheetOfGrid;
+using vrn::common::sheetRowCountOfGrid;
 
 namespace {
 
@@ -116,6 +117,8 @@ void TestGridExport::filteredAndSorted()
     for (const ExportRow &row : sheet.rows)
         items.append(row.values.at(1).toString());
     QCOMPARE(items, (QStringList{"물", "바게트", "식빵"}));
+    // The export's row limit is checked before the sheet is built.
+    QCOMPARE(sheetRowCountOfGrid(*m_grid), sheet.rows.size());
 }
 
 void TestGridExport::groupsAsOutlineLevels()
@@ -142,6 +145,7 @@ void TestGridExport::groupsAsOutlineLevels()
     QCOMPARE(sheet.rows.at(2).values.at(1), QVariant("바게트"));
     QCOMPARE(sheet.rows.at(3).values.at(1), QVariant("식빵"));
     QCOMPARE(sheet.rows.at(2).values.size(), sheet.columns.size());
+    QCOMPARE(sheetRowCountOfGrid(*m_grid), sheet.rows.size());
 }
 
 void TestGridExport::noDataSet()

@@ -64,6 +64,8 @@ private slots:
         grid.addDataField(QStringLiteral("AMOUNT"));
         grid.addDataField(QStringLiteral("PRICE"), vrn::PivotAggregate::Average);
         m_sheet = vrn::common::sheetOfPivot(grid, QStringLiteral("매출 요약"));
+        // The export's row limit is checked before the sheet is built.
+        QCOMPARE(vrn::common::sheetRowCountOfPivot(grid), m_sheet.rows.size() + m_sheet.headings.size());
         const QString path = m_folder.filePath(QStringLiteral("pivot.xlsx"));
         XlsxExport::write(path, m_sheet);
         m_book = readBack(path);

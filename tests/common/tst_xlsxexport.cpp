@@ -91,6 +91,8 @@ private slots:
     void replacesAnExistingFile();
     void failureLeavesNoFile_data();
     void failureLeavesNoFile();
+    void longWholeNumbersStayExact_data();
+    void longWholeNumbersStayExact();
 
 private:
     QTemporaryDir m_folder;
@@ -272,6 +274,46 @@ void TestXlsxExport::failureLeavesNoFile()
         QVERIFY2(error.endsWith(reason), qPrintable(error));
     QVERIFY(!QFileInfo(path).isFile());
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void TestXlsxExport::longWholeNumbersStayExact_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("2^53 + 1") << QVariant(qint64(9007199254740993)) << "string" << "9007199254740993";
+    QTest::newRow("19 digits") << QVariant(qint64(1234567890123456789)) << "string" << "1234567890123456789";
+    QTest::newRow("negative, 16 digits") << QVariant(qint64(-1234567890123456)) << "string" << "-1234567890123456";
+    QTest::newRow("unsigned, 20 digits") << QVariant(quint64(18446744073709551615ULL)) << "string"
+                                         << "18446744073709551615";
+    QTest::newRow("16 digits as text") << QVariant(QStringLiteral(" 1234567890123456 ")) << "string"
+                                       << "1234567890123456";
+    QTest::newRow("15 digits stay a number") << QVariant(qint64(999999999999999)) << "number" << "999999999999999";
+}
+
+// Whole numbers past the 15 digits a number cell keeps would be rounded:
+// they go as their exact digits.
+void TestXlsxExport::longWholeNumbersStayExact()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, type);
+    QFETCH(QString, written);
+
+    for (const ExportKind kind : {ExportKind::Integer, ExportKind::Float}) {
+        ExportSheet sheet;
+        sheet.columns = {{QStringLiteral("A"), kind}};
+        sheet.rows = {ExportRow{{value}, 0}};
+        const QString path = m_folder.filePath(QStringLiteral("long.xlsx"));
+        XlsxExport::write(path, sheet);
+        const QJsonObject book = readBack(path);
+        VERIFY_READ(book);
+        const QJsonObject cell = book.value(QLatin1String("rows")).toArray().at(1).toArray().at(0).toObject();
+        QCOMPARE(cell.value(QLatin1String("type")).toString(), type);
+        if (type == QLatin1String("number"))
+            QCOMPARE(QString::number(qint64(cell.value(QLatin1String("value")).toDouble())), written);
+        else
+            QCOMPARE(cell.value(QLatin1String("value")).toString(), written);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXlsxExport)
