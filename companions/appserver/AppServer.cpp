@@ -1,8 +1,10 @@
 #include "AppServer.h"
 
+
 #include "Database.h"
 #include "HttpServer.h"
 #include "OraError.h"
+#include "RequestReader.h"
 #include "ServerMethods.h"
 #include "ServerOptions.h"
 
@@ -52,6 +54,9 @@ QByteArray refusalBody(int status)
     case 413:
         text = QStringLiteral("The request body is larger than %1 bytes").arg(AppServer::maxBodyBytes);
         break;
+    case 415:
+        text = QStringLiteral("The request body must be sent as application/json");
+        break;
     case 431:
         text = QStringLiteral("The request head is larger than %1 bytes").arg(AppServer::maxHeadBytes);
         break;
@@ -85,6 +90,13 @@ void AppServer::Private::handle(const HttpRequestHead &head, QByteArrayView body
     if (method.empty() || head.method != "POST") {
         answer.status = 404;
         answer.body = refusalBody(404);
+        return;
+    }
+    // A page in a browser may post text/plain or a form to any address
+    // without asking first, but not application/json.
+    if (!isJsonMediaType(head.contentType)) {
+        answer.status = 415;
+        answer.body = refusalBody(415);
         return;
     }
     const MethodReply reply = methods.call(

@@ -23,6 +23,7 @@ struct HttpRequestHead
     bool expectContinue = false;
     std::size_t contentLength = 0;
     std::string_view sessionToken;
+    std::string_view contentType;
     // The peer's IP address as text, for limits and throttling per client.
     std::string_view clientAddress;
 };

@@ -30,6 +30,16 @@ std::string_view view(boost::beast::string_view s)
 
 } // namespace
 
+bool isJsonMediaType(std::string_view contentType)
+{
+    std::string_view type = contentType.substr(0, contentType.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+        type.remove_suffix(1);
+    while (!type.empty() && (type.front() == ' ' || type.front() == '\t'))
+        type.remove_prefix(1);
+    return boost::beast::iequals(boost::beast::string_view(type.data(), type.size()), "application/json");
+}
+
 // Beast parses the head only; the body is taken here, so that its memory
 // grows with the bytes that arrived rather than with the claimed length.
 struct RequestReader::Parser
@@ -221,6 +231,7 @@ void RequestReader::headDone()
     }
     head.keepAlive = !close && (head.minorVersion >= 1 || keepAlive);
     head.sessionToken = view(message["X-VRN-Session"]);
+    head.contentType = view(message[http::field::content_type]);
     const auto length = m_parser->beast->content_length();
     head.contentLength = length ? std::size_t(*length) : 0;
 

@@ -21,6 +21,10 @@ namespace vrn::appserver {
 // split (431) and bodies over the limit (413). A body a little over the
 // limit is read and dropped, so that the connection stays usable; one far
 // over it, or one the client waits to send, ends the connection.
+// True for a Content-Type of application/json, with or without parameters
+// ("; charset=utf-8"), in any case.
+bool isJsonMediaType(std::string_view contentType);
+
 class RequestReader
 {
 public:

@@ -193,10 +193,22 @@ void TestAppServerWire::rawRequests_data()
 
     const QByteArray open = QByteArray::fromStdString(body({"", "", "", "PKG_FSY02020.PROC_HELP_COMPCD", ""}));
     const QByteArray length = "Content-Length: " + QByteArray::number(open.size()) + "\r\n\r\n";
+    const QByteArray json = "Content-Type: application/json\r\n" + length;
     const QByteArray path = QByteArray(methodPath) + "OpenData";
-    QTest::newRow("HTTP/1.0") << "POST " + path + " HTTP/1.0\r\n" + length + open << 200 << QString();
-    QTest::newRow("Connection: close") << "POST " + path + " HTTP/1.1\r\nConnection: close\r\n" + length + open << 200
+    QTest::newRow("HTTP/1.0") << "POST " + path + " HTTP/1.0\r\n" + json + open << 200 << QString();
+    QTest::newRow("Connection: close") << "POST " + path + " HTTP/1.1\r\nConnection: close\r\n" + json + open << 200
                                        << QString();
+    QTest::newRow("JSON with a charset, any case")
+        << "POST " + path + " HTTP/1.1\r\nConnection: close\r\ncontent-type: Application/JSON; charset=utf-8\r\n" + length + open
+        << 200 << QString();
+    // What a page in a browser may send to any address without asking first.
+    QTest::newRow("text/plain") << "POST " + path + " HTTP/1.1\r\nConnection: close\r\nContent-Type: text/plain\r\n" + length + open
+                                << 415 << "MSG_HTTP";
+    QTest::newRow("form") << "POST " + path + " HTTP/1.1\r\nConnection: close\r\n"
+                             "Content-Type: application/x-www-form-urlencoded\r\n" + length + open
+                          << 415 << "MSG_HTTP";
+    QTest::newRow("no Content-Type") << "POST " + path + " HTTP/1.1\r\nConnection: close\r\n" + length + open << 415
+                                     << "MSG_HTTP";
     QTest::newRow("GET of a method") << "GET " + path + " HTTP/1.1\r\nConnection: close\r\n\r\n" << 404 << "MSG_HTTP";
     QTest::newRow("method path with a digit") << "POST " + path + "2 HTTP/1.1\r\nConnection: close\r\n" + length + open
                                               << 404 << "MSG_HTTP";

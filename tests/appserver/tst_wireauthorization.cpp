@@ -352,20 +352,27 @@ void TestWireAuthorization::passwordChangeGuessing()
              qPrintable(signIn.describe()));
 }
 
+// The server's limit of live sessions a user: one sign-in beyond it ends
+// the oldest session.
 void TestWireAuthorization::sessionLimit()
 {
+    AppServerProcess server;
+    QVERIFY2(server.start({"--sessions-per-user", "3"}), qPrintable(server.errorString()));
     QStringList tokens;
-    for (int i = 0; i < 6; ++i) {
-        tokens.append(signIn(QStringLiteral("10"), QStringLiteral("TESTER"), QStringLiteral("1234")));
+    for (int i = 0; i < 4; ++i) {
+        const Answer a = post(server.port(), "OpenData", posSignIn(QStringLiteral("10"), QStringLiteral("TESTER"), QStringLiteral("1234")));
+        QVERIFY2(a.status == 200, qPrintable(a.describe()));
+        tokens.append(a.token());
         QVERIFY(!tokens.last().isEmpty());
     }
-    const Answer first = post(m_server.port(), "OpenData", environment("10", "TESTER"), tokens.first());
+    const Answer first = post(server.port(), "OpenData", environment("10", "TESTER"), tokens.first());
     QVERIFY2(first.status == 401 && first.error().startsWith(QStringLiteral("ORA-20001: [MSG_SESSION] ")),
              qPrintable(first.describe()));
     for (int i = 1; i < tokens.size(); ++i) {
-        const Answer a = post(m_server.port(), "OpenData", environment("10", "TESTER"), tokens.at(i));
+        const Answer a = post(server.port(), "OpenData", environment("10", "TESTER"), tokens.at(i));
         QVERIFY2(a.status == 200 && rowCount(a) == 3, qPrintable(QString::number(i) + u' ' + a.describe()));
     }
+    QCOMPARE(server.stop(), 0);
 }
 
 void TestWireAuthorization::signOut()
