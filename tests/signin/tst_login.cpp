@@ -2,6 +2,7 @@
 
 #include "AppServerProcess.h"
 #include "ImageBox.h"
+#include "SignInRules.h"
 #include "ULogin.h"
 
 #include "LiteButton.h"
@@ -10,6 +11,7 @@
 #include "UMain.h"
 
 #include "Application.h"
+#include "ClientDataSet.h"
 #include "DateEdit.h"
 #include "Desktop.h"
 #include "FontSubstitutions.h"
@@ -503,9 +505,39 @@ void TestLogin::signIn()
         QCOMPARE(p.value("LOGINDT"), today());
         QVERIFY(!p.value("SHOPCD").isEmpty());
     }
-    // The user record comes first, the sign-in's own values after it.
-    QCOMPARE(p.nameAt(0), QStringLiteral("COMPCD"));
-    QVERIFY(p.indexOfName("CHGPASSYN") < p.indexOfName("FONTNAME"));
+    // The user record's columns with a value come first, in the record's
+    // order; then the sign-in's own keys that the record does not hold;
+    // then the company environment rows that name no key before them.
+    vrn::NameValueList check;
+    SignInRules::FillUserCheckParams(check, main->FAppNameIdx, compCD, userID, password, today());
+    vrn::ClientDataSet record;
+    login->OpenServerData(&record, SignInRules::UserCheckProcedure(main->FAppNameIdx), check.commaText());
+    QCOMPARE(record.recordCount(), 1);
+    QStringList order;
+    const auto add = [&order](const QString &name, const QString &value) {
+        if (!value.isEmpty() && !order.contains(name, Qt::CaseInsensitive))
+            order.append(name);
+    };
+    for (const vrn::FieldDef &field : record.fields()) {
+        if (field.name != u"PASSWD")
+            add(field.name, record.text(field.name));
+    }
+    QVERIFY(order.contains("CHGPASSYN"));
+    for (const char *key : {"COMPCD", "LANGCD", "FONTNAME", "FONTSIZE", "PGMGB", "MENUGB", "USERIP", "APPPATH",
+                            "LIBPATH", "SERVERHOST", "SERVERPORT", "CHILDFORMCOLOR", "POPUPFORMCOLOR",
+                            "HEADERCOLOR"}) {
+        add(QString::fromLatin1(key), p.value(QString::fromLatin1(key)));
+    }
+    vrn::ClientDataSet environment;
+    login->OpenServerData(&environment, QStringLiteral("PKG_FMAIN.PROC_OPEN_COMPENV"),
+                          QStringLiteral("P_COMPCD=%1,P_LANGCD=1").arg(compCD));
+    QVERIFY(!environment.isEmpty());
+    for (environment.first(); !environment.eof(); environment.next())
+        add(environment.text("CODENM"), environment.text("CONTENTS"));
+    QStringList names;
+    for (int i = 0; i < p.count(); ++i)
+        names.append(p.nameAt(i));
+    QCOMPARE(names, order);
 
     QCOMPARE(bench.ReadConfig("UserInfo", "UserID"), userID);
     QCOMPARE(bench.ReadConfig("UserInfo", "Save"), QStringLiteral("N"));
