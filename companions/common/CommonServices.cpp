@@ -35,9 +35,12 @@
 #include <WindowMessages.h>
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -73,9 +76,15 @@ QString formCaption(const QWidget *control)
     return title;
 }
 
-[[noreturn]] void notAvailable(const char *operation)
+// A field the user types a search value into; the line of a spin or combo
+// box counts as its box.
+bool isSearchEditor(const QWidget *control)
 {
-    throw Exception(QStringLiteral("%1 is not available yet").arg(QLatin1String(operation)));
+    if (qobject_cast<const QAbstractSpinBox *>(control) || qobject_cast<const QComboBox *>(control))
+        return true;
+    const auto *line = qobject_cast<const QLineEdit *>(control);
+    const QWidget *parent = line ? line->parentWidget() : nullptr;
+    return line && !qobject_cast<const QAbstractSpinBox *>(parent) && !qobject_cast<const QComboBox *>(parent);
 }
 
 } // namespace
@@ -351,9 +360,21 @@ void CommonServices::ColumnHeaderClick(GridColumn *column)
     grid->setColumnChecked(column->index(), !allTicked);
 }
 
-QWidget *CommonServices::GetSearchControl(QWidget *)
+QWidget *CommonServices::GetSearchControl(QWidget *panel)
 {
-    notAvailable("GetSearchControl");
+    if (!panel)
+        return nullptr;
+    // The panel's fields in tab order, as Enter walks through them.
+    QWidget *last = nullptr;
+    for (QWidget *w = panel->nextInFocusChain(); w && w != panel; w = w->nextInFocusChain()) {
+        if (!panel->isAncestorOf(w) || !isSearchEditor(w) || !w->isEnabled() || !w->isVisibleTo(panel)
+            || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (w->objectName().startsWith(QLatin1String("EdtSearch"), Qt::CaseInsensitive))
+            return w;
+        last = w;
+    }
+    return last;
 }
 
 void CommonServices::BeforeCommand()

@@ -71,6 +71,9 @@ public:
     void ExportGridToExcel(vrn::DataGrid *grid, int option, int sheet) override;
     void ExportPivotToExcel(vrn::PivotGrid *grid) override;
     void ColumnHeaderClick(vrn::GridColumn *column) override;
+    // The search panel's field whose Enter runs Open: the shown editor named
+    // "EdtSearch..." first in tab order, else the panel's last shown editor,
+    // so that Enter walks through the others first; null without one.
     QWidget *GetSearchControl(QWidget *panel) override;
     // Ends the edit in progress, so that the command sees the edited value.
     void BeforeCommand() override;

@@ -56,7 +56,7 @@ public:
     {
         calls->append(QStringLiteral("GetSearchControl ") + panel->objectName());
         if (searchRaises)
-            throw vrn::Exception(QStringLiteral("GetSearchControl is not available yet"));
+            throw vrn::Exception(QStringLiteral("GetSearchControl failed"));
         return searchControl;
     }
     void BeforeCommand() override
@@ -572,7 +572,7 @@ private slots:
     void enterKey_data()
     {
         QTest::addColumn<QString>("focused");
-        QTest::addColumn<QString>("searchControl"); // a control's name, "raises" or "none"
+        QTest::addColumn<QString>("searchControl"); // a control's name, "raises", "none" or "no services"
         QTest::addColumn<bool>("openHidden");
         QTest::addColumn<bool>("hookSwallows");
         QTest::addColumn<QString>("focusAfter");
@@ -596,10 +596,12 @@ private slots:
             << "EdtSearchTag" << "EdtSearchTag" << false << false << "EdtSearchTag" << none;
         QTest::newRow("other field of the search panel moves on")
             << "EdtPeriod" << "EdtSearch" << false << false << "SpnSearch" << none;
-        QTest::newRow("search panel field opens when the services cannot tell")
-            << "EdtPeriod" << "raises" << false << false << "EdtPeriod" << open;
+        QTest::newRow("services' error reported, nothing opens")
+            << "EdtSearch" << "raises" << false << false << "EdtSearch" << none;
         QTest::newRow("no search control moves on")
             << "EdtSearch" << "none" << false << false << "EdtSearchTag" << none;
+        QTest::newRow("without the services the panel's fields move on")
+            << "EdtSearch" << "no services" << false << false << "EdtSearchTag" << none;
         QTest::newRow("own hook swallows Enter") << "EdtHooked" << "EdtSearch" << false << true << "EdtHooked"
                                                  << QStringList{"EdtHooked hook 13"};
         QTest::newRow("own hook lets Enter pass") << "EdtHooked" << "EdtSearch" << false << false << "GrdRows"
@@ -629,9 +631,13 @@ private slots:
         focus(target);
         QCOMPARE(focusName(opened.child), focused);
 
+        if (searchControl == u"no services")
+            m_main->Common = nullptr;
         press(opened.child, Qt::Key_Return);
+        m_main->Common = m_common;
         QCOMPARE(focusName(opened.child), focusAfter);
         QCOMPARE(m_log, called);
+        QCOMPARE(m_errors, searchControl == u"raises" ? QStringList{"GetSearchControl failed"} : QStringList{});
         QVERIFY(form->MemNote->toPlainText().isEmpty());
         QVERIFY(!m_main->SQLConn->connected());
     }

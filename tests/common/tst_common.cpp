@@ -20,6 +20,9 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QDialog>
 #include <QJsonDocument>
@@ -38,13 +41,13 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
-#include <map>
 
 #ifndef VRN_TESTMODULE
 #error "VRN_TESTMODULE must name the test module"
@@ -157,8 +160,8 @@ private slots:
     void exportPivotToExcel();
     void columnHeaderClickTicksAll();
     void printControlPreviews();
-    void notAvailableYet_data();
-    void notAvailableYet();
+    void getSearchControl_data();
+    void getSearchControl();
     void beforeCommandCommitsEdits();
 
 private:
@@ -932,21 +935,77 @@ void TestCommon::printControlPreviews()
     QVERIFY(errorOf([&] { m_common->PrintControl(nullptr, QString(), 1); }) != QStringLiteral("(no error)"));
 }
 
-void TestCommon::notAvailableYet_data()
+void TestCommon::getSearchControl_data()
 {
-    QTest::addColumn<QString>("operation");
-    for (const char *name : {"GetSearchControl"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    // The panel's controls in creation order as kind:name[:hidden|:disabled].
+    QTest::addColumn<QStringList>("controls");
+    QTest::addColumn<bool>("lastTabbedFirst");
+    QTest::addColumn<QString>("found");
+
+    QTest::newRow("the field named for the search")
+        << QStringList{"line:EdtFromDt", "line:EdtSearchGoodsNm", "line:EdtCode"} << false << "EdtSearchGoodsNm";
+    QTest::newRow("named field in another case") << QStringList{"line:EdtRows", "line:edtsearch"} << false
+                                                 << "edtsearch";
+    QTest::newRow("else the last field") << QStringList{"date:EdtFromDt", "date:EdtToDt"} << false << "EdtToDt";
+    QTest::newRow("last in tab order, not in creation")
+        << QStringList{"line:EdtFirst", "line:EdtSecond"} << true << "EdtFirst";
+    QTest::newRow("hidden named field left out")
+        << QStringList{"line:EdtSearch:hidden", "line:EdtCode", "line:EdtName"} << false << "EdtName";
+    QTest::newRow("hidden last field left out") << QStringList{"line:EdtCode", "line:EdtName:hidden"} << false
+                                                << "EdtCode";
+    QTest::newRow("disabled last field left out") << QStringList{"line:EdtCode", "line:EdtName:disabled"} << false
+                                                  << "EdtCode";
+    QTest::newRow("combo box, not its line") << QStringList{"line:EdtCode", "combo:CmbKind"} << false << "CmbKind";
+    QTest::newRow("spin box, not its line") << QStringList{"spin:SpnRows"} << false << "SpnRows";
+    QTest::newRow("labels and check boxes are no fields")
+        << QStringList{"line:EdtCode", "label:LblCount", "check:ChkAll"} << false << "EdtCode";
+    QTest::newRow("no field") << QStringList{"label:LblCount"} << false << "";
+    QTest::newRow("empty panel") << QStringList{} << false << "";
 }
 
-void TestCommon::notAvailableYet()
+void TestCommon::getSearchControl()
 {
-    QFETCH(QString, operation);
-    QWidget widget;
-    const std::map<QString, std::function<void()>> calls{
-        {"GetSearchControl", [&] { m_common->GetSearchControl(&widget); }},
-    };
-    QCOMPARE(errorOf(calls.at(operation)), operation + QStringLiteral(" is not available yet"));
+    QFETCH(QStringList, controls);
+    QFETCH(bool, lastTabbedFirst);
+    QFETCH(QString, found);
+
+    QWidget window;
+    auto *panel = new QWidget(&window);
+    panel->setObjectName(QStringLiteral("PnlSearch"));
+    QList<QWidget *> fields;
+    for (const QString &control : std::as_const(controls)) {
+        const QStringList parts = control.split(u':');
+        QWidget *widget = nullptr;
+        if (parts.at(0) == u"line")
+            widget = new QLineEdit(panel);
+        else if (parts.at(0) == u"date")
+            widget = new QDateEdit(panel);
+        else if (parts.at(0) == u"spin")
+            widget = new QSpinBox(panel);
+        else if (parts.at(0) == u"combo")
+            widget = new QComboBox(panel);
+        else if (parts.at(0) == u"label")
+            widget = new QLabel(panel);
+        else
+            widget = new QCheckBox(panel);
+        if (auto *combo = qobject_cast<QComboBox *>(widget))
+            combo->setEditable(true);
+        widget->setObjectName(parts.at(1));
+        if (parts.contains(QStringLiteral("hidden")))
+            widget->hide();
+        if (parts.contains(QStringLiteral("disabled")))
+            widget->setEnabled(false);
+        fields.append(widget);
+    }
+    // A field after the panel is not the panel's.
+    auto *outside = new QLineEdit(&window);
+    outside->setObjectName(QStringLiteral("EdtSearchOutside"));
+    if (lastTabbedFirst)
+        QWidget::setTabOrder(fields.last(), fields.first());
+
+    const QWidget *control = m_common->GetSearchControl(panel);
+    QCOMPARE(control ? control->objectName() : QString(), found);
+    QVERIFY(!m_common->GetSearchControl(nullptr));
 }
 
 void TestCommon::beforeCommandCommitsEdits()
