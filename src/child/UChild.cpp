@@ -41,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -441,6 +442,12 @@ void TFChild::ExecMethod(TLiteButton *Sender, bool NilParam)
     const int index = meta->indexOfMethod(signature.constData());
     if (index < 0)
         return;
+    // Open lets events in while it reads (its working window, the rows as
+    // they arrive); an Open asked for meanwhile would read them again under
+    // it and close its working window.
+    if (Sender == BtnOpen && FOpenRunning)
+        return;
+    const QScopedValueRollback openRunning(FOpenRunning, FOpenRunning || Sender == BtnOpen);
     const QMetaMethod method = meta->method(index);
 
     const bool working = Sender->property("Tag").toInt() == WorkingWindowTag;
@@ -680,6 +687,10 @@ bool TFChild::FormKeyPress(QWidget *focused)
     QWidget *editor = radio ? focused : OwningEditor(focused);
     if (!editor || InItemView(editor, this))
         return false;
+    // While the module runs (a command, its start) an Enter would start Open
+    // under it or move the focus it works with.
+    if (ModuleCallInProgress())
+        return true;
     if (auto *edit = qobject_cast<vrn::TextEdit *>(editor); edit && KeyHookTakesEnter(edit))
         return true;
     // A spin or date box takes the text typed into it, as the editors of the

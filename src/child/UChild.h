@@ -229,5 +229,6 @@ private:
     bool FModuleReleased = false;
     int FModuleCalls = 0;
     bool FClosePending = false;
+    bool FOpenRunning = false;
     bool FPlaced = false;
 };

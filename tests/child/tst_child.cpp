@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -640,6 +641,59 @@ private slots:
         QCOMPARE(m_errors, searchControl == u"raises" ? QStringList{"GetSearchControl failed"} : QStringList{});
         QVERIFY(form->MemNote->toPlainText().isEmpty());
         QVERIFY(!m_main->SQLConn->connected());
+    }
+
+    // A key pressed while a command runs (which lets events in): Enter does
+    // nothing, not even move on, and Open does not start under Open; the
+    // other commands still run.
+    void keyWhileACommandRuns_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("outer"); // Key_Return runs Open from the search field
+        QTest::addColumn<int>("inner");
+        QTest::addColumn<QStringList>("called");
+
+        const QStringList open{"BtnOpenClick BtnOpen"};
+        QTest::newRow("Enter during Open by Enter") << "EdtSearch" << int(Qt::Key_Return) << int(Qt::Key_Return)
+                                                    << open;
+        QTest::newRow("F3 during Open by Enter") << "EdtSearch" << int(Qt::Key_Return) << int(Qt::Key_F3) << open;
+        QTest::newRow("Enter during Open by F3") << "EdtSearch" << int(Qt::Key_F3) << int(Qt::Key_Return) << open;
+        QTest::newRow("Enter in the search field during Save")
+            << "EdtSearch" << int(Qt::Key_F5) << int(Qt::Key_Return) << QStringList{"BtnSaveClick BtnSave"};
+        QTest::newRow("Enter in a text field during Save")
+            << "EdtName" << int(Qt::Key_F5) << int(Qt::Key_Return) << QStringList{"BtnSaveClick BtnSave"};
+        QTest::newRow("Save during Open by Enter")
+            << "EdtSearch" << int(Qt::Key_Return) << int(Qt::Key_F5)
+            << QStringList{"BtnOpenClick BtnOpen", "BtnSaveClick BtnSave"};
+    }
+
+    void keyWhileACommandRuns()
+    {
+        QFETCH(QString, focused);
+        QFETCH(int, outer);
+        QFETCH(int, inner);
+        QFETCH(QStringList, called);
+
+        const Opened opened = openChild();
+        TFChild *child = opened.child;
+        m_common->searchControl = opened.form->EdtSearch;
+        bool pressed = false;
+        opened.form->onCommand = [&](const QString &) {
+            if (!std::exchange(pressed, true))
+                press(child, inner);
+        };
+        focus(opened.form->findChild<QWidget *>(focused));
+        press(child, outer);
+        QVERIFY(pressed);
+        QCOMPARE(m_log, called);
+        QCOMPARE(focusName(child), focused);
+        QVERIFY(!m_main->WorkingWindow());
+
+        // Once it has returned, Enter in the search field opens again.
+        m_log.clear();
+        focus(opened.form->EdtSearch);
+        press(child, Qt::Key_Return);
+        QCOMPARE(m_log, QStringList{"BtnOpenClick BtnOpen"});
     }
 
     // Enter in the search spin box takes the typed number before Open runs.
