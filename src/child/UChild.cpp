@@ -587,10 +587,12 @@ void TFChild::MenuCopyItemClick(QAction *Sender)
             pivot->copyToClipboard();
         return;
     }
+    // Rows are copied whether the view selects cells or whole rows, as no
+    // shipped screen selects cells; the cell needs a focused column.
     vrn::DataGrid *grid = FocusedDataGrid();
-    if (!grid || !grid->options().testFlag(vrn::DataGrid::CellSelection) || grid->focusedColumn() < 0)
+    if (!grid)
         return;
-    if (Sender == MenuCopyItem)
+    if (Sender == MenuCopyItem && grid->focusedColumn() >= 0)
         grid->copyFocusedCellToClipboard();
     else if (Sender == MenuCopyRecord)
         grid->copyToClipboard(false);

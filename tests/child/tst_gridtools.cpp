@@ -344,12 +344,17 @@ private slots:
         QTest::addColumn<QStringList>("text");
         QTest::addColumn<bool>("html");
 
-        QTest::newRow("focused cell") << "MenuCopyItem" << true << QStringList{"빵"} << false;
-        QTest::newRow("selected rows") << "MenuCopyRecord" << true << QStringList{"CODE\tNAME\tQTY", "G2\t빵\t3"}
-                                       << true;
-        QTest::newRow("all rows") << "MenuCopyGrid" << true
-                                  << QStringList{"CODE\tNAME\tQTY", "G1\t생수\t10", "G2\t빵\t3", "G3\t생수\t7"} << true;
-        QTest::newRow("no cell selection") << "MenuCopyGrid" << false << QStringList{"before"} << false;
+        // Every shipped screen selects whole rows.
+        for (const bool cellSelection : {true, false}) {
+            const char *mode = cellSelection ? "cells" : "rows";
+            QTest::addRow("focused cell, selecting %s", mode) << "MenuCopyItem" << cellSelection << QStringList{"빵"}
+                                                              << false;
+            QTest::addRow("selected rows, selecting %s", mode)
+                << "MenuCopyRecord" << cellSelection << QStringList{"CODE\tNAME\tQTY", "G2\t빵\t3"} << true;
+            QTest::addRow("all rows, selecting %s", mode)
+                << "MenuCopyGrid" << cellSelection
+                << QStringList{"CODE\tNAME\tQTY", "G1\t생수\t10", "G2\t빵\t3", "G3\t생수\t7"} << true;
+        }
     }
 
     void copy()
