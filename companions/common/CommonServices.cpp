@@ -426,8 +426,10 @@ void CommonServices::PrintControl(QWidget *control, const QString &title, int op
 {
     if (option != 1)
         throw Exception(QStringLiteral("PrintControl has no option %1").arg(option));
-    // Child window captions start with a space that sets them off the icon.
-    const QString caption = title.trimmed();
+    // Child window captions start with a space that sets them off the icon,
+    // and a main window joins a tab's caption to its own with " - ", which
+    // doubles that space.
+    const QString caption = title.simplified();
     const GridPrint print(printTableOf(control, caption));
     print.preview(control->window(), GetText(QStringLiteral("Print")) + QStringLiteral(" - ") + caption);
 }

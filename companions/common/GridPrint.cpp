@@ -188,6 +188,7 @@ PrintLayout GridPrint::layout(QPrinter &printer) const
 {
     const PageFonts fonts = fontsOf(m_table);
     const QFontMetrics body(fonts.body, &printer);
+    const QFontMetrics bold(fonts.bold, &printer);
     const QFontMetrics title(fonts.title, &printer);
     const int pad = padOf(body);
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
@@ -200,9 +201,14 @@ PrintLayout GridPrint::layout(QPrinter &printer) const
     metrics.titleHeight = title.height() + 3 * pad;
     metrics.footHeight = body.height() + 3 * pad;
 
+    // A width fitted on the screen to a caption can fall short of it in the
+    // bold face of the printed header, so no column is narrower than its
+    // caption printed; only the page narrows it further.
     QList<int> widths;
-    for (const PrintColumn &column : m_table.columns)
-        widths.append(onDevice(column.width, m_table, printer));
+    for (const PrintColumn &column : m_table.columns) {
+        const int caption = column.caption.isEmpty() ? 0 : bold.horizontalAdvance(column.caption) + 2 * pad + 1;
+        widths.append(std::max(onDevice(column.width, m_table, printer), caption));
+    }
     std::vector<bool> keep;
     keep.reserve(m_table.rows.size());
     for (const PrintRow &row : m_table.rows)

@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -159,6 +160,7 @@ private slots:
     void exportGridToExcel();
     void exportPivotToExcel();
     void columnHeaderClickTicksAll();
+    void printControlPreviews_data();
     void printControlPreviews();
     void getSearchControl_data();
     void getSearchControl();
@@ -904,8 +906,19 @@ void TestCommon::columnHeaderClickTicksAll()
     QVERIFY(errorOf([&] { m_common->ColumnHeaderClick(nullptr); }) != QStringLiteral("(no error)"));
 }
 
+void TestCommon::printControlPreviews_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("the child window's caption, as the grid tools pass it") << " 일별 매출" << "일별 매출";
+    // A tab's caption joined to the main window's, as a module may pass it.
+    QTest::newRow("the main window's caption") << "VRN_POS -  일별 매출" << "VRN_POS - 일별 매출";
+}
+
 void TestCommon::printControlPreviews()
 {
+    QFETCH(QString, title);
+    QFETCH(QString, printed);
     using vrn::FieldType;
     vrn::DataSet data({{"ITEMNM", FieldType::String}, {"QTY", FieldType::Integer}}, {{"우유", 3}, {"빵", 1}});
     QWidget window;
@@ -913,18 +926,21 @@ void TestCommon::printControlPreviews()
     grid->setDataSet(&data);
 
     QString caption;
+    QString document;
     int pages = 0;
     answerNextDialog([&](QDialog *dialog) {
-        QVERIFY(qobject_cast<QPrintPreviewDialog *>(dialog));
+        auto *previewDialog = qobject_cast<QPrintPreviewDialog *>(dialog);
+        QVERIFY(previewDialog);
         caption = dialog->windowTitle();
+        // The title printed on top of the pages.
+        document = previewDialog->printer()->docName();
         if (auto *preview = dialog->findChild<QPrintPreviewWidget *>())
             pages = preview->pageCount();
         dialog->reject();
     });
-    // The child window's caption, as the grid tools pass it.
-    QCOMPARE(errorOf([&] { m_common->PrintControl(grid, QStringLiteral(" 일별 매출"), 1); }),
-             QStringLiteral("(no error)"));
-    QCOMPARE(caption, QStringLiteral("인쇄 - 일별 매출"));
+    QCOMPARE(errorOf([&] { m_common->PrintControl(grid, title, 1); }), QStringLiteral("(no error)"));
+    QCOMPARE(caption, QStringLiteral("인쇄 - ") + printed);
+    QCOMPARE(document, printed);
     QCOMPARE(pages, 1);
 
     vrn::setModalRunHook([](QDialog *) { return -1; });

@@ -135,6 +135,8 @@ private slots:
     void pdfPages_data();
     void pdfPages();
 
+    void bestFitPrintsWholeTexts();
+
     void previewThroughModalRun_data();
     void previewThroughModalRun();
     void previewRaisesWhatPaintingRaised();
@@ -450,6 +452,41 @@ void TestGridPrint::pdfPages()
         QVERIFY(text.at(0).contains(QStringLiteral("상품 001")));
         QVERIFY(text.at(layout.pageCount() - 1).contains(QStringLiteral("상품 200")));
     }
+}
+
+// Columns fitted to their texts on the screen print them whole: the bold
+// headers and the cells are measured in the fonts they are printed in.
+void TestGridPrint::bestFitPrintsWholeTexts()
+{
+    DataSet data({{"GOODSCD", FieldType::String},
+                  {"GOODSNM", FieldType::String},
+                  {"QTY", FieldType::Integer},
+                  {"SALEAMT", FieldType::Integer}},
+                 {{"P0001", "서울우유", 3, 4500}, {"P0002", "크림빵", 12, 18000}});
+    DataGrid grid;
+    grid.setColumnCaption(QStringLiteral("GOODSCD"), QStringLiteral("상품코드"));
+    grid.setColumnCaption(QStringLiteral("GOODSNM"), QStringLiteral("상품명"));
+    grid.setColumnCaption(QStringLiteral("QTY"), QStringLiteral("수량"));
+    grid.setColumnCaption(QStringLiteral("SALEAMT"), QStringLiteral("판매금액"));
+    grid.setDataSet(&data);
+    grid.resize(600, 300);
+    grid.bestFit();
+    const GridPrint print(printTableOfGrid(grid, QStringLiteral("일별 매출 현황")));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("fitted.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                      QPageLayout::Millimeter));
+    QCOMPARE(print.layout(printer).narrowedColumns(), 0);
+    QCOMPARE(print.print(printer), 1);
+    const QString text = run(QStringLiteral(VRN_PDFTOTEXT), {QStringLiteral("-layout"), path, QStringLiteral("-")})
+                             .replace(QChar(1), QChar(u' '));
+    QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(text));
+    for (const char *whole : {"상품코드", "상품명", "수량", "판매금액", "P0001", "서울우유", "크림빵", "18000"})
+        QVERIFY2(text.contains(QString::fromUtf8(whole)), qPrintable(text));
 }
 
 void TestGridPrint::previewThroughModalRun_data()
