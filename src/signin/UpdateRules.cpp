@@ -19,6 +19,16 @@ bool IsSafeName(const QString &name)
         && !name.contains(u':') && !HasControlCharacter(name);
 }
 
+// Update.ini holds the name as a key exactly as given: a key is trimmed
+// when read, so blanks around it would make the record miss, and "=", a
+// leading ";" or brackets would cut it or start a section, which makes the
+// whole write of the sign-in's records fail.
+bool IsIniKey(const QString &name)
+{
+    return !name.isEmpty() && !name.front().isSpace() && !name.back().isSpace() && !name.contains(u'=')
+        && !name.startsWith(u';') && !name.contains(u'[') && !name.contains(u']');
+}
+
 // A relative folder below the application folder, "/"-separated, or
 // nothing when it would lead elsewhere.
 std::optional<QString> SubfolderOf(const QString &pgmPath)
@@ -63,7 +73,7 @@ bool IsExecutable(const QString &pgmId)
 
 std::optional<Destination> DestinationOf(const QString &pgmId, const QString &pgmPath, const Folders &folders)
 {
-    if (!IsSafeName(pgmId))
+    if (!IsSafeName(pgmId) || !IsIniKey(pgmId))
         return std::nullopt;
     if (pgmPath.isEmpty())
         return Destination{folders.libPath + pgmId, false};

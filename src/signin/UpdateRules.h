@@ -38,7 +38,8 @@ bool IsExecutable(const QString &pgmId);
 // The destination of a row; nothing when the server's PGMID or PGMPATH
 // would lead outside its folder (an empty, "." or ".." name, a separator or
 // a control character in PGMID; an absolute PGMPATH, a drive letter or a
-// "." or ".." part in it).
+// "." or ".." part in it), and for a PGMID that Update.ini cannot hold
+// unchanged as a key (blanks around it, "=", a leading ";", "[" or "]").
 std::optional<Destination> DestinationOf(const QString &pgmId, const QString &pgmPath, const Folders &folders);
 
 // "%s File Download Failed!\r\r%s"

@@ -83,6 +83,23 @@ public:
         }
     }
 
+    // The bytes of a demo store file under another name, signed for that
+    // name with the build's demo key, so that only the name can be refused.
+    void PublishAs(const QString &demoName, const QString &name)
+    {
+        QFile::remove(StorePath(name));
+        QFile::remove(StorePath(name + ".sig"));
+        QDir().mkpath(QFileInfo(StorePath(name)).absolutePath());
+        if (!QFile::copy(DemoStore() + QStringLiteral("/pos/") + demoName, StorePath(name)))
+            qFatal("cannot publish %s", qPrintable(name));
+        const QDir bin(qEnvironmentVariable("VRN_BIN_DIR"));
+        if (QProcess::execute(bin.filePath(QStringLiteral("vrn-sign")),
+                              {QStringLiteral("sign"), bin.filePath(QStringLiteral("../demo-key/demo-private.pem")),
+                               StorePath(name)})
+            != 0)
+            qFatal("cannot sign %s", qPrintable(name));
+    }
+
     void SetList(const QList<Row> &rows)
     {
         QByteArray text;
@@ -155,6 +172,8 @@ private slots:
     void failureStopsTheList();
     void unsafeNames_data();
     void unsafeNames();
+    void namesUpdateIniCannotHold_data();
+    void namesUpdateIniCannotHold();
     void refusedSignatures_data();
     void refusedSignatures();
     void moduleFetchKeepsFileOnRefusal();
@@ -363,6 +382,39 @@ void TestUpdate::unsafeNames()
     QCOMPARE(FilesNamed(QStringLiteral("evil.dll")), QStringList());
     QCOMPARE(Recorded(bench, pgmId), QString());
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/evil.dll")));
+}
+
+void TestUpdate::namesUpdateIniCannotHold_data()
+{
+    QTest::addColumn<QString>("pgmId");
+    QTest::newRow("equals sign") << "a=b.dll";
+    QTest::newRow("leading blank") << " SY01010.dll";
+    QTest::newRow("trailing blank") << "SY01010.dll ";
+    QTest::newRow("section") << "[UPDATE].dll";
+}
+
+// A signed file whose name Update.ini cannot hold as it is fails like an
+// unsafe name: the records of the files before it are kept, and nothing is
+// recorded under a changed name that the next sign-in would not look up.
+void TestUpdate::namesUpdateIniCannotHold()
+{
+    QFETCH(QString, pgmId);
+
+    UpdateServer server;
+    server.Publish("Common.dll");
+    server.PublishAs("SY01010.dll", pgmId);
+    server.SetList({{"Common.dll", "1.0", ""}, {pgmId, "1.0", ""}});
+    QVERIFY(server.Start());
+    TSignInBench bench;
+    bench.PointAt(server.Process());
+
+    QVERIFY(SignIn(bench));
+    QCOMPARE(bench.Boxes.size(), 1);
+    QVERIFY2(bench.Boxes.first().text.startsWith(pgmId + QStringLiteral(" File Download Failed!\r\r")),
+             qPrintable(bench.Boxes.first().text));
+    QCOMPARE(Recorded(bench, QStringLiteral("Common.dll")), QStringLiteral("1.0"));
+    QCOMPARE(Recorded(bench, pgmId.trimmed()), QString());
+    QVERIFY(!QFile::exists(bench.Paths().LibPath + pgmId));
 }
 
 void TestUpdate::refusedSignatures_data()

@@ -55,6 +55,17 @@ void TestUpdateRules::destination_data()
     QTest::newRow("dot part") << "x.dll" << "./Skin" << "" << false;
     QTest::newRow("empty part") << "x.dll" << "Skin\\\\Img" << "" << false;
     QTest::newRow("unsafe name with code 10") << "../x" << "10" << "" << false;
+    // Names that Update.ini cannot keep unchanged as keys.
+    QTest::newRow("name with equals sign") << "a=b.dll" << "" << "" << false;
+    QTest::newRow("name with leading blank") << " SY01010.dll" << "" << "" << false;
+    QTest::newRow("name with trailing blank") << "SY01010.dll " << "" << "" << false;
+    QTest::newRow("name with full-width leading blank") << QString::fromUtf8("\u3000SY01010.dll") << "" << ""
+                                                       << false;
+    QTest::newRow("comment name") << ";x.dll" << "" << "" << false;
+    QTest::newRow("section name") << "[x].dll" << "" << "" << false;
+    QTest::newRow("closing bracket") << "x].dll" << "10" << "" << false;
+    QTest::newRow("blank inside is kept") << "My File.dat" << "" << "/c/VRN_POS/Lib/My File.dat" << false;
+    QTest::newRow("semicolon inside is kept") << "a;b.dll" << "" << "/c/VRN_POS/Lib/a;b.dll" << false;
 }
 
 void TestUpdateRules::destination()
