@@ -1,9 +1,9 @@
 # The file store of the demo server, <build>/demo-store/: every file that the
 # download list names and every run-time package, each with its demo
-# signature, and the list itself, download-list.tsv (PGMID, VERSION and
-# PGMPATH separated by tabs, one file a line), which the server reads at
-# start. scripts/run-demo.sh and the tests copy it into a server's data
-# folder as files/.
+# signature, and the list itself, download-list.tsv (PGMID, VERSION,
+# PGMPATH and for the executables the program kind, separated by tabs, one
+# file a line), which the server reads at start. scripts/run-demo.sh and the
+# tests copy it into a server's data folder as files/.
 
 # Called after vrn_add_demo_signatures, in the same deferred scope, so that
 # the signatures it makes are known here as files.
@@ -26,7 +26,21 @@ function(vrn_add_demo_store)
       DEPENDS ${file}.sig
       VERBATIM)
     list(APPEND outputs ${pos}/${name} ${pos}/${name}.sig)
-    string(APPEND list_text "${name}\t${PROJECT_VERSION}\t\n")
+    if(target STREQUAL VRN_POS_exe)
+      # The POS program's executable for kind P; the same program installed
+      # as VRN_ERP.exe gets a copy of that name for kind E, signed for it.
+      string(APPEND list_text "${name}\t${PROJECT_VERSION}\t\tP\n")
+      add_custom_command(OUTPUT ${pos}/VRN_ERP.exe ${pos}/VRN_ERP.exe.sig
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${pos}
+        COMMAND ${CMAKE_COMMAND} -E copy ${file} ${pos}/VRN_ERP.exe
+        COMMAND vrn-sign sign ${private_key} ${pos}/VRN_ERP.exe
+        DEPENDS ${file} ${private_key}
+        VERBATIM)
+      list(APPEND outputs ${pos}/VRN_ERP.exe ${pos}/VRN_ERP.exe.sig)
+      string(APPEND list_text "VRN_ERP.exe\t${PROJECT_VERSION}\t\tE\n")
+    else()
+      string(APPEND list_text "${name}\t${PROJECT_VERSION}\t\n")
+    endif()
   endforeach()
 
   # The packages stand for the database run time of the business modules;

@@ -401,11 +401,13 @@ struct DownloadRow
     QString pgmId;
     QString version;
     QString pgmPath;
+    QString pgmGb;
 };
 
-// The store's download-list.tsv: PGMID, VERSION and PGMPATH separated by
-// tabs, one file a line; blank lines and "#" comments are skipped. Nothing
-// when the store has no list.
+// The store's download-list.tsv: PGMID, VERSION, PGMPATH and optionally the
+// program kind (PGMGB, "*" or empty for every kind) separated by tabs, one
+// file a line; blank lines and "#" comments are skipped. Nothing when the
+// store has no list.
 std::optional<QList<DownloadRow>> readDownloadList(const FileStore &store)
 {
     const QString path = store.root() + QStringLiteral("/download-list.tsv");
@@ -422,10 +424,15 @@ std::optional<QList<DownloadRow>> readDownloadList(const FileStore &store)
         if (line.trimmed().isEmpty() || line.startsWith(u'#'))
             continue;
         const QStringList fields = line.split(u'\t');
-        if (fields.size() != 3 || fields.at(0).isEmpty() || fields.at(1).isEmpty())
-            throw Exception(QStringLiteral("%1 line %2: PGMID, VERSION and PGMPATH separated by tabs expected")
+        // A shell's executable is listed once for each kind, under the name
+        // that the program of that kind runs as.
+        const QString pgmGb = fields.size() == 4 && !fields.at(3).isEmpty() ? fields.at(3) : QStringLiteral("*");
+        if (fields.size() < 3 || fields.size() > 4 || fields.at(0).isEmpty() || fields.at(1).isEmpty()
+            || pgmGb.size() != 1)
+            throw Exception(QStringLiteral("%1 line %2: PGMID, VERSION, PGMPATH and an optional program kind of "
+                                           "one character separated by tabs expected")
                                 .arg(path).arg(lineNo));
-        rows.append({fields.at(0), fields.at(1), fields.at(2)});
+        rows.append({fields.at(0), fields.at(1), fields.at(2), pgmGb});
     }
     return rows;
 }
@@ -443,8 +450,8 @@ void replaceDownloadList(QSqlDatabase &db, const QList<DownloadRow> &rows)
         int sortNo = 0;
         for (const DownloadRow &row : rows) {
             Database::exec(db, QStringLiteral(
-                "INSERT INTO VRN_DOWNLOAD (COMPCD, PGMGB, PGMID, VERSION, PGMPATH, SORTNO) VALUES (?, '*', ?, ?, ?, ?)"),
-                {compCd, row.pgmId, row.version, row.pgmPath, ++sortNo});
+                "INSERT INTO VRN_DOWNLOAD (COMPCD, PGMGB, PGMID, VERSION, PGMPATH, SORTNO) VALUES (?, ?, ?, ?, ?, ?)"),
+                {compCd, row.pgmGb, row.pgmId, row.version, row.pgmPath, ++sortNo});
         }
     }
 }

@@ -334,9 +334,9 @@ void TestProcedures::downloadListFromStore()
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write(text);
     };
-    const auto listed = [this](const QString &compCd) {
+    const auto listed = [this](const QString &compCd, const QString &pgmGb = QStringLiteral("P")) {
         const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_DOWNLOAD"),
-                                      QStringLiteral("P_COMPCD=%1,P_LANGCD=1,P_PGMGB=P").arg(compCd));
+                                      QStringLiteral("P_COMPCD=%1,P_LANGCD=1,P_PGMGB=%2").arg(compCd, pgmGb));
         QStringList rows;
         for (int i = 0; i < r.table->rowCount(); ++i) {
             rows << QStringLiteral("%1|%2|%3").arg(r.table->value(i, QStringLiteral("PGMID")).toString(),
@@ -353,20 +353,31 @@ void TestProcedures::downloadListFromStore()
     QCOMPARE(listed(QStringLiteral("10")), expected);
     QCOMPARE(listed(QStringLiteral("11")), expected);
 
+    // Each kind gets the executable of the program that runs as it; the
+    // local variant, which sends no kind, gets every row.
+    writeList("VRN_POS.exe\t1.2\t\tP\nVRN_ERP.exe\t1.3\t\tE\nCommon.dll\t2.0\t\t*\nskin.dat\t1\tSkin\t\n");
+    DemoData::prepare(*m_database, *m_files);
+    QCOMPARE(listed(QStringLiteral("10")), (QStringList{"VRN_POS.exe|1.2|", "Common.dll|2.0|", "skin.dat|1|Skin"}));
+    QCOMPARE(listed(QStringLiteral("11"), QStringLiteral("E")),
+             (QStringList{"VRN_ERP.exe|1.3|", "Common.dll|2.0|", "skin.dat|1|Skin"}));
+    QCOMPARE(listed(QStringLiteral("10"), QString()).size(), 4);
+
     writeList("Common.dll\t2.1\t\n");
     DemoData::prepare(*m_database, *m_files);
     QCOMPARE(listed(QStringLiteral("10")), QStringList{"Common.dll|2.1|"});
 
     // A bad line stops the start and names itself; the list stays.
-    writeList("Common.dll\t2.2\t\nno tabs here\n");
-    QString error;
-    try {
-        DemoData::prepare(*m_database, *m_files);
-    } catch (const vrn::Exception &e) {
-        error = e.message();
+    for (const QByteArray &badLine : {QByteArray("no tabs here\n"), QByteArray("VRN_POS.exe\t1\t\tPOS\n")}) {
+        writeList("Common.dll\t2.2\t\n" + badLine);
+        QString error;
+        try {
+            DemoData::prepare(*m_database, *m_files);
+        } catch (const vrn::Exception &e) {
+            error = e.message();
+        }
+        QVERIFY2(error.contains(QStringLiteral("line 2")), qPrintable(error));
+        QCOMPARE(listed(QStringLiteral("10")), QStringList{"Common.dll|2.1|"});
     }
-    QVERIFY2(error.contains(QStringLiteral("line 2")), qPrintable(error));
-    QCOMPARE(listed(QStringLiteral("10")), QStringList{"Common.dll|2.1|"});
 
     QFile::remove(m_files->root() + QStringLiteral("/download-list.tsv"));
     DemoData::prepare(*m_database, *m_files);
