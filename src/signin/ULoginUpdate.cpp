@@ -28,6 +28,8 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <optional>
+
 namespace {
 
 constexpr int MaxDirectoryLength = 260;
@@ -109,13 +111,23 @@ void TFLogin::UpdateProgramFiles()
     // The versions reach Update.ini together once their files are on disk:
     // a crash before leaves them unrecorded, so they are fetched again.
     QList<QPair<QString, QString>> installed;
+    // The own executable's version counts as installed only once the
+    // replacement has moved it into place.
+    std::optional<QPair<QString, QString>> staged;
     QSet<QString> writtenFolders;
     for (list->first(); !list->eof();) {
         const QString pgmId = list->text(QStringLiteral("PGMID"));
         const QString version = list->text(QStringLiteral("VERSION"));
-        if (UpdateRules::IsExecutable(pgmId))
+        const UpdateRules::Staging staging =
+            UpdateRules::StagingOf(pgmId, list->text(QStringLiteral("PGMPATH")), paths.AppName);
+        if (staging == UpdateRules::Staging::Own)
             FMain->FExeVersion = version;
-        if (updateIni.InstalledVersion(pgmId) == version)
+        // Another program's executable would never run from this library
+        // folder, and a run that hands over nothing (the one after a
+        // replacement) would stage the own one for no one.
+        const bool notStaged = staging == UpdateRules::Staging::Foreign
+                               || (staging == UpdateRules::Staging::Own && paths.StagedExe.isEmpty());
+        if (notStaged || updateIni.InstalledVersion(pgmId) == version)
             list->deleteRecord();
         else
             list->next();
@@ -144,7 +156,10 @@ void TFLogin::UpdateProgramFiles()
                     throw vrn::Exception(QStringLiteral("The server names a destination outside its folder"));
                 DownloadServerFile(downUrl + pgmId, destination->path, vrn::FileSync::Later);
                 writtenFolders.insert(QFileInfo(destination->path).absolutePath());
-                installed.append({pgmId, version});
+                if (destination->path == paths.StagedExe)
+                    staged = {pgmId, version};
+                else
+                    installed.append({pgmId, version});
             } catch (const std::exception &e) {
                 ShowDownloadFailure(this, pgmId, QString::fromUtf8(e.what()));
                 break;
@@ -157,6 +172,8 @@ void TFLogin::UpdateProgramFiles()
         for (const QString &folder : std::as_const(writtenFolders))
             vrn::syncFileSystemOf(folder);
         updateIni.SetInstalledVersions(installed);
+        if (staged)
+            updateIni.SetStagedVersion(staged->first, staged->second);
     } catch (const vrn::Exception &e) {
         ShowDownloadFailure(this, QStringLiteral("Update.ini"), e.message());
     }

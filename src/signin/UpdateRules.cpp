@@ -71,6 +71,15 @@ bool IsExecutable(const QString &pgmId)
     return pgmId.toLower().endsWith(QLatin1String(".exe"));
 }
 
+Staging StagingOf(const QString &pgmId, const QString &pgmPath, const QString &appName)
+{
+    if (!pgmPath.isEmpty() || !IsExecutable(pgmId))
+        return Staging::None;
+    // The staged executable is the file that the program entry hands over,
+    // named exactly like the running program.
+    return pgmId == appName + QLatin1String(".exe") ? Staging::Own : Staging::Foreign;
+}
+
 std::optional<Destination> DestinationOf(const QString &pgmId, const QString &pgmPath, const Folders &folders)
 {
     if (!IsSafeName(pgmId) || !IsIniKey(pgmId))

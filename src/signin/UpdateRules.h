@@ -35,6 +35,13 @@ int PathCode(const QString &pgmPath);
 // True for a PGMID with the extension ".exe", compared in lower case.
 bool IsExecutable(const QString &pgmId);
 
+// What a row's executable is to the program of that application name: a
+// PGMID "<name>.exe" (as written) with an empty PGMPATH is its own, staged
+// in the library folder for the replacement; another executable there is a
+// shell of another name, which never runs from this library folder.
+enum class Staging { None, Own, Foreign };
+Staging StagingOf(const QString &pgmId, const QString &pgmPath, const QString &appName);
+
 // The destination of a row; nothing when the server's PGMID or PGMPATH
 // would lead outside its folder (an empty, "." or ".." name, a separator or
 // a control character in PGMID; an absolute PGMPATH, a drive letter or a

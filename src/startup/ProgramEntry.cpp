@@ -1,6 +1,7 @@
 #include "ProgramEntry.h"
 
 #include "Application.h"
+#include "ConfigIni.h"
 #include "Exception.h"
 #include "Files.h"
 #include "FontSubstitutions.h"
@@ -8,10 +9,12 @@
 #include "Process.h"
 #include "SkinPackage.h"
 #include "StartupWindows.h"
+#include "UpdateIni.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
@@ -56,6 +59,23 @@ QStringList argumentsOf(int argc, char **argv)
     return arguments;
 }
 
+// Shown before the sign-in, while no translations are loaded yet: the
+// language is the one that Config.ini remembers.
+QString ReplacementFailureText(const QString &langCD, const QString &reason)
+{
+    QString text;
+    if (langCD == u"2")
+        text = QStringLiteral("The new version of the program could not be installed. "
+                              "The current version starts.");
+    else if (langCD == u"3")
+        text = QStringLiteral("无法安装新版本的程序。将启动当前版本。");
+    else if (langCD == u"4")
+        text = QStringLiteral("新しいバージョンのプログラムをインストールできませんでした。現在のバージョンで起動します。");
+    else
+        text = QStringLiteral("새 버전의 프로그램을 설치하지 못했습니다. 현재 버전으로 시작합니다.");
+    return reason.isEmpty() ? text : text + QStringLiteral("\r\r") + reason;
+}
+
 } // namespace
 
 TEntryHooks TEntryHooks::Platform()
@@ -88,14 +108,27 @@ int TProgramEntry::Run(int &argc, char **argv)
         AppNameOfExecutable(argc > 0 && argv[0] ? QString::fromLocal8Bit(argv[0]) : QString()));
     const QStringList arguments = argumentsOf(argc, argv);
     if (arguments.size() == 1) {
-        // A failure is ignored: the copy is handed over again after the next
-        // sign-in.
-        if (vrn::fileExists(FPaths.StagedExe))
-            vrn::removeFile(FPaths.StagedExe);
+        CleanUp(arguments.first());
     } else if (arguments.size() == 3 && ReplaceExecutable(arguments)) {
         return 0;
     }
     return NormalStart(argc, argv);
+}
+
+// The start after a replacement deletes the staged copy that a copy between
+// volumes, or a failed move, leaves behind.
+void TProgramEntry::CleanUp(const QString &argument)
+{
+    if (vrn::fileExists(FPaths.StagedExe))
+        vrn::removeFile(FPaths.StagedExe);
+    const QLatin1String failed(kReplacementFailedArgument);
+    FReplacementFailed = argument.startsWith(failed);
+    if (FReplacementFailed)
+        FReplacementFailure = argument.mid(failed.size());
+    // Handed over again, a copy that has just failed, or one that stays,
+    // would end in this start once more after every sign-in.
+    if (FReplacementFailed || vrn::fileExists(FPaths.StagedExe))
+        FPaths.StagedExe.clear();
 }
 
 // The staged shell: waits for the old one to end, moves itself onto the
@@ -112,15 +145,22 @@ bool TProgramEntry::ReplaceExecutable(const QStringList &arguments)
         return false;
 
     vrn::waitForProcess(pid);
-    // The outcome is not examined: if the move failed, the old executable
-    // started with "1" deletes the staged copy, and the update fetches the
-    // new one again when the server lists a newer version.
+    QString outcome = QStringLiteral("1");
     try {
         vrn::moveFileReplacing(source, target);
-    } catch (const vrn::Exception &) {
+        try {
+            TUpdateIni(FPaths.AppPath).InstallStagedVersion(QFileInfo(source).fileName());
+        } catch (const vrn::Exception &) {
+            // Left unrecorded, the same version is fetched and handed over
+            // once more.
+        }
+    } catch (const vrn::Exception &e) {
+        // The old executable tells the user; its version stays the recorded
+        // one, so the new one is fetched again at a later start.
+        outcome = QLatin1String(kReplacementFailedArgument) + e.message();
     }
     try {
-        FHooks.StartProgram(target, {QStringLiteral("1")});
+        FHooks.StartProgram(target, {outcome});
     } catch (const std::exception &) {
     }
     FHooks.Terminate(0);
@@ -141,6 +181,8 @@ int TProgramEntry::NormalStart(int &argc, char **argv)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // Registered for every window of the run; the main window selects it.
     const SkinPackage skin;
+    if (FReplacementFailed)
+        ReportFailedReplacement();
 
     int result = QDialog::Rejected;
     try {
@@ -170,6 +212,12 @@ int TProgramEntry::NormalStart(int &argc, char **argv)
         return 0;
     }
     return RunMessageLoop();
+}
+
+void TProgramEntry::ReportFailedReplacement() const
+{
+    vrn::showMessageBox(ReplacementFailureText(TConfigIni(FPaths.AppPath).Read().LangCD, FReplacementFailure),
+                        QStringLiteral("Application Error"), vrn::MsgIcon::Error);
 }
 
 // Creates the login window and the grid layout windows, shows the login

@@ -13,6 +13,10 @@
 class IStartupWindows;
 class QApplication;
 
+// The staged shell starts the installed executable with "1" after it has
+// replaced it, and with this text followed by the reason when it could not.
+inline constexpr char kReplacementFailedArgument[] = "--replacement-failed=";
+
 // What the entry does to other processes and to its own; the program uses
 // the platform's, tests their own.
 struct VRNSTARTUP_EXPORT TEntryHooks
@@ -44,13 +48,17 @@ public:
     // The executable's name in argv[0] is the application name and title.
     int Run(int &argc, char **argv);
 
-    // Those of kAppName until Run takes the executable's name.
+    // Those of kAppName until Run takes the executable's name. StagedExe is
+    // empty in a run that hands over nothing: after a failed replacement,
+    // or when a staged copy cannot be deleted.
     const TAppPaths &Paths() const { return FPaths; }
     // The main window as long as it exists.
     QWidget *MainWindow() const { return FMainWindow; }
 
 private:
+    void CleanUp(const QString &argument);
     bool ReplaceExecutable(const QStringList &arguments);
+    void ReportFailedReplacement() const;
     int NormalStart(int &argc, char **argv);
     int SignIn();
     void DestroyMainWindow();
@@ -59,6 +67,8 @@ private:
     IStartupWindows &FWindows;
     TEntryHooks FHooks;
     TAppPaths FPaths;
+    bool FReplacementFailed = false;
+    QString FReplacementFailure;
     std::unique_ptr<QApplication> FApplication;
     QPointer<QWidget> FMainWindow;
     QPointer<QWidget> FGridAliasWindow;

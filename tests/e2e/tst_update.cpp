@@ -10,6 +10,7 @@
 #include "UICommon.h"
 #include "ULogin.h"
 #include "UMain.h"
+#include "UpdateIni.h"
 
 #include <httplib.h>
 
@@ -61,6 +62,8 @@ struct Row
     QString pgmId;
     QString version;
     QString pgmPath;
+    // The program kind the server lists the row for; every kind when empty.
+    QString pgmGb = QString();
 };
 
 // A server data folder whose store holds chosen files of the demo store
@@ -104,7 +107,9 @@ public:
     {
         QByteArray text;
         for (const Row &row : rows)
-            text += (row.pgmId + u'\t' + row.version + u'\t' + row.pgmPath + u'\n').toUtf8();
+            text += (row.pgmId + u'\t' + row.version + u'\t' + row.pgmPath
+                     + (row.pgmGb.isEmpty() ? QString() : u'\t' + row.pgmGb) + u'\n')
+                        .toUtf8();
         WriteAll(m_dir.filePath(QStringLiteral("files/download-list.tsv")), text);
     }
 
@@ -125,19 +130,21 @@ private:
     AppServerProcess m_server;
 };
 
-// Signs in as CASHIER1; true when the login window accepted.
-bool SignIn(TSignInBench &bench)
+// Signs in as CASHIER1, or another user; true when the login window
+// accepted.
+bool SignIn(TSignInBench &bench, const QString &userId = QStringLiteral("CASHIER1"),
+            const QString &password = QStringLiteral("1234"))
 {
     bench.Open();
-    bench.TypeUserID(QStringLiteral("CASHIER1"));
-    bench.TypePassword(QStringLiteral("1234"));
+    bench.TypeUserID(userId);
+    bench.TypePassword(password);
     bench.ClickLogin();
     return bench.Login()->result() == QDialog::Accepted;
 }
 
-QString Recorded(const TSignInBench &bench, const QString &pgmId)
+QString Recorded(const TSignInBench &bench, const QString &pgmId, const QString &section = QStringLiteral("UPDATE"))
 {
-    return vrn::IniFile(bench.Paths().AppPath + QStringLiteral("Update.ini")).readString(QStringLiteral("UPDATE"), pgmId);
+    return vrn::IniFile(bench.Paths().AppPath + QStringLiteral("Update.ini")).readString(section, pgmId);
 }
 
 // PS02010 first: the main window opens neither it nor SY01110 at start, so
@@ -170,6 +177,8 @@ private slots:
     void versionChange();
     void windowsAndSystemDirectories();
     void failureStopsTheList();
+    void executableOfTheRunningProgram_data();
+    void executableOfTheRunningProgram();
     void unsafeNames_data();
     void unsafeNames();
     void namesUpdateIniCannotHold_data();
@@ -215,7 +224,10 @@ void TestUpdate::firstSignInBringsEverything()
     const TAppPaths &paths = bench.Paths();
     for (const Row &row : rows) {
         QCOMPARE(Sha(paths.LibPath + row.pgmId), Sha(server.StorePath(row.pgmId)));
-        QCOMPARE(Recorded(bench, row.pgmId), row.version);
+        // The executable's version waits for the replacement.
+        const bool staged = paths.LibPath + row.pgmId == paths.StagedExe;
+        QCOMPARE(Recorded(bench, row.pgmId), staged ? QString() : row.version);
+        QCOMPARE(Recorded(bench, row.pgmId, QStringLiteral("STAGED")), staged ? row.version : QString());
     }
     for (const QString &package : packages) {
         QCOMPARE(Sha(paths.AppPath + package), Sha(server.StorePath(package)));
@@ -228,10 +240,12 @@ void TestUpdate::firstSignInBringsEverything()
     QCOMPARE(bench.Login()->ProgressBar->value(), rows.size());
     QVERIFY(!bench.Login()->PnlStatusBar->isHidden());
 
-    // What the replacement leaves: the staged file gone. A module lost
-    // since stays lost, since its version is recorded.
+    // What the replacement leaves: the staged file gone, its version
+    // installed. A module lost since stays lost, since its version is
+    // recorded.
     bench.Close();
     QVERIFY(QFile::remove(paths.StagedExe));
+    TUpdateIni(paths.AppPath).InstallStagedVersion(QStringLiteral("VRN_POS.exe"));
     QVERIFY(QFile::remove(paths.LibPath + kModules.first()));
     const QFileInfo common(paths.LibPath + QStringLiteral("Common.dll"));
     const QDateTime commonTime = common.lastModified();
@@ -343,6 +357,64 @@ void TestUpdate::failureStopsTheList()
         QCOMPARE(Recorded(bench, names.at(i)), i < 2 ? QStringLiteral("1.0") : QString());
     }
     QVERIFY(bench.Main()->Common != nullptr);
+}
+
+void TestUpdate::executableOfTheRunningProgram_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("listPerKind");
+    QTest::addColumn<QString>("staged"); // the executable staged, if any
+    QTest::newRow("POS") << "VRN_POS" << "CASHIER1" << "1234" << true << "VRN_POS.exe";
+    QTest::newRow("ERP") << "VRN_ERP" << "ADMIN" << "admin" << true << "VRN_ERP.exe";
+    QTest::newRow("ERP, one list for every kind") << "VRN_ERP" << "ADMIN" << "admin" << false << "VRN_ERP.exe";
+    QTest::newRow("local variant: every kind's list") << "VRN_LOCAL" << "ADMIN" << "admin" << true << "";
+}
+
+// Each kind of program gets the executable of its own name in its library
+// folder, where the program entry hands over to it; another program's
+// executable is neither fetched nor recorded, as it would never run there.
+void TestUpdate::executableOfTheRunningProgram()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, userId);
+    QFETCH(QString, password);
+    QFETCH(bool, listPerKind);
+    QFETCH(QString, staged);
+
+    UpdateServer server;
+    server.Publish("Common.dll");
+    server.Publish("VRN_POS.exe");
+    server.Publish("VRN_ERP.exe");
+    const QString pos = listPerKind ? QStringLiteral("P") : QString();
+    const QString erp = listPerKind ? QStringLiteral("E") : QString();
+    const QList<Row> rows{{"Common.dll", "1.0", ""}, {"VRN_POS.exe", "1.1", "", pos}, {"VRN_ERP.exe", "1.2", "", erp}};
+    server.SetList(rows);
+    QVERIFY(server.Start());
+    TSignInBench bench(title);
+    bench.PointAt(server.Process());
+
+    QVERIFY2(SignIn(bench, userId, password), qPrintable(BoxTexts(bench.Boxes).join('\n')));
+    QCOMPARE(BoxTexts(bench.Boxes), QStringList());
+    const TAppPaths &paths = bench.Paths();
+    QCOMPARE(Recorded(bench, QStringLiteral("Common.dll")), QStringLiteral("1.0"));
+    for (const Row &row : rows.mid(1)) {
+        const bool own = row.pgmId == staged;
+        QCOMPARE(QFile::exists(paths.LibPath + row.pgmId), own);
+        QCOMPARE(Recorded(bench, row.pgmId, QStringLiteral("STAGED")), own ? row.version : QString());
+        QCOMPARE(Recorded(bench, row.pgmId), QString());
+        if (own)
+            QCOMPARE(bench.Main()->FExeVersion, row.version);
+    }
+    if (staged.isEmpty()) {
+        QVERIFY(bench.Main()->Common != nullptr);
+        QCOMPARE(bench.Main()->FExeVersion, QString());
+    } else {
+        QCOMPARE(paths.LibPath + staged, paths.StagedExe);
+        QVERIFY(QFileInfo(paths.StagedExe).isExecutable());
+        QVERIFY(bench.Main()->Common == nullptr);
+    }
 }
 
 void TestUpdate::unsafeNames_data()

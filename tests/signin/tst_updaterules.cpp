@@ -22,6 +22,8 @@ private slots:
     void pathCode();
     void executable_data();
     void executable();
+    void staging_data();
+    void staging();
     void failureText();
 };
 
@@ -55,6 +57,7 @@ void TestUpdateRules::destination_data()
     QTest::newRow("dot part") << "x.dll" << "./Skin" << "" << false;
     QTest::newRow("empty part") << "x.dll" << "Skin\\\\Img" << "" << false;
     QTest::newRow("unsafe name with code 10") << "../x" << "10" << "" << false;
+
     // Names that Update.ini cannot keep unchanged as keys.
     QTest::newRow("name with equals sign") << "a=b.dll" << "" << "" << false;
     QTest::newRow("name with leading blank") << " SY01010.dll" << "" << "" << false;
@@ -121,6 +124,36 @@ void TestUpdateRules::executable()
     QFETCH(QString, pgmId);
     QFETCH(bool, executable);
     QCOMPARE(UpdateRules::IsExecutable(pgmId), executable);
+}
+
+Q_DECLARE_METATYPE(UpdateRules::Staging)
+
+void TestUpdateRules::staging_data()
+{
+    using UpdateRules::Staging;
+    QTest::addColumn<QString>("pgmId");
+    QTest::addColumn<QString>("pgmPath");
+    QTest::addColumn<QString>("appName");
+    QTest::addColumn<Staging>("staging");
+    QTest::newRow("own, POS") << "VRN_POS.exe" << "" << "VRN_POS" << Staging::Own;
+    QTest::newRow("own, ERP") << "VRN_ERP.exe" << "" << "VRN_ERP" << Staging::Own;
+    QTest::newRow("POS executable for the ERP") << "VRN_POS.exe" << "" << "VRN_ERP" << Staging::Foreign;
+    QTest::newRow("ERP executable for the POS") << "VRN_ERP.exe" << "" << "VRN_POS" << Staging::Foreign;
+    QTest::newRow("any executable for the local variant") << "VRN_POS.exe" << "" << "VRN_LOCAL"
+                                                          << Staging::Foreign;
+    // Not the file that the entry hands over.
+    QTest::newRow("other letter case") << "vrn_pos.exe" << "" << "VRN_POS" << Staging::Foreign;
+    QTest::newRow("tool in a subfolder") << "VRN_POS.exe" << "Tools" << "VRN_POS" << Staging::None;
+    QTest::newRow("library") << "VRN_POS.dll" << "" << "VRN_POS" << Staging::None;
+}
+
+void TestUpdateRules::staging()
+{
+    QFETCH(QString, pgmId);
+    QFETCH(QString, pgmPath);
+    QFETCH(QString, appName);
+    QFETCH(UpdateRules::Staging, staging);
+    QCOMPARE(UpdateRules::StagingOf(pgmId, pgmPath, appName), staging);
 }
 
 void TestUpdateRules::failureText()

@@ -1,7 +1,9 @@
 #include "Files.h"
 #include "MessageBox.h"
+#include "PinnedFile.h"
 #include "ProgramEntry.h"
 #include "StartupWindows.h"
+#include "UpdateIni.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -99,6 +101,7 @@ public:
     bool loginSawMainWindow = false;
     QString mainAppPath;
     QString loginLibPath;
+    QString loginStagedExe;
 
     QWidget *CreateMainWindow(const TAppPaths &paths) override
     {
@@ -113,6 +116,7 @@ public:
         log.append(QStringLiteral("login"));
         loginSawMainWindow = main != nullptr && main == mainWindow;
         loginLibPath = paths.LibPath;
+        loginStagedExe = paths.StagedExe;
         switch (login) {
         case Login::Absent:
             return nullptr;
@@ -335,27 +339,92 @@ private slots:
         QVERIFY(m_boxes.isEmpty());
     }
 
-    // The installed executable is started even when the move fails.
-    void replacementStartsTheTargetWhenTheMoveFails()
+    // The staged version counts as installed once the move has succeeded.
+    void replacementRecordsTheStagedVersion()
     {
-        // An existing file on a file system where nothing can be created,
-        // not even by root: the rename and the copy both fail.
-        const QString target = QStringLiteral("/proc/version");
-        if (!vrn::fileExists(target))
-            QSKIP("no /proc");
+        const QString target = installedExe();
         const QString source = stagedExe();
+        writeFile(target, "old");
         writeFile(source, "new");
+        writeFile(drivePath(QStringLiteral("VRN_POS/Update.ini")),
+                  "[UPDATE]\nVRN_POS.exe=1.0\n[STAGED]\nVRN_POS.exe=1.1\n");
         TestWindows windows;
         TProgramEntry entry(windows, hooks());
         Argv argv({QString::number(endedProcessId()), target, source});
         QCOMPARE(entry.Run(argv.argc, argv.argv()), 0);
 
-        QCOMPARE(m_terminated, QList<int>{0});
         QCOMPARE(m_started.size(), 1);
-        QCOMPARE(m_started.at(0).program, target);
         QCOMPARE(m_started.at(0).arguments, QStringList{QStringLiteral("1")});
-        QCOMPARE(readFile(source), QByteArray("new"));
-        QVERIFY(windows.log.isEmpty());
+        QCOMPARE(TUpdateIni(entry.Paths().AppPath).InstalledVersion(QStringLiteral("VRN_POS.exe")),
+                 QStringLiteral("1.1"));
+    }
+
+    // The start after a failed replacement tells why before anything else,
+    // in the language of Config.ini; it deletes the copy that failed, and
+    // neither it nor a copy that stays is handed over after its sign-in.
+    void startAfterAReplacement_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<QString>("langCD");
+        QTest::addColumn<QString>("box"); // the start of its text, if any
+
+        const QString failed = QLatin1String(kReplacementFailedArgument) + QStringLiteral("Permission denied");
+        QTest::newRow("failed, Korean") << failed << false << "1"
+                                        << QStringLiteral("새 버전의 프로그램을 설치하지 못했습니다.");
+        QTest::newRow("failed, English") << failed << false << "2"
+                                         << QStringLiteral("The new version of the program could not be installed.");
+        QTest::newRow("failed, Chinese") << failed << false << "3" << QStringLiteral("无法安装新版本的程序。");
+        QTest::newRow("failed, Japanese") << failed << false << "4"
+                                          << QStringLiteral("新しいバージョンのプログラムをインストールできませんでした。");
+        QTest::newRow("failed, no Config.ini") << failed << false << ""
+                                               << QStringLiteral("새 버전의 프로그램을 설치하지 못했습니다.");
+        QTest::newRow("failed, copy cannot be deleted") << failed << true << "2"
+                                                        << QStringLiteral("The new version of the program");
+        QTest::newRow("replaced, copy cannot be deleted") << "1" << true << "1" << QString();
+    }
+
+    void startAfterAReplacement()
+    {
+        QFETCH(QString, argument);
+        QFETCH(bool, pinned);
+        QFETCH(QString, langCD);
+        QFETCH(QString, box);
+        if (!langCD.isEmpty())
+            writeFile(drivePath(QStringLiteral("VRN_POS/Config.ini")), "[UserInfo]\nLangCD=" + langCD.toLatin1() + '\n');
+        writeFile(stagedExe(), "staged");
+        std::unique_ptr<PinnedFile> pin;
+        if (pinned) {
+            pin = std::make_unique<PinnedFile>(stagedExe());
+            if (!pin->isPinned())
+                QSKIP(qPrintable(pin->failure()));
+        }
+        TestWindows windows;
+        windows.login = Login::Accept;
+        vrn::setMessageBoxHook([&](const vrn::MessageBoxRequest &r) {
+            windows.log.append(QStringLiteral("box"));
+            m_boxes.append(r);
+            return vrn::MsgResult::Ok;
+        });
+        TProgramEntry entry(windows, hooks());
+        Argv argv({argument});
+        QCOMPARE(entry.Run(argv.argc, argv.argv()), 0);
+
+        const QStringList start{"main", "login", "grid alias", "grid info", "login shown", "login destroyed",
+                                "main shown", "main closed"};
+        QCOMPARE(windows.log, box.isEmpty() ? start : QStringList{"box"} + start);
+        if (!box.isEmpty()) {
+            QCOMPARE(m_boxes.at(0).caption, QStringLiteral("Application Error"));
+            QCOMPARE(m_boxes.at(0).icon, vrn::MsgIcon::Error);
+            QVERIFY2(m_boxes.at(0).text.startsWith(box), qPrintable(m_boxes.at(0).text));
+            QVERIFY2(m_boxes.at(0).text.endsWith(QStringLiteral("\r\rPermission denied")),
+                     qPrintable(m_boxes.at(0).text));
+        }
+        QCOMPARE(vrn::fileExists(stagedExe()), pinned);
+        QVERIFY(m_started.isEmpty());
+        // The sign-in is told that nothing is handed over.
+        QCOMPARE(windows.loginStagedExe, QString());
+        QCOMPARE(entry.Paths().StagedExe, QString());
     }
 
     void signInResults_data()

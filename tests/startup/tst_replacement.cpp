@@ -1,3 +1,4 @@
+#include "PinnedFile.h"
 #include "ShopDrive.h"
 
 #include <QDir>
@@ -190,6 +191,61 @@ private slots:
         QCOMPARE(newShells.first().arguments, QStringList{QStringLiteral("1")});
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(shop.staged()), 20000);
         QCOMPARE(processesRunning(installed).size(), 1);
+    }
+
+    // An installed executable that cannot be replaced: the staged copy
+    // starts it all the same, telling it why, and the version that waits
+    // for the replacement is not recorded as installed. The old shell
+    // deletes the copy that failed and shows the reason before its login
+    // window; here it waits at that box until the test ends it.
+    void failedReplacementIsReported()
+    {
+        QTemporaryDir dir;
+        ShopDrive shop;
+        installFresh(dir, shop, dir.filePath(QStringLiteral("drive_c")));
+        if (QTest::currentTestFailed())
+            return;
+        shopfiles::writeFile(shop.appFolder() + QStringLiteral("Config.ini"),
+                             "[Connect]\nHost=127.0.0.1\nPort=0\n", QFile::ReadOwner | QFile::WriteOwner);
+        const QString updateIni = shop.appFolder() + QStringLiteral("Update.ini");
+        const QByteArray versions("[UPDATE]\nVRN_POS.exe=1.0\n\n[STAGED]\nVRN_POS.exe=1.1\n");
+        shopfiles::writeFile(updateIni, versions, QFile::ReadOwner | QFile::WriteOwner);
+        shop.stage(shop.staged(), "new version");
+        const QByteArray oldVersion = readFile(shop.installed());
+        const PinnedFile pin(shop.installed());
+        if (!pin.isPinned())
+            QSKIP(qPrintable(pin.failure()));
+
+        QProcess ended;
+        ended.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("0")});
+        QVERIFY(ended.waitForStarted());
+        const qint64 endedPid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        QProcess stagedShell;
+        stagedShell.setStandardOutputFile(dir.filePath(QStringLiteral("shells.out")));
+        stagedShell.setStandardErrorFile(dir.filePath(QStringLiteral("shells.err")));
+        const QString installed = QFileInfo(shop.installed()).canonicalFilePath();
+        const auto stopShells = qScopeGuard([&stagedShell, installed] {
+            stagedShell.kill();
+            stagedShell.waitForFinished();
+            for (const RunningProgram &shell : processesRunning(installed))
+                ::kill(pid_t(shell.pid), SIGKILL);
+        });
+        const QString errors = dir.filePath(QStringLiteral("shells.err"));
+        startShell(stagedShell, shop.staged(), {QString::number(endedPid), shop.installed(), shop.staged()},
+                   shop.driveC, QStringLiteral("offscreen"));
+        QVERIFY(stagedShell.waitForFinished(30000));
+        QVERIFY2(stagedShell.exitCode() == 0, readFile(errors).constData());
+        QCOMPARE(readFile(shop.installed()), oldVersion);
+
+        QTRY_VERIFY2_WITH_TIMEOUT(!processesRunning(installed).isEmpty(), readFile(errors).constData(), 20000);
+        const QList<RunningProgram> oldShells = processesRunning(installed);
+        QCOMPARE(oldShells.size(), 1);
+        QCOMPARE(oldShells.first().arguments.size(), 1);
+        const QString argument = oldShells.first().arguments.first();
+        QVERIFY2(argument.startsWith(QStringLiteral("--replacement-failed=Cannot move")), qPrintable(argument));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(shop.staged()), 20000);
+        QCOMPARE(readFile(updateIni), versions);
     }
 
     // Started with one argument, the installed executable deletes a staged
