@@ -2,6 +2,8 @@
 
 #include "DataSet.h"
 
+#include <algorithm>
+
 namespace NoticeRules {
 
 namespace {
@@ -36,6 +38,13 @@ QString Field(const char *TKind::*field, int kind)
 }
 
 } // namespace
+
+int CheckInterval(int configured)
+{
+    if (configured <= 0)
+        return DefaultCheckInterval;
+    return std::max(configured, MinCheckInterval);
+}
 
 QString KindNameKey(int kind)
 {

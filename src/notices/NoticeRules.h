@@ -17,6 +17,13 @@ inline constexpr int KindMessage = 0;
 inline constexpr int KindAlarm = 1;
 inline constexpr int KindAnnounce = 2;
 
+// Config.ini's ChkMsgInterval in milliseconds: unset, zero or below gives
+// ten minutes; anything below five seconds gives five seconds, so that a
+// small value cannot hammer the server.
+inline constexpr int DefaultCheckInterval = 600000;
+inline constexpr int MinCheckInterval = 5000;
+int CheckInterval(int configured);
+
 // The translation key of a kind's name ("Message", "Alarm", "Announce").
 QString KindNameKey(int kind);
 

@@ -30,7 +30,8 @@ TChkMsgThread::TChkMsgThread(const QString &Host, const QString &Port, QObject *
 
 TChkMsgThread::~TChkMsgThread()
 {
-    TerminateThread();
+    if (!TerminateThread())
+        wait();
 }
 
 void TChkMsgThread::run()
@@ -39,9 +40,8 @@ void TChkMsgThread::run()
         try {
             Check();
         } catch (const std::exception &) {
-            // A failed check ends the checks for good, silently: the user
+            // Silently, to be tried again at the next interval: the user
             // works on, the counts stay as they were.
-            return;
         }
         if (!WaitInterval())
             return;
@@ -50,13 +50,17 @@ void TChkMsgThread::run()
 
 void TChkMsgThread::Check()
 {
+    FSQLConn->setDeadline(QDeadlineTimer(std::max(FCheckTime, 0)));
     FSQLConn->open();
     const auto disconnect = qScopeGuard([this] { FSQLConn->close(); });
     for (int kind = 0; kind < NoticeRules::KindCount; ++kind) {
         if (NoticeRules::KindChecked(kind, FUserGB))
             FetchAndCount(kind);
     }
-    vrn::postMessage(FNotifyWindow, ShellMessage::Notice, 0, 0);
+    // Not once told to stop: the window may be gone.
+    QMutexLocker locker(&FStopLock);
+    if (!FTerminated)
+        vrn::postMessage(FNotifyWindow, ShellMessage::Notice, 0, 0);
 }
 
 void TChkMsgThread::FetchAndCount(int kind)
@@ -81,6 +85,11 @@ void TChkMsgThread::Store(int kind, int unread, int news, const QVariant &data)
 {
     if (!FSlots.Lock)
         return;
+    // Held while the slots are written, so that once the stop has been
+    // told nothing touches the owner's slots, which may be gone.
+    QMutexLocker stopLocker(&FStopLock);
+    if (FTerminated)
+        return;
     QMutexLocker locker(FSlots.Lock);
     (*FSlots.UnreadCnt)[kind] = unread;
     (*FSlots.NewTrdCnt)[kind] = news;
@@ -104,14 +113,18 @@ bool TChkMsgThread::Terminated()
     return FTerminated;
 }
 
-void TChkMsgThread::TerminateThread()
+bool TChkMsgThread::TerminateThread()
 {
     {
         QMutexLocker locker(&FStopLock);
         FTerminated = true;
         FWake.wakeAll();
     }
-    wait();
+    if (FSQLConn)
+        FSQLConn->abort();
+    if (!wait(QDeadlineTimer(StopTime)))
+        return false;
     FCDS.reset();
     FSQLConn.reset();
+    return true;
 }

@@ -18,8 +18,9 @@ class SqlConnection;
 // The background check for messages, alarms and (for a user of kind "P")
 // announcements: it connects its own server connection, fetches and counts
 // each kind into the notice slots, posts message 0x419 to the notify window,
-// disconnects and waits Interval milliseconds, until it is told to stop or a
-// check fails. It touches no user-interface object.
+// disconnects and waits Interval milliseconds, until it is told to stop. A
+// failed check is tried again at the next interval. It touches no
+// user-interface object.
 class TChkMsgThread : public QThread
 {
     Q_OBJECT
@@ -42,6 +43,10 @@ public:
     void SetShopCD(const QString &value) { FShopCD = value; }
     int Interval() const { return FInterval; }
     void SetInterval(int value) { FInterval = value; }
+    // The time one check may take in all, in milliseconds, however slowly
+    // the server answers.
+    int CheckTime() const { return FCheckTime; }
+    void SetCheckTime(int value) { FCheckTime = value; }
     void SetNoticeSlots(const TNoticeSlots &value) { FSlots = value; }
     void SetNotifyWindow(vrn::WindowHandle handle) { FNotifyWindow = handle; }
 
@@ -50,18 +55,22 @@ public:
     // thread is stopped.
     vrn::SqlConnection *Connection() const { return FSQLConn.get(); }
 
-    // One check (connect, fetch and count each kind, post, disconnect);
-    // raises the error of a failed one, with the connection closed. Runs on
-    // the thread; callable directly while the thread does not run.
+    // One check (connect, fetch and count each kind, post, disconnect)
+    // within CheckTime; raises the error of a failed one, with the
+    // connection closed. Runs on the thread; callable directly while the
+    // thread does not run.
     void Check();
 
-    // Stops the thread: wakes it when it waits, waits out a check in
-    // progress (which the connection's time-outs bound), then frees the
-    // connection and the dataset.
-    void TerminateThread();
+    // Stops the thread: wakes it when it waits, aborts a check in progress
+    // and waits for the thread's end at most StopTime milliseconds; then,
+    // once it has ended, frees the connection and the dataset. False when
+    // the thread has not ended in that time: it stores and posts nothing
+    // more, but the object must outlive it.
+    static constexpr int StopTime = 3000;
+    bool TerminateThread();
 
 protected:
-    // The thread body: checks until told to stop or a check fails.
+    // The thread body: checks until told to stop.
     void run() override;
 
 private:
@@ -77,6 +86,7 @@ private:
     QString FLangCD;
     QString FUserID;
     int FInterval = 600000;
+    int FCheckTime = 30000;
     QString FShopCD;
     QString FUserGB;
     QString FLastUpdated[3];

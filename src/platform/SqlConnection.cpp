@@ -121,6 +121,11 @@ struct SqlConnection::Transport
     curl_off_t lastReceived = 0;
     curl_off_t lastSent = 0;
     std::chrono::steady_clock::time_point lastProgress;
+    // The owner's bound on the call and its abort, looked at while the
+    // call runs; cut tells that either ended it.
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
+    const std::atomic<bool> *aborted = nullptr;
+    bool cut = false;
 };
 
 SqlConnection::Transport::Transport(const QString &host, int port, bool tls, const QString &caFile,
@@ -255,6 +260,12 @@ int SqlConnection::Transport::onProgress(void *self, curl_off_t, curl_off_t rece
                                          curl_off_t sent)
 {
     auto &t = *static_cast<Transport *>(self);
+    // Called about once a second even while nothing moves, connecting
+    // included.
+    if ((t.aborted && *t.aborted) || t.deadline.hasExpired()) {
+        t.cut = true;
+        return 1;
+    }
     if (!t.requestStarted)
         return 0;
     const auto now = std::chrono::steady_clock::now();
@@ -278,6 +289,10 @@ void SqlConnection::Transport::fail(CURLcode code) const
         throw Exception(QStringLiteral("Socket error: the answer of %1 exceeds the size limit").arg(where));
     if (stalled)
         throw Exception(QStringLiteral("Socket error: reading from %1 timed out").arg(where));
+    if (cut && aborted && *aborted)
+        throw Exception(QStringLiteral("Connection aborted: %1").arg(where));
+    if (cut)
+        throw Exception(QStringLiteral("Socket error: the call to %1 ran out of its time").arg(where));
     if (resendRefused)
         throw Exception(QStringLiteral("Socket error: connection closed by peer %1 before the answer of %2 came; "
                                        "the call was not sent again, as the server may have carried it out")
@@ -334,6 +349,7 @@ Response SqlConnection::Transport::exchange(const QByteArray &path, const QByteA
     mayResend = resendAllowed;
     resendRefused = false;
     tooLarge = false;
+    cut = false;
     requestStarted = false;
     stalled = false;
     lastReceived = 0;
@@ -394,6 +410,7 @@ void SqlConnection::open()
     if (!context.startsWith(u'/'))
         context.prepend(u'/');
     m_pathPrefix = (context + QStringLiteral("rest/")).toUtf8();
+    transport->aborted = &m_aborted;
     m_transport = std::move(transport);
 }
 
@@ -406,6 +423,7 @@ SqlConnection::Answer SqlConnection::post(const QString &serverClass, const QStr
                                           const QByteArray &json, Resend resend)
 {
     open();
+    m_transport->deadline = m_deadline;
     const QByteArray path = m_pathPrefix + serverClass.toUtf8() + '/' + method.toUtf8();
     Response res = m_transport->exchange(path, json, m_sessionToken.toLatin1(), serverClass + u'.' + method,
                                          resend == Resend::Allowed);

@@ -5,8 +5,10 @@
 #include "NameValueList.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace vrn {
@@ -44,6 +46,15 @@ public:
     void close();
     bool connected() const { return m_transport != nullptr; }
 
+    // A bound on the whole of every call from now on, however slowly the
+    // answer trickles in: a call under way when it passes, or begun after,
+    // fails with a time-out. Never expiring unless set.
+    void setDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
+    // Gives the connection up, callable from any thread while another one
+    // calls: the call under way fails within about a second, and so does
+    // every later one.
+    void abort() { m_aborted = true; }
+
     const QString &sessionToken() const { return m_sessionToken; }
     void setSessionToken(const QString &token) { m_sessionToken = token; }
 
@@ -76,6 +87,8 @@ private:
     NameValueList m_params;
     QString m_sessionToken;
     QByteArray m_pathPrefix;
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
+    std::atomic<bool> m_aborted = false;
     std::unique_ptr<Transport> m_transport;
 };
 

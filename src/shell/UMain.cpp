@@ -14,6 +14,7 @@
 #include "MessageBox.h"
 #include "ModalRun.h"
 #include "NameValueList.h"
+#include "NoticeRules.h"
 #include "ProviderConnection.h"
 #include "SqlConnection.h"
 #include "TextEdit.h"
@@ -107,8 +108,6 @@ constexpr int kTimerMenuInterval = 900000;
 // How long before the end of the sale time the user is warned.
 constexpr quint32 kSaleWarningSeconds = 300;
 constexpr char kMsgSaleTimeEnding[] = "MSG_SALETIME_ENDING";
-// Config.ini [Set] ChkMsgInterval, in milliseconds, when it is not set.
-constexpr int kChkMsgInterval = 600000;
 constexpr int kChkMsgConnectTimeout = 5;
 constexpr int kChkMsgReadTimeout = 20;
 
@@ -1013,10 +1012,10 @@ void TFMain::StartChkMsgThread()
     thread->SetUserGB(sys.value(QStringLiteral("USERGB")));
     thread->SetShopCD(sys.value(QStringLiteral("SHOPCD")));
     const int interval = vrn::IniFile(FPaths.AppPath + QStringLiteral("Config.ini"))
-                             .readInteger(QStringLiteral("Set"), QStringLiteral("ChkMsgInterval"), kChkMsgInterval);
-    thread->SetInterval(interval > 0 ? interval : kChkMsgInterval);
+                             .readInteger(QStringLiteral("Set"), QStringLiteral("ChkMsgInterval"), 0);
+    thread->SetInterval(NoticeRules::CheckInterval(interval));
     // The sign-in's session and transport go with the thread's connection;
-    // its short time-outs bound how long the teardown waits for a check.
+    // its short time-outs let a check against a lost server fail soon.
     vrn::SqlConnection &conn = *thread->Connection();
     conn.setSessionToken(SQLConn->sessionToken());
     for (const char *name : {"TLS", "CAFile"}) {
@@ -1036,11 +1035,12 @@ void TFMain::EndChkMsgThread()
 {
     if (!FChkMsgThread)
         return;
-    try {
-        FChkMsgThread->TerminateThread();
-    } catch (const std::exception &) {
-    }
-    delete std::exchange(FChkMsgThread, nullptr);
+    TChkMsgThread *thread = std::exchange(FChkMsgThread, nullptr);
+    // A thread that has not ended in time touches nothing of this window
+    // any more; it is left to the end of the process rather than hold the
+    // closing up.
+    if (thread->TerminateThread())
+        delete thread;
 }
 
 void TFMain::StopRfidReader()

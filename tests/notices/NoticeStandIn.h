@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -15,21 +17,25 @@
 // A stand-in application server for the notice procedures: answers each
 // procedure with the table the test set (an empty one otherwise), records
 // every call as "<procedure> <parameters> <session>", can fail one
-// procedure, and can hold the calls of one procedure until released.
+// procedure, can hold the calls of one procedure until released, and can
+// answer one procedure a blank every 100 ms, for a minute, before its table.
+// Listens on the port given, or on any free one.
 class TNoticeStandIn
 {
 public:
-    TNoticeStandIn()
+    explicit TNoticeStandIn(int port = 0)
     {
         m_server.Post(R"(/datasnap/rest/TServerMethods/(\w+))",
                       [this](const httplib::Request &req, httplib::Response &res) { answer(req, res); });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_port = port > 0 ? (m_server.bind_to_port("127.0.0.1", port) ? port : -1)
+                          : m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (m_port > 0 && !m_server.is_running())
             std::this_thread::yield();
     }
     ~TNoticeStandIn()
     {
+        m_stopping = true;
         release();
         m_server.stop();
         m_thread.join();
@@ -57,6 +63,11 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_failing = procName;
+    }
+    void trickle(const QString &procName)
+    {
+        std::lock_guard lock(m_mutex);
+        m_trickled = procName;
     }
     void hold(const QString &procName)
     {
@@ -112,8 +123,24 @@ private:
         QJsonObject table = m_tables.value(procName);
         if (table.isEmpty())
             table = QJsonObject{{"columns", QJsonArray{}}, {"rows", QJsonArray{}}};
-        res.set_content(QJsonDocument(QJsonObject{{"result", QJsonArray{params.at(4), table}}}).toJson().toStdString(),
-                        "application/json");
+        const std::string body =
+            QJsonDocument(QJsonObject{{"result", QJsonArray{params.at(4), table}}}).toJson().toStdString();
+        if (procName != m_trickled) {
+            res.set_content(body, "application/json");
+            return;
+        }
+        // Leading blanks keep the JSON valid; the client never waits a
+        // whole read time-out for the next byte.
+        res.set_chunked_content_provider("application/json", [this, body](size_t offset, httplib::DataSink &sink) {
+            constexpr size_t blanks = 600;
+            if (offset >= blanks || m_stopping) {
+                sink.write(body.data(), body.size());
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return sink.write(" ", 1);
+        });
     }
 
     httplib::Server m_server;
@@ -124,6 +151,8 @@ private:
     QHash<QString, QJsonObject> m_tables;
     QString m_failing;
     QString m_held;
+    QString m_trickled;
+    std::atomic<bool> m_stopping = false;
     bool m_holding = false;
     int m_port = 0;
 };

@@ -7,6 +7,8 @@
 #include "UMain.h"
 
 #include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 // The main window starts the message check thread at the end of Init with
@@ -31,8 +33,12 @@ private slots:
         QTest::addColumn<QString>("caFile");
 
         QTest::newRow("default interval, plain") << "" << 600000 << "" << "";
-        QTest::newRow("a small interval") << "250" << 250 << "" << "";
+        QTest::newRow("a small interval takes five seconds") << "250" << 5000 << "" << "";
+        QTest::newRow("one millisecond takes five seconds") << "1" << 5000 << "" << "";
+        QTest::newRow("just below five seconds") << "4999" << 5000 << "" << "";
+        QTest::newRow("five seconds") << "5000" << 5000 << "" << "";
         QTest::newRow("zero takes the default") << "0" << 600000 << "" << "";
+        QTest::newRow("below zero takes the default") << "-5" << 600000 << "" << "";
         QTest::newRow("not a number takes the default") << "soon" << 600000 << "" << "";
         QTest::newRow("TLS with the sign-in's authorities") << "" << 600000 << "1" << "/etc/vrn/ca.pem";
     }
@@ -48,13 +54,27 @@ private slots:
             vrn::IniFile(m_paths.AppPath + QStringLiteral("Config.ini"))
                 .writeString(QStringLiteral("Set"), QStringLiteral("ChkMsgInterval"), configured);
 
+        // A server that drops every connection: each check fails.
+        QTcpServer dropping;
+        QVERIFY(dropping.listen(QHostAddress::LocalHost));
+        int dropped = 0;
+        connect(&dropping, &QTcpServer::newConnection, &dropping, [&] {
+            while (QTcpSocket *socket = dropping.nextPendingConnection()) {
+                socket->abort();
+                socket->deleteLater();
+                ++dropped;
+            }
+        });
+        const QString port = QString::number(dropping.serverPort());
+
         auto *window = new TFMain(m_paths, QStringLiteral("VRN_ERP"));
         vrn::NameValueList &sys = *window->SysParamList;
         const QList<std::pair<const char *, const char *>> values{
             {"COMPCD", "10"},   {"LANGCD", "2"},          {"USERID", "ADMIN"}, {"USERGB", "E"},
-            {"SHOPCD", "S009"}, {"SERVERHOST", "127.0.0.1"}, {"SERVERPORT", "1"}, {"PGMGB", "E"}};
+            {"SHOPCD", "S009"}, {"SERVERHOST", "127.0.0.1"}, {"PGMGB", "E"}};
         for (const auto &[name, value] : values)
             sys.setValue(QLatin1String(name), QLatin1String(value));
+        sys.setValue(QStringLiteral("SERVERPORT"), port);
         if (!tls.isEmpty())
             window->SQLConn->params().setValue(QStringLiteral("TLS"), tls);
         if (!caFile.isEmpty())
@@ -65,8 +85,9 @@ private slots:
 
         TChkMsgThread *thread = window->FChkMsgThread;
         QVERIFY(thread);
-        // Nothing listens on the port: the first check fails and ends it.
-        QTRY_VERIFY(thread->isFinished());
+        // The first check fails; the thread waits for the next one.
+        QTRY_VERIFY(dropped >= 1);
+        QVERIFY(thread->isRunning());
         QCOMPARE(thread->CompCD(), QStringLiteral("10"));
         QCOMPARE(thread->LangCD(), QStringLiteral("2"));
         QCOMPARE(thread->UserID(), QStringLiteral("ADMIN"));
@@ -77,7 +98,7 @@ private slots:
         QVERIFY(conn && conn != window->SQLConn);
         QCOMPARE(conn->sessionToken(), QStringLiteral("session-of-the-sign-in"));
         QCOMPARE(conn->params().value(QStringLiteral("HostName")), QStringLiteral("127.0.0.1"));
-        QCOMPARE(conn->params().value(QStringLiteral("Port")), QStringLiteral("1"));
+        QCOMPARE(conn->params().value(QStringLiteral("Port")), port);
         QCOMPARE(conn->params().value(QStringLiteral("TLS")), tls);
         QCOMPARE(conn->params().value(QStringLiteral("CAFile")), caFile);
         QVERIFY(!conn->params().value(QStringLiteral("ReadTimeout")).isEmpty());

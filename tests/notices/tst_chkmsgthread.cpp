@@ -5,7 +5,12 @@
 #include "UShellMessages.h"
 #include "WindowMessages.h"
 
+#include "Exception.h"
+
+#include <QElapsedTimer>
 #include <QMutex>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <atomic>
@@ -164,32 +169,60 @@ private slots:
         QCOMPARE(server.procedures(), (QStringList{kMsg, kAlarm}));
     }
 
-    // A stop during a call waits until the check has gone to its end.
+    // A stop during a call ends it rather than wait for the server, however
+    // slowly it answers; nothing is stored or posted after the stop.
+    void stopDuringCheck_data()
+    {
+        QTest::addColumn<bool>("trickling");
+        QTest::newRow("server silent") << false;
+        QTest::newRow("server sending a byte at a time") << true;
+    }
+
     void stopDuringCheck()
     {
+        QFETCH(bool, trickling);
         TNoticeStandIn server;
-        server.setRows(kAlarm, {{0, s1}});
         TMainSide main;
         auto thread = NewThread(server, main, QStringLiteral("E"));
-        server.hold(kMsg);
+        thread->Connection()->params().setValue(QStringLiteral("ReadTimeout"), QStringLiteral("5"));
+        if (trickling)
+            server.trickle(kMsg);
+        else
+            server.hold(kMsg);
         thread->start();
-        server.waitUntilHolding();
+        QTRY_COMPARE(server.procedures(), QStringList{kMsg});
 
-        std::atomic<bool> released = false;
-        std::thread releaser([&] {
-            QThread::msleep(200);
-            released = true;
-            server.release();
-        });
-        thread->TerminateThread();
-        const bool releasedBeforeReturn = released;
-        releaser.join();
-
-        QVERIFY(releasedBeforeReturn);
+        QElapsedTimer stopping;
+        stopping.start();
+        QVERIFY(thread->TerminateThread());
+        QVERIFY2(stopping.elapsed() < TChkMsgThread::StopTime, qPrintable(QString::number(stopping.elapsed())));
         QVERIFY(thread->isFinished());
-        QCOMPARE(server.procedures(), (QStringList{kMsg, kAlarm}));
-        QCOMPARE(main.Unread(), (QList<int>{0, 1, 0}));
-        QTRY_COMPARE(main.Notices, 1);
+        QVERIFY(!thread->Connection());
+        QCOMPARE(server.procedures(), QStringList{kMsg});
+        QCOMPARE(main.Unread(), (QList<int>{0, 0, 0}));
+        QCoreApplication::processEvents();
+        QCOMPARE(main.Notices, 0);
+    }
+
+    // An answer that keeps coming a byte at a time ends the check at its
+    // time, not at the read time-out, which counts from the last byte.
+    void checkTime()
+    {
+        TNoticeStandIn server;
+        TMainSide main;
+        auto thread = NewThread(server, main, QStringLiteral("E"));
+        thread->Connection()->params().setValue(QStringLiteral("ReadTimeout"), QStringLiteral("5"));
+        thread->SetCheckTime(1000);
+        server.trickle(kMsg);
+
+        QElapsedTimer checking;
+        checking.start();
+        QVERIFY_THROWS_EXCEPTION(vrn::Exception, thread->Check());
+        QVERIFY2(checking.elapsed() < 2500, qPrintable(QString::number(checking.elapsed())));
+        QVERIFY(!thread->Connection()->connected());
+        QCOMPARE(server.procedures(), QStringList{kMsg});
+        QCoreApplication::processEvents();
+        QCOMPARE(main.Notices, 0);
     }
 
     void stopBeforeStart()
@@ -204,52 +237,66 @@ private slots:
 
     void failure_data()
     {
+        // Empty: the server drops every connection.
         QTest::addColumn<QString>("failing");
-        // Empty: the server goes away.
         QTest::addColumn<QList<int>>("unread");
-        QTest::addColumn<QStringList>("secondCheck");
 
         // The kinds counted before the failure keep their new values, the
         // others those of the first check.
-        QTest::newRow("server down") << "" << QList<int>{1, 1, 1} << QStringList{};
-        QTest::newRow("message procedure fails") << kMsg << QList<int>{1, 1, 1} << QStringList{kMsg};
-        QTest::newRow("alarm procedure fails") << kAlarm << QList<int>{2, 1, 1} << QStringList{kMsg, kAlarm};
-        QTest::newRow("board procedure fails") << kBoard << QList<int>{2, 2, 1}
-                                               << QStringList{kMsg, kAlarm, kBoard};
+        QTest::newRow("connection dropped") << "" << QList<int>{1, 1, 1};
+        QTest::newRow("message procedure fails") << kMsg << QList<int>{1, 1, 1};
+        QTest::newRow("alarm procedure fails") << kAlarm << QList<int>{2, 1, 1};
+        QTest::newRow("board procedure fails") << kBoard << QList<int>{2, 2, 1};
     }
 
-    // A failed check ends the checks silently and for good: no notice of it,
-    // no later check, even once the server answers again.
+    // A failed check posts nothing and shows nothing; the next interval
+    // checks again, and once the server answers the counts go on.
     void failure()
     {
         QFETCH(QString, failing);
         auto server = std::make_unique<TNoticeStandIn>();
+        const int port = server->port();
         for (const QString &proc : {kMsg, kAlarm, kBoard})
             server->setRows(proc, {{0, s1}});
         TMainSide main;
-        auto thread = NewThread(*server, main, QStringLiteral("P"), 1000);
+        auto thread = NewThread(*server, main, QStringLiteral("P"), 200);
         thread->start();
         QTRY_COMPARE(main.Notices, 1);
 
-        const qsizetype firstCheck = server->calls().size();
         if (failing.isEmpty()) {
             server.reset();
+            QTcpServer dropping;
+            QVERIFY(dropping.listen(QHostAddress::LocalHost, quint16(port)));
+            int dropped = 0;
+            connect(&dropping, &QTcpServer::newConnection, &dropping, [&] {
+                while (QTcpSocket *socket = dropping.nextPendingConnection()) {
+                    socket->abort();
+                    socket->deleteLater();
+                    ++dropped;
+                }
+            });
+            QTRY_VERIFY(dropped >= 2);
+            dropping.close();
+            server = std::make_unique<TNoticeStandIn>(port);
+            QCOMPARE(server->port(), port);
         } else {
+            const qsizetype firstCheck = server->calls().size();
             for (const QString &proc : {kMsg, kAlarm, kBoard})
                 server->setRows(proc, {{0, s1}, {0, s2}});
             server->setFailing(failing);
+            QTRY_VERIFY(server->procedures().mid(firstCheck).count(failing) >= 2);
         }
-        QTRY_VERIFY(thread->isFinished());
+        QVERIFY(thread->isRunning());
         QTEST(main.Unread(), "unread");
         QCoreApplication::processEvents();
         QCOMPARE(main.Notices, 1);
-        if (server) {
-            server->setFailing(QString());
-            // Longer than two intervals.
-            QTest::qWait(2500);
-            QTEST(server->procedures().mid(firstCheck), "secondCheck");
-        }
-        thread->TerminateThread();
+
+        for (const QString &proc : {kMsg, kAlarm, kBoard})
+            server->setRows(proc, {{0, s1}, {0, s2}, {0, s3}});
+        server->setFailing(QString());
+        QTRY_COMPARE(main.Unread(), (QList<int>{3, 3, 3}));
+        QTRY_VERIFY(main.Notices >= 2);
+        QVERIFY(thread->TerminateThread());
     }
 };
 
