@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "FontSubstitutions.h"
+#include "Process.h"
 #include "SkinPackage.h"
 
 #include <QDir>
@@ -14,6 +15,21 @@
 
 #include <cstdio>
 #include <exception>
+
+namespace {
+
+// What the destructors would do at a normal end: the server's end first, so
+// that it writes nothing into its folder after the folder is gone.
+void removeOnTerminationSignal(qint64 serverPid, const QStringList &folders)
+{
+    vrn::onTerminationSignal([serverPid, folders] {
+        vrn::endProcess(serverPid);
+        for (const QString &folder : folders)
+            QDir(folder).removeRecursively();
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -47,10 +63,12 @@ int main(int argc, char *argv[])
     QDir().mkpath(outDir);
 
     vrn::test::AppServerProcess server;
+    removeOnTerminationSignal(0, {server.dataDir(), driveC.path()});
     if (!server.start()) {
         std::fprintf(stderr, "cannot start vrn-appserver: %s\n", qPrintable(server.errorString()));
         return 1;
     }
+    removeOnTerminationSignal(server.processId(), {server.dataDir(), driveC.path()});
     try {
         TShotSession session(outDir, server);
         for (const QString &file : session.RenderAll())

@@ -7,9 +7,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vrn {
@@ -39,6 +44,44 @@ bool isRunning(qint64 pid)
     if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
         return false;
     return !isZombie(pid);
+}
+
+// The signal handler only wakes the thread that does the clean-up, which
+// may do what a handler must not.
+int terminationPipe[2] = {-1, -1};
+std::mutex terminationMutex;
+std::function<void()> terminationCleanUp;
+
+void defaultTerminationSignals()
+{
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+void onTerminationSignalArrived(int signal)
+{
+    defaultTerminationSignals();
+    const char number = char(signal);
+    [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &number, 1);
+}
+
+void awaitTerminationSignal()
+{
+    char signal = 0;
+    while (::read(terminationPipe[0], &signal, 1) < 0 && errno == EINTR) {
+    }
+    std::function<void()> cleanUp;
+    {
+        std::lock_guard lock(terminationMutex);
+        cleanUp = terminationCleanUp;
+    }
+    if (cleanUp)
+        cleanUp();
+    // The signal's own action now, so that the process ends as it was told.
+    ::kill(::getpid(), int(signal));
 }
 
 } // namespace
@@ -86,6 +129,45 @@ void waitForProcessByPolling(qint64 pid)
         return;
     while (isRunning(pid))
         ::usleep(20 * 1000);
+}
+
+void endWithParent(QProcess &process)
+{
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        // A parent that ended before the request would leave the child
+        // running for good.
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
+            ::_exit(127);
+    });
+}
+
+void endProcess(qint64 pid)
+{
+    if (!isOtherProcessId(pid) || ::kill(pid_t(pid), SIGTERM) != 0)
+        return;
+    waitForProcess(pid);
+}
+
+void onTerminationSignal(std::function<void()> cleanUp)
+{
+    {
+        std::lock_guard lock(terminationMutex);
+        terminationCleanUp = std::move(cleanUp);
+    }
+    static std::once_flag watching;
+    std::call_once(watching, [] {
+        if (::pipe2(terminationPipe, O_CLOEXEC) != 0)
+            throw Exception(QStringLiteral("Cannot watch for termination signals: %1")
+                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        std::thread(awaitTerminationSignal).detach();
+        struct sigaction action{};
+        action.sa_handler = &onTerminationSignalArrived;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+    });
 }
 
 void terminateCurrentProcess(int exitCode)

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QProcess;
+
 namespace vrn {
 
 VRNPLATFORM_EXPORT qint64 currentProcessId();
@@ -22,6 +26,20 @@ VRNPLATFORM_EXPORT void waitForProcess(qint64 pid);
 // What waitForProcess falls back to where process descriptors are not
 // available: looks at the process every few milliseconds.
 VRNPLATFORM_EXPORT void waitForProcessByPolling(qint64 pid);
+
+// The child that process starts from now on gets SIGTERM when the thread
+// that starts it ends, and so when this process ends, however it ends (a
+// SIGKILL included). Start it from the main thread.
+VRNPLATFORM_EXPORT void endWithParent(QProcess &process);
+
+// Asks the process to end (SIGTERM) and blocks until it has ended; returns
+// at once where waitForProcess does.
+VRNPLATFORM_EXPORT void endProcess(qint64 pid);
+
+// At the first SIGTERM or SIGINT, runs cleanUp on a thread of its own and
+// then ends this process by that signal; a further signal ends it at once.
+// A later call replaces the clean-up.
+VRNPLATFORM_EXPORT void onTerminationSignal(std::function<void()> cleanUp);
 
 // Ends this process now with the exit code: no destructors, no exit
 // handlers, no flushing of buffered output.

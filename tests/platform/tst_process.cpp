@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -21,6 +23,9 @@
 #endif
 #ifndef VRN_TERMINATEHELPER
 #error "VRN_TERMINATEHELPER must name the termination helper"
+#endif
+#ifndef VRN_SIGNALHELPER
+#error "VRN_SIGNALHELPER must name the signal helper"
 #endif
 
 namespace {
@@ -252,6 +257,64 @@ private slots:
             QVERIFY(hasEnded(pid));
         if (reapAfter)
             QCOMPARE(::waitpid(pid_t(pid), nullptr, 0), pid_t(pid));
+    }
+
+    // A parent killed outright takes its child with it.
+    void childEndsWithItsParent()
+    {
+        QProcess parent;
+        parent.start(QStringLiteral(VRN_SIGNALHELPER), {QStringLiteral("child")});
+        QVERIFY(parent.waitForStarted());
+        QVERIFY(parent.waitForReadyRead(30000));
+        const qint64 child = parent.readLine().trimmed().toLongLong();
+        QVERIFY(child > 0);
+        const auto killChild = qScopeGuard([child] { ::kill(pid_t(child), SIGKILL); });
+        QVERIFY(!hasEnded(child));
+
+        parent.kill();
+        QVERIFY(parent.waitForFinished(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(hasEnded(child), 30000);
+    }
+
+    void endProcessWaitsForTheEnd()
+    {
+        if (sleepProgram().isEmpty())
+            QSKIP("no sleep program");
+        const qint64 pid = vrn::startDetached(sleepProgram(), {QStringLiteral("60")});
+        const auto kill = qScopeGuard([pid] { ::kill(pid_t(pid), SIGKILL); });
+        {
+            WaitThread ending(&vrn::endProcess, pid);
+            QVERIFY(ending.finishedWithin(30000));
+        }
+        QVERIFY(hasEnded(pid));
+    }
+
+    void terminationSignalRunsTheCleanUp_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+
+    // The clean-up runs, then the process ends by the signal it was sent.
+    void terminationSignalRunsTheCleanUp()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("work"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
+
+        QProcess helper;
+        helper.start(QStringLiteral(VRN_SIGNALHELPER), {QStringLiteral("cleanup"), folder});
+        QVERIFY(helper.waitForStarted());
+        QVERIFY(helper.waitForReadyRead(30000));
+        QCOMPARE(helper.readLine(), QByteArray("ready\n"));
+        QCOMPARE(::kill(pid_t(helper.processId()), signal), 0);
+        QVERIFY(helper.waitForFinished(30000));
+        QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(helper.exitCode(), signal);
+        QVERIFY(!QFileInfo::exists(folder));
     }
 };
 

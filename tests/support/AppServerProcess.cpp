@@ -1,5 +1,7 @@
 #include "AppServerProcess.h"
 
+#include <Process.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
@@ -52,6 +54,8 @@ bool AppServerProcess::launch(const QStringList &extraArguments, int timeoutMs)
                           m_dataDir};
     arguments += extraArguments;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // A test or tool killed outright leaves no server behind.
+    vrn::endWithParent(m_process);
     m_process.start(executablePath(), arguments);
     if (!m_process.waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(executablePath(), m_process.errorString());

@@ -11,7 +11,8 @@ namespace vrn::test {
 
 // The reference server vrn-appserver ($VRN_BIN_DIR) as a child process on a
 // free loopback port, with its data in a temporary folder unless one is
-// given. It is stopped with SIGTERM when the fixture goes.
+// given. It is stopped with SIGTERM when the fixture goes, and when the
+// process that started it ends in any way.
 class AppServerProcess
 {
 public:
