@@ -589,6 +589,23 @@ void DataGrid::headerMenu(const QPoint &position)
     menu.exec(m_view->horizontalHeader()->mapToGlobal(position));
 }
 
+void DataGrid::endHeaderMove(Qt::KeyboardModifiers modifiers)
+{
+    // The header moves the pressed section along with the mouse and shows a
+    // picture of it there; the drag takes the release, so the header would
+    // keep that picture on screen and move the section at the next release.
+    // It is handed the press position (the section back in its place) and a
+    // release left of every section (no click), which end its move.
+    QWidget *viewport = m_view->horizontalHeader()->viewport();
+    QMouseEvent back(QEvent::MouseMove, m_pressPosition, viewport->mapToGlobal(m_pressPosition), Qt::NoButton,
+                     Qt::LeftButton, modifiers);
+    QCoreApplication::sendEvent(viewport, &back);
+    const QPoint outside(-1, m_pressPosition.y());
+    QMouseEvent release(QEvent::MouseButtonRelease, outside, viewport->mapToGlobal(outside), Qt::LeftButton,
+                        Qt::NoButton, modifiers);
+    QCoreApplication::sendEvent(viewport, &release);
+}
+
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     // A header pulled up out of the header row goes to the group-by box.
@@ -606,6 +623,7 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
                 && (at - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
                 const int column = m_pressedSection;
                 m_pressedSection = -1;
+                endHeaderMove(mouse->modifiers());
                 auto *drag = new QDrag(this);
                 drag->setMimeData(GridGroupByBox::columnDragData(this, column));
                 drag->exec(Qt::MoveAction);

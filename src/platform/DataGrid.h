@@ -134,6 +134,9 @@ private:
     void updateGroupTextColumn();
     void headerClicked(int column);
     void headerMenu(const QPoint &position);
+    // Ends the header's own move of the pressed section, which a drag to
+    // the group-by box takes over.
+    void endHeaderMove(Qt::KeyboardModifiers modifiers);
     void itemClicked(const QModelIndex &index);
     QList<int> selectedDataRows() const;
 

@@ -27,6 +27,13 @@ const T &held(const QVariant &value)
     return *static_cast<const T *>(value.constData());
 }
 
+// A missing value and empty text show alike, and the value filter lists them
+// as one entry, so they sort and group as one value too.
+bool isBlank(const QVariant &value)
+{
+    return value.isNull() || (value.typeId() == QMetaType::QString && held<QString>(value).isEmpty());
+}
+
 // Cells of one type compare in place: a conversion through the meta type
 // system costs more than the comparison itself.
 std::optional<int> compareHeld(FieldType type, const QVariant &a, const QVariant &b)
@@ -126,15 +133,18 @@ Ranking rankColumn(const DataSet &data, const std::vector<int> &rows, int column
         const QVariant &value = data.cell(row, column);
         quint32 slot = quint32(holders.size());
         switch (value.typeId()) {
+        case QMetaType::QString:
+            if (!held<QString>(value).isEmpty()) {
+                slot = slotOf(texts, held<QString>(value), row);
+                break;
+            }
+            [[fallthrough]];
         case QMetaType::UnknownType:
             if (!missing) {
                 missing = slot;
                 holders.push_back(row);
             }
             slot = *missing;
-            break;
-        case QMetaType::QString:
-            slot = slotOf(texts, held<QString>(value), row);
             break;
         case QMetaType::Int:
             slot = slotOf(ints, held<int>(value), row);
@@ -267,8 +277,8 @@ int GridRowIndex::compareValues(FieldType type, const QVariant &a, const QVarian
     // null test.
     if (const std::optional<int> order = compareHeld(type, a, b))
         return *order;
-    const bool aNull = a.isNull();
-    const bool bNull = b.isNull();
+    const bool aNull = isBlank(a);
+    const bool bNull = isBlank(b);
     if (aNull || bNull)
         return int(bNull) - int(aNull) == 0 ? 0 : (aNull ? -1 : 1);
     switch (type) {

@@ -42,7 +42,8 @@ struct GridColumnFilter
 // which is never copied. Sorting is stable. Values compare by the field's
 // type: numbers as numbers, dates as dates, text by its UTF-16 code units
 // after case folding (independent of the locale, and in the syllable order
-// for Korean); a missing value comes before any other.
+// for Korean); a missing value and empty text are one value, which comes
+// before any other.
 class VRNPLATFORM_EXPORT GridRowIndex
 {
 public:

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -18,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <memory>
 
@@ -206,6 +208,70 @@ private slots:
         const std::unique_ptr<QMimeData> beyond(GridGroupByBox::columnDragData(&grid, 99));
         drop(beyond.get());
         QCOMPARE(grid.groupColumns(), QList<int>{Qty});
+    }
+
+    // A header pulled sideways, which starts the header's own move of it,
+    // and then up out of the header row starts a drag to the group-by box.
+    // The header's move ends there: no picture of the header is left
+    // floating over it, and the release after the drag neither moves the
+    // column nor counts as a click on it.
+    void headerDraggedUpLeavesTheHeaderAlone()
+    {
+        DataSet data = goods();
+        DataGrid grid;
+        grid.setDataSet(&data);
+        grid.setOption(DataGrid::GroupByBox, true);
+        grid.resize(500, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy clicked(&grid, &DataGrid::columnHeaderClicked);
+        QHeaderView *header = grid.view()->horizontalHeader();
+        QWindow *window = grid.windowHandle();
+        const QPoint pressed = header->viewport()->mapTo(
+            &grid, QPoint(header->sectionViewportPosition(Name) + header->sectionSize(Name) / 2, header->height() / 2));
+        const auto floating = [header] {
+            int shown = 0;
+            for (const QLabel *picture : header->viewport()->findChildren<QLabel *>())
+                shown += picture->isVisible() ? 1 : 0;
+            return shown;
+        };
+
+        QTest::mousePress(window, Qt::LeftButton, {}, pressed);
+        const int sideways = 3 * QApplication::startDragDistance();
+        for (int step = 1; step <= 3; ++step)
+            QTest::mouseMove(window, pressed + QPoint(step * sideways / 3, 0));
+        QCOMPARE(floating(), 1);
+        QTest::mouseMove(window, pressed + QPoint(sideways, -header->height()));
+        QCOMPARE(floating(), 0);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, pressed + QPoint(sideways, -header->height()));
+        QCOMPARE(floating(), 0);
+        for (int column = Code; column <= UseYn; ++column)
+            QCOMPARE(header->visualIndex(column), column);
+        QCOMPARE(clicked.count(), 0);
+        QVERIFY(grid.sortKeys().isEmpty());
+    }
+
+    // A missing value and empty text show alike: one entry in the value
+    // list, one group, and a filter on the entry passes both.
+    void missingAndEmptyTextAreOneValue()
+    {
+        DataSet data({{QStringLiteral("SHOPNM"), FieldType::String}, {QStringLiteral("QTY"), FieldType::Integer}},
+                     {{QStringLiteral("강남점"), 1}, {QVariant(), 2}, {QStringLiteral(""), 3}, {QVariant(), 4}});
+        DataGrid grid;
+        grid.setDataSet(&data);
+        QCOMPARE(grid.columnValues(0), (QStringList{QString(), QStringLiteral("강남점")}));
+
+        grid.groupBy(0);
+        DataGridModel *model = grid.model();
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->rowIndex().group(model->rowIndex().groupIndex(0)).rowCount, 3);
+
+        grid.setGroupColumns({});
+        GridColumnFilter blank;
+        blank.valuesInForce = true;
+        blank.values = {QString()};
+        grid.setColumnFilter(0, blank);
+        QCOMPARE(model->rowCount(), 3);
     }
 
     void cellsEditByTheirColumn_data()

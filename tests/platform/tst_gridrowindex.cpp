@@ -308,6 +308,16 @@ private slots:
             << QVariantList{QStringLiteral("x"), QVariant(), QStringLiteral("X"), QVariant(), QStringLiteral("a")}
             << FieldType::String << int(Qt::AscendingOrder) << std::vector<int>{1, 3, 4, 0, 2}
             << QVariantList{QVariant(), QStringLiteral("a"), QStringLiteral("x")} << QList<int>{2, 1, 2};
+        // Both show as empty text, which the value filter takes as one value.
+        const QVariantList blanks{QStringLiteral("x"), QVariant(), QStringLiteral(""), QStringLiteral("a"),
+                                  QString(), QVariant()};
+        QTest::newRow("missing and empty text") << blanks << FieldType::String << int(Qt::AscendingOrder)
+                                                << std::vector<int>{1, 2, 4, 5, 3, 0}
+                                                << QVariantList{QVariant(), QStringLiteral("a"), QStringLiteral("x")}
+                                                << QList<int>{4, 1, 1};
+        QTest::newRow("missing and empty text, descending")
+            << blanks << FieldType::String << int(Qt::DescendingOrder) << std::vector<int>{0, 3, 1, 2, 4, 5}
+            << QVariantList{QStringLiteral("x"), QStringLiteral("a"), QVariant()} << QList<int>{1, 1, 4};
         QTest::newRow("numbers held as different types")
             << QVariantList{3, 1.5, qlonglong(3), QVariant(), 3.0, qlonglong(1)} << FieldType::Integer
             << int(Qt::AscendingOrder) << std::vector<int>{3, 5, 1, 0, 2, 4}
