@@ -252,6 +252,16 @@ const char *const schema[] = {
     " FAILKEY VARCHAR(64) NOT NULL PRIMARY KEY,"
     " FAILCNT INTEGER NOT NULL,"
     " FIRSTFAIL BIGINT NOT NULL)",
+    // When a user's password may next be checked from an address that is
+    // not the user's own (USERKEY, the user's FAILKEY).
+    "CREATE TABLE IF NOT EXISTS VRN_SIGNINTURN ("
+    " USERKEY VARCHAR(64) NOT NULL PRIMARY KEY,"
+    " NEXTTURN BIGINT NOT NULL)",
+    // The last sign-in of a user from an address (KNOWNKEY, a SHA-256 hex of
+    // both).
+    "CREATE TABLE IF NOT EXISTS VRN_SIGNINKNOWN ("
+    " KNOWNKEY VARCHAR(64) NOT NULL PRIMARY KEY,"
+    " LASTOK BIGINT NOT NULL)",
     "CREATE UNIQUE INDEX IF NOT EXISTS VRN_STOCK_NAME ON VRN_STOCK (COMPCD, SHOPCD, GOODSNM)",
     // In the order the procedures read them, so that no call sorts.
     "CREATE INDEX IF NOT EXISTS VRN_COMPENV_SORT ON VRN_COMPENV (COMPCD, SORTNO, CODENM, CONTENTS)",

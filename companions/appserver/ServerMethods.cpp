@@ -404,24 +404,32 @@ MethodReply ServerMethods::callProcedure(const QString &method, const QJsonArray
 MethodReply ServerMethods::run(ProcedureCall &call, const QString &clientAddress, ProcedureResult &result)
 {
     std::optional<SignInThrottle::Key> key;
-    SignInThrottle::Standing standing;
     CredentialCheck check = CredentialCheck::NotMade;
     if (checksPassword(call.procName)) {
         key = SignInThrottle::Key{call.params.value(QStringLiteral("P_COMPCD")), call.params.value(QStringLiteral("P_USERID")),
                                   clientAddress};
-        standing = m_throttle.standing(*key);
-        if (standing.locked)
+        const SignInThrottle::Attempt attempt = m_throttle.begin(*key);
+        if (attempt.refused && attempt.retryAfter.count() > 0)
+            return errorReply(429, OraError::text(call.procName, QStringLiteral("MSG_SIGNINWAIT"),
+                                                  QStringLiteral("Too many failed sign-in attempts for this user;"
+                                                                 " try again in %1 seconds")
+                                                      .arg((attempt.retryAfter.count() + 999) / 1000)));
+        if (attempt.refused)
             return errorReply(429, OraError::text(call.procName, QStringLiteral("MSG_SIGNINLOCK"),
-                                                  QStringLiteral("Too many failed sign-in attempts for this user or from this address;"
-                                                                 " sign-in is blocked for up to %1 minutes")
+                                                  QStringLiteral("Too many failed sign-in attempts for this user from this"
+                                                                 " address or from this address; sign-in is blocked for up to"
+                                                                 " %1 minutes")
                                                       .arg(std::chrono::minutes(SignInThrottle::window).count())));
         call.credentialCheck = &check;
     }
+    // The attempt was counted as a failure before the check.
     const auto settle = [&] {
-        if (check == CredentialCheck::Refused)
-            m_throttle.failed(*key);
-        else if (check == CredentialCheck::Accepted && standing.counted)
+        if (!key)
+            return;
+        if (check == CredentialCheck::Accepted)
             m_throttle.succeeded(*key);
+        else if (check == CredentialCheck::NotMade)
+            m_throttle.abandoned(*key);
     };
     try {
         result = m_procedures.run(call, m_database);

@@ -10,13 +10,20 @@ namespace vrn::appserver {
 
 class Database;
 
-// Failed attempts at a password (user checks, password changes) counted per
-// company and user ID and per client address in the database
-// (VRN_SIGNINFAIL), so that every server process on it sees them. Once a key
-// has failed maxFailures times in a window that starts with its first
-// failure, its attempts are refused until the window has passed; a success
-// clears the counts of its user and its address. Attempts that run at the
-// same moment are each checked against the failures recorded before them.
+// Attempts at a password (user checks, password changes), counted in the
+// database so that every server process on it sees them:
+// - per user at one client address: after maxFailures failures in a window
+//   that starts with the first, that user's attempts from that address are
+//   refused until the window has passed;
+// - per client address, whatever the user: the same after
+//   maxAddressFailures;
+// - per user across addresses: nobody is locked out, but once the user has
+//   spacedAfter failures in the window, attempts from addresses where the
+//   user has not signed in lately are checked one at a time, spaced out
+//   further with every failure (retry after a while), so that guessing
+//   from many addresses slows down while the user's own tills go on.
+// Every attempt is counted before its password is checked, in one statement
+// a key, so attempts that run at the same moment each see those before them.
 // Thread-safe.
 class SignInThrottle
 {
@@ -24,7 +31,16 @@ public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     static constexpr int maxFailures = 5;
+    // As many as one address may have in flight at once on its connections
+    // (the server's default per address), so that the tills behind one
+    // address signing in together are never refused for each other.
+    static constexpr int maxAddressFailures = 64;
+    static constexpr int spacedAfter = 5;
     static constexpr std::chrono::minutes window{10};
+    static constexpr std::chrono::milliseconds firstSpacing{500};
+    static constexpr std::chrono::seconds maxSpacing{30};
+    // How long an address where the user signed in counts as the user's own.
+    static constexpr std::chrono::hours knownFor{24 * 30};
 
     // Whose attempt it is; the user ID is compared without regard to case.
     struct Key
@@ -34,24 +50,31 @@ public:
         QString address;
     };
 
-    // What the counts say about an attempt about to start.
-    struct Standing
+    struct Attempt
     {
         // The password must not be checked.
-        bool locked = false;
-        // The user or the address has counts that a success clears.
-        bool counted = false;
+        bool refused = false;
+        // Refused as spaced out, not locked: the attempt may come again
+        // after this long.
+        std::chrono::milliseconds retryAfter{0};
     };
 
     explicit SignInThrottle(Database &database, Clock clock = {});
 
-    Standing standing(const Key &key);
-    // The password was wrong or the user unknown.
-    void failed(const Key &key);
-    // The password was right.
+    // Counts the attempt about to start as a failure, or refuses it. An
+    // attempt that is not refused stays a failure (a wrong password, an
+    // unknown user) unless it ends with succeeded() or abandoned().
+    Attempt begin(const Key &key);
+    // The password was right: the user's count at the address is cleared and
+    // the address becomes one of the user's own.
     void succeeded(const Key &key);
+    // No password was checked after all: the attempt does not count.
+    void abandoned(const Key &key);
 
 private:
+    qint64 now() const;
+    int reserve(const QString &failKey, qint64 now);
+    void release(const QString &failKey);
     void sweepNowAndThen(qint64 now);
 
     Database &m_database;

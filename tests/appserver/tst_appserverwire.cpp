@@ -464,9 +464,9 @@ void TestAppServerWire::manyClientsAtOnce()
             httplib::Client c("127.0.0.1", port);
             c.set_keep_alive(true);
             c.set_read_timeout(60, 0);
-            // Twelve signed-in clients of four users, within the sessions a user keeps.
-            const QString user = i % 2 ? QStringList{"CASHIER1", "CASHIER2", "CASHIER3", "TESTER"}.at(i / 2 % 4)
-                                       : QStringLiteral("OLDPASS");
+            // At most five clients a user: sign-ins of one user from one address
+            // that run at the same moment count against each other until answered.
+            const QString user = QStringList{"CASHIER1", "CASHIER2", "CASHIER3", "TESTER", "OLDPASS"}.at(i % 5);
             // OLDPASS gets its record but no session; its later calls must be refused.
             const auto signIn = c.Post((std::string(methodPath) + "OpenData").c_str(), body(posSignIn(user, "1234")), "application/json");
             if (!signIn || signIn->status != 200) {

@@ -26,7 +26,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace vrn::appserver;
 
@@ -76,6 +79,8 @@ private slots:
     void failedUploadLeavesNoFolder();
     void guessesThrottled_data();
     void guessesThrottled();
+    void simultaneousGuessesBounded_data();
+    void simultaneousGuessesBounded();
     void signOut();
 
 private:
@@ -124,7 +129,8 @@ void TestServerMethods::init()
 {
     m_now = std::chrono::system_clock::now();
     QSqlDatabase db = m_database->connection();
-    Database::exec(db, QStringLiteral("DELETE FROM VRN_SIGNINFAIL"));
+    for (const char *table : {"VRN_SIGNINFAIL", "VRN_SIGNINTURN", "VRN_SIGNINKNOWN"})
+        Database::exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
 }
 
 void TestServerMethods::cleanupTestCase()
@@ -907,33 +913,50 @@ void TestServerMethods::failedUploadLeavesNoFolder()
 
 // Steps of attempts, one a line: "erp|pos|param COMPCD/USERID PASSWORD ADDRESS EXPECTED",
 // "chg COMPCD/USERID CURRENT>NEW ADDRESS EXPECTED" or "wait SECONDS". EXPECTED: ok (a
-// session, or the password changed), no (no row), lock (MSG_SIGNINLOCK), currpwd
-// (MSG_CURRPWD) or param (MSG_PARAM).
+// session, or the password changed), no (no row), lock (MSG_SIGNINLOCK), later
+// (MSG_SIGNINWAIT: before the user's next turn), currpwd (MSG_CURRPWD) or param
+// (MSG_PARAM). The clock stands still between waits.
 void TestServerMethods::guessesThrottled_data()
 {
     QTest::addColumn<QStringList>("steps");
     const auto times = [](int n, const QString &step) { return QStringList(n, step); };
+    const auto fromAddresses = [](int n, const QString &pattern) {
+        QStringList steps;
+        for (int i = 1; i <= n; ++i)
+            steps.append(pattern.arg(i));
+        return steps;
+    };
 
-    QTest::newRow("the sixth attempt is refused, even with the right password")
+    QTest::newRow("the sixth attempt from an address is refused, even with the right password")
         << times(5, "erp 10/ADMIN guess a no") + QStringList{"erp 10/ADMIN admin a lock", "wait 601", "erp 10/ADMIN admin a ok"};
-    QTest::newRow("a success clears the counts")
+    QTest::newRow("a success clears the count at the address")
         << times(4, "erp 10/ADMIN guess a no") + QStringList{"erp 10/ADMIN admin a ok"} + times(4, "erp 10/ADMIN guess a no")
                + QStringList{"erp 10/ADMIN admin a ok"};
     QTest::newRow("one address, many users")
-        << QStringList{"pos 10/NOBODY1 x b no", "pos 10/NOBODY2 x b no", "pos 10/NOBODY3 x b no", "pos 10/NOBODY4 x b no",
-                       "pos 10/NOBODY5 x b no", "erp 10/ADMIN admin b lock", "erp 10/ADMIN admin c ok"};
-    QTest::newRow("one user, many addresses")
+        << fromAddresses(SignInThrottle::maxAddressFailures, "pos 10/NOBODY%1 x b no")
+               + QStringList{"erp 10/ADMIN admin b lock", "erp 10/ADMIN admin c ok"};
+    QTest::newRow("another user's guesses at an address do not lock a user there")
+        << times(5, "erp 10/ADMIN x m no") + QStringList{"pos 10/TESTER 1234 m ok", "erp 10/ADMIN admin m lock"};
+    QTest::newRow("one user, many addresses: slowed, never locked")
         << QStringList{"erp 10/ADMIN x a1 no", "erp 10/admin x a2 no", "erp 10/ADMIN x a3 no", "erp 10/ADMIN x a4 no",
-                       "erp 10/ADMIN x a5 no", "erp 10/ADMIN admin a6 lock", "erp 11/ADMIN admin a7 ok"};
+                       "erp 10/ADMIN x a5 no", "erp 10/ADMIN admin a6 ok", "erp 10/ADMIN admin a7 later", "wait 1",
+                       "erp 10/ADMIN admin a7 ok", "erp 11/ADMIN admin a8 ok"};
+    QTest::newRow("the spacing grows with the failures")
+        << fromAddresses(6, "erp 10/ADMIN x g%1 no")
+               + QStringList{"erp 10/ADMIN x g7 later", "wait 1", "erp 10/ADMIN x g7 no", "wait 1", "erp 10/ADMIN x g8 no",
+                             "wait 1", "erp 10/ADMIN x g9 later", "wait 1", "erp 10/ADMIN admin g9 ok"};
+    QTest::newRow("the user's own address is not slowed")
+        << QStringList{"erp 10/ADMIN admin home ok"} + fromAddresses(6, "erp 10/ADMIN x z%1 no")
+               + QStringList{"erp 10/ADMIN x z7 later", "erp 10/ADMIN admin home ok", "erp 10/ADMIN admin home ok"};
     QTest::newRow("the window starts with the first failure")
         << QStringList{"erp 10/ADMIN x a no", "wait 300"} + times(4, "erp 10/ADMIN x a no")
                + QStringList{"erp 10/ADMIN admin a lock", "wait 299", "erp 10/ADMIN admin a lock", "wait 2",
                              "erp 10/ADMIN admin a ok"};
     QTest::newRow("a user of another kind is refused")
-        << times(5, "erp 10/CASHIER1 1234 g no") + QStringList{"pos 10/CASHIER1 1234 h lock"};
+        << times(5, "erp 10/CASHIER1 1234 g no") + QStringList{"pos 10/CASHIER1 1234 g lock"};
     QTest::newRow("password change guesses without a session")
         << times(5, "chg 10/TESTER 0000>5678 d currpwd")
-               + QStringList{"chg 10/TESTER 1234>5678 d lock", "pos 10/TESTER 1234 e lock", "wait 601", "pos 10/TESTER 1234 e ok"};
+               + QStringList{"chg 10/TESTER 1234>5678 d lock", "pos 10/TESTER 1234 d lock", "wait 601", "pos 10/TESTER 1234 d ok"};
     QTest::newRow("a password change clears the counts")
         << times(4, "chg 10/TESTER 0000>5678 a currpwd") + QStringList{"chg 10/TESTER 1234>5678 a ok"}
                + times(4, "chg 10/TESTER 0000>1234 a currpwd") + QStringList{"chg 10/TESTER 5678>1234 a ok"};
@@ -977,15 +1000,66 @@ void TestServerMethods::guessesThrottled()
         } else if (expected == QLatin1String("no")) {
             QVERIFY2(r.status == 200 && r.sessionToken.isEmpty(), qPrintable(where));
             QVERIFY2(answer.at(1).toObject().value(QStringLiteral("rows")).toArray().isEmpty(), qPrintable(where));
-        } else if (expected == QLatin1String("lock")) {
+        } else if (expected == QLatin1String("lock") || expected == QLatin1String("later")) {
             QVERIFY2(r.status == 429 && r.sessionToken.isEmpty(), qPrintable(where));
-            QVERIFY2(errorText(r).startsWith(QStringLiteral("ORA-20001: [MSG_SIGNINLOCK] ")), qPrintable(where));
+            const QString key = expected == QLatin1String("later") ? QStringLiteral("MSG_SIGNINWAIT") : QStringLiteral("MSG_SIGNINLOCK");
+            QVERIFY2(errorText(r).startsWith(QStringLiteral("ORA-20001: [%1] ").arg(key)), qPrintable(where));
             QVERIFY2(errorText(r).contains(QStringLiteral("\nORA-06512: at \"%1\", line 1").arg(proc)), qPrintable(where));
         } else {
             QVERIFY2(r.status == 500, qPrintable(where));
             QVERIFY2(errorText(r).startsWith(QStringLiteral("ORA-20001: [MSG_%1] ").arg(expected.toUpper())), qPrintable(where));
         }
     }
+}
+
+void TestServerMethods::simultaneousGuessesBounded_data()
+{
+    QTest::addColumn<int>("guesses");
+    QTest::addColumn<bool>("sameAddress");
+    QTest::addColumn<int>("mostChecked");
+    QTest::newRow("from one address") << 48 << true << SignInThrottle::maxFailures;
+    // The first spacedAfter are checked at once, then one a turn, and the
+    // clock stands still.
+    QTest::newRow("from as many addresses") << 96 << false << SignInThrottle::spacedAfter + 1;
+}
+
+// Guesses that arrive at the same moment are each counted before their
+// password is checked, so no more pass than one at a time would.
+void TestServerMethods::simultaneousGuessesBounded()
+{
+    QFETCH(int, guesses);
+    QFETCH(bool, sameAddress);
+    QFETCH(int, mostChecked);
+    std::atomic<int> checked{0};
+    std::atomic<int> refused{0};
+    std::atomic<int> other{0};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < guesses; ++i) {
+        threads.emplace_back([&, i] {
+            const QString address = sameAddress ? QStringLiteral("10.0.0.1") : QStringLiteral("10.0.%1.%2").arg(i / 200).arg(i % 200 + 1);
+            const QByteArray request = body({"10", "1", "ADMIN", "PKG_FMAIN.PROC_OPEN_ERPUSER",
+                                             QStringLiteral("P_COMPCD=10,P_USERID=ADMIN,P_PASSWD=guess%1,P_USERGB=E").arg(i)});
+            m_database->connection();
+            ++ready;
+            while (ready.load() < guesses)
+                std::this_thread::yield();
+            const MethodReply r = m_methods->call(QStringLiteral("OpenData"), request, QString(), address);
+            if (r.status == 200)
+                ++checked;
+            else if (r.status == 429)
+                ++refused;
+            else
+                ++other;
+            m_database->releaseThreadConnection();
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    QCOMPARE(other.load(), 0);
+    QCOMPARE(checked.load() + refused.load(), guesses);
+    QVERIFY2(checked.load() <= mostChecked, qPrintable(QString::number(checked.load())));
+    QVERIFY2(checked.load() >= 1, qPrintable(QString::number(checked.load())));
 }
 
 void TestServerMethods::signOut()

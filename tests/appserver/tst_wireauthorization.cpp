@@ -317,11 +317,19 @@ void TestWireAuthorization::guessingThrottled()
     QVERIFY(locked(attempt("CASHIER2", "0001", "127.0.0.2")));
     // Locked, the right password is not even checked.
     QVERIFY(locked(attempt("CASHIER2", "1234", "127.0.0.2")));
-    // The user is locked from every address, and the address for every user.
-    QVERIFY(locked(attempt("CASHIER2", "1234", "127.0.0.3")));
-    QVERIFY(locked(attempt("CASHIER3", "1234", "127.0.0.2")));
-    const Answer other = attempt("CASHIER3", "1234", "127.0.0.4");
-    QVERIFY2(other.status == 200 && !other.token().isEmpty(), qPrintable(other.describe()));
+    // Other users at that address, and the user at another address, go on:
+    // guesses lock out only where they come from.
+    const Answer there = attempt("CASHIER3", "1234", "127.0.0.2");
+    QVERIFY2(there.status == 200 && !there.token().isEmpty(), qPrintable(there.describe()));
+    const Answer elsewhere = attempt("CASHIER2", "1234", "127.0.0.3");
+    QVERIFY2(elsewhere.status == 200 && !elsewhere.token().isEmpty(), qPrintable(elsewhere.describe()));
+    // The user's password is checked one at a time now, from addresses that
+    // are not the user's own.
+    const Answer spaced = attempt("CASHIER2", "1234", "127.0.0.4");
+    QVERIFY2(spaced.status == 429 && spaced.error().startsWith(QStringLiteral("ORA-20001: [MSG_SIGNINWAIT] ")),
+             qPrintable(spaced.describe()));
+    const Answer own = attempt("CASHIER2", "1234", "127.0.0.3");
+    QVERIFY2(own.status == 200 && !own.token().isEmpty(), qPrintable(own.describe()));
     // The legitimate client on its own address goes on.
     QVERIFY(!signIn(QStringLiteral("10"), QStringLiteral("CASHIER1"), QStringLiteral("1234")).isEmpty());
 }
@@ -344,12 +352,17 @@ void TestWireAuthorization::passwordChangeGuessing()
     QVERIFY2(refused.status == 429 && refused.error().startsWith(QStringLiteral("ORA-20001: [MSG_SIGNINLOCK] ")),
              qPrintable(refused.describe()));
     QVERIFY(refused.error().contains(QStringLiteral("\nORA-06512: at \"PKG_FSY03120.PROC_SAVE\", line 1")));
-    // The same user's sign-in is locked too, from another address.
-    const Answer signIn = post(port, "OpenData",
-                               body({"11", "1", "ADMIN", "PKG_FMAIN.PROC_OPEN_ERPUSER", "P_COMPCD=11,P_USERID=ADMIN,P_PASSWD=admin"}),
-                               QString(), "127.0.0.6");
-    QVERIFY2(signIn.status == 429 && signIn.error().startsWith(QStringLiteral("ORA-20001: [MSG_SIGNINLOCK] ")),
-             qPrintable(signIn.describe()));
+    // The same user's sign-in is locked at that address too, not elsewhere.
+    const auto signIn = [port](const char *from) {
+        return post(port, "OpenData",
+                    body({"11", "1", "ADMIN", "PKG_FMAIN.PROC_OPEN_ERPUSER", "P_COMPCD=11,P_USERID=ADMIN,P_PASSWD=admin"}),
+                    QString(), from);
+    };
+    const Answer there = signIn("127.0.0.5");
+    QVERIFY2(there.status == 429 && there.error().startsWith(QStringLiteral("ORA-20001: [MSG_SIGNINLOCK] ")),
+             qPrintable(there.describe()));
+    const Answer elsewhere = signIn("127.0.0.6");
+    QVERIFY2(elsewhere.status == 200 && !elsewhere.token().isEmpty(), qPrintable(elsewhere.describe()));
 }
 
 // The server's limit of live sessions a user: one sign-in beyond it ends
