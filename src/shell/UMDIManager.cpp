@@ -88,6 +88,17 @@ void TMDIManager::SetMainFormCaption(const QString &caption)
     UpdateTabs();
 }
 
+QMdiSubWindow *TMDIManager::CurrentTab() const
+{
+    if (!FTabBar)
+        return currentSubWindow();
+    // The area numbers its tabs in the order in which it keeps its windows,
+    // which follows the tabs when they are dragged.
+    const QList<QMdiSubWindow *> windows = subWindowList(QMdiArea::CreationOrder);
+    const int index = FTabBar->currentIndex();
+    return index >= 0 && index < windows.size() ? windows.at(index) : nullptr;
+}
+
 QString TMDIManager::WindowCaption(const QString &mainFormCaption, const QString &childFormCaption)
 {
     if (childFormCaption.isEmpty())
@@ -108,8 +119,8 @@ void TMDIManager::UpdateTabs()
             }
         }
     }
-    // The current child, not the active one: a dialog taking the focus leaves
+    // The current tab, not the active child: a dialog taking the focus leaves
     // the caption as it is.
-    const QMdiSubWindow *child = currentSubWindow();
+    const QMdiSubWindow *child = CurrentTab();
     window()->setWindowTitle(WindowCaption(FMainFormCaption, child ? child->windowTitle() : QString()));
 }

@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QString>
 
+class QMdiSubWindow;
 class QTabBar;
 
 // The tabbed area of the main window: every child window is a tab; tabs can
@@ -19,6 +20,12 @@ public:
     ~TMDIManager() override;
 
     QTabBar *TabBar() const { return FTabBar; }
+
+    // The child window of the tab bar's current tab, null without tabs. The
+    // area's active and current windows go null while another window of the
+    // program holds the activation, and may stay null after the main window
+    // takes it back; the tab bar keeps its current tab throughout.
+    QMdiSubWindow *CurrentTab() const;
 
     // The caption of the main window without a child window.
     void SetMainFormCaption(const QString &caption);

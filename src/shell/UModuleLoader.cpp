@@ -494,7 +494,7 @@ void TModuleLoader::BtnEnableMemuClick(QObject *Sender)
 
 TFChild *TModuleLoader::ActiveChild() const
 {
-    const QMdiSubWindow *tab = FWindow.MDIManager->currentSubWindow();
+    const QMdiSubWindow *tab = static_cast<TMDIManager *>(FWindow.MDIManager)->CurrentTab();
     return tab ? qobject_cast<TFChild *>(tab->widget()) : nullptr;
 }
 
@@ -511,7 +511,7 @@ void TModuleLoader::BtnCloseClick()
 
 void TModuleLoader::MenuCloseAllClick(QAction *Sender)
 {
-    QMdiSubWindow *active = FWindow.MDIManager->currentSubWindow();
+    QMdiSubWindow *active = static_cast<TMDIManager *>(FWindow.MDIManager)->CurrentTab();
     if (!active)
         return;
     const QMdiSubWindow *keep = Sender == FWindow.MenuCloseAllExceptThis ? active : nullptr;

@@ -107,6 +107,37 @@ private slots:
         QTRY_COMPARE(bar->count(), 0);
         QCOMPARE(f.window.windowTitle(), QStringLiteral("VRN_POS"));
     }
+
+    // The current tab is the tab bar's, dragged tabs included, and stays
+    // while the area has no active window; the caption follows it.
+    void currentTab()
+    {
+        Fixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QCOMPARE(f.manager->CurrentTab(), nullptr);
+        f.addChild(QStringLiteral("First"));
+        QMdiSubWindow *second = f.addChild(QStringLiteral("Second"));
+        f.addChild(QStringLiteral("Third"));
+        f.manager->setActiveSubWindow(second);
+        QCOMPARE(f.manager->CurrentTab(), second);
+
+        QTabBar *bar = f.manager->TabBar();
+        bar->moveTab(1, 0);
+        QCOMPARE(bar->tabText(bar->currentIndex()), QStringLiteral("Second"));
+        QCOMPARE(f.manager->CurrentTab(), second);
+        bar->moveTab(0, 2);
+        QCOMPARE(f.manager->CurrentTab(), second);
+
+        // The area activated with its active window gone, as the window
+        // system's activations can leave it.
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(f.manager, &activated);
+        f.manager->setActiveSubWindow(nullptr);
+        QVERIFY(!f.manager->currentSubWindow());
+        QCOMPARE(f.manager->CurrentTab(), second);
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("VRN_POS - Second"));
+    }
 };
 
 QTEST_MAIN(TestMDIManager)

@@ -16,12 +16,14 @@
 #include "UModuleLoader.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -277,6 +279,63 @@ private slots:
         m_log.clear();
         vrn::sendCommandButton(m_window->Handle(), {name, senderFlag});
         QVERIFY(m_log.isEmpty());
+    }
+
+    // The commands act on the tab bar's current tab, also when the area has
+    // no active window, as after another window of the program held the
+    // activation while the main window was activated.
+    void commandsOnTheCurrentTab_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("tabsLeft");
+        QTest::newRow("0x417") << "0x417" << QStringList{"BtnSaveClick null"} << QStringList{"ZZ00005", "ZZ00006"};
+        QTest::newRow("add bookmark") << "BtnAddBookmark"
+                                      << QStringList{"RunProc PKG_FMAIN.PROC_SAVE_BOOKMARK P_COMPCD=10,P_USERID=POS01,"
+                                                     "P_PGMID=ZZ00005,P_UPPGMID=ROOT,P_UPDATEID=POS01,"
+                                                     "P_UPDATEIP=10.1.2.3"}
+                                      << QStringList{"ZZ00005", "ZZ00006"};
+        QTest::newRow("Close") << "MenuClose" << QStringList{} << QStringList{"ZZ00006"};
+        QTest::newRow("CloseAllExceptThis") << "MenuCloseAllExceptThis" << QStringList{} << QStringList{"ZZ00005"};
+        QTest::newRow("CloseAll") << "MenuCloseAll" << QStringList{} << QStringList{};
+    }
+
+    void commandsOnTheCurrentTab()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, tabsLeft);
+        open(QStringLiteral("VRN_ERP"), QStringLiteral("E"),
+             {{"ZZ00005", "시험 프로그램", 0, "N", "Y", {"Open"}}, {"ZZ00006", "시험 프로그램 2", 0, "N", "Y", {"Open"}}});
+        installModule(QStringLiteral("ZZ00005"));
+        installModule(QStringLiteral("ZZ00006"));
+        m_window->LoadLib(QStringLiteral("ZZ00005"), 0, QString(), false, false, true);
+        m_window->LoadLib(QStringLiteral("ZZ00006"), 0, QString(), false, false, true);
+        QCOMPARE(children().size(), 2);
+        QMdiArea *area = m_window->MDIManager;
+        area->setActiveSubWindow(area->subWindowList().first());
+        // The state the window system's activations can leave: the area
+        // activated, its active window gone.
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(area, &activated);
+        area->setActiveSubWindow(nullptr);
+        QVERIFY(!area->activeSubWindow());
+        QVERIFY(!area->currentSubWindow());
+        m_log.clear();
+
+        if (command == u"0x417")
+            vrn::sendCommandButton(m_window->Handle(), {QStringLiteral("BtnSave"), 0});
+        else if (command == u"BtnAddBookmark")
+            m_window->MainMenu()->BtnAddBookmarkClick();
+        else
+            m_window->MainPopup->findChild<QAction *>(command)->trigger();
+        QTEST(m_log.filter(QRegularExpression(QStringLiteral("Click|BOOKMARK"))), "calls");
+        const auto programs = [this] {
+            QStringList ids;
+            for (const TFChild *child : children())
+                ids.append(child->PgmID());
+            return ids;
+        };
+        QTRY_COMPARE(programs(), tabsLeft);
     }
 };
 
