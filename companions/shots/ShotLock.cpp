@@ -25,15 +25,14 @@ void TShotSession::RenderLock()
             QCoreApplication::processEvents();
             QTest::qWait(10);
         }
-        // What the screen shows: the desktop, the main window at its own
-        // opacity (none while locked) and the lock window over it.
+        // What the screen shows: the desktop, the main window if it shows
+        // (it is hidden while locked) and the lock window over it.
         QImage screen(main->size() * main->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
         screen.setDevicePixelRatio(main->devicePixelRatioF());
         screen.fill(QColor(0x3A, 0x6E, 0xA5));
         QPainter painter(&screen);
-        painter.setOpacity(main->windowOpacity());
-        painter.drawPixmap(0, 0, main->grab());
-        painter.setOpacity(1);
+        if (main->isVisible())
+            painter.drawPixmap(0, 0, main->grab());
         painter.drawPixmap(lock->frameGeometry().topLeft() - main->frameGeometry().topLeft(), lock->grab());
         painter.end();
         const QString file = FOut.filePath(QStringLiteral("lock-over-main.png"));
@@ -48,6 +47,6 @@ void TShotSession::RenderLock()
     main->BtnLockProgramClick();
     if (!shown)
         throw vrn::Exception(QStringLiteral("the lock window did not open"));
-    if (main->windowOpacity() != 1.0)
-        throw vrn::Exception(QStringLiteral("the main window stayed transparent after the lock"));
+    if (!main->isVisible())
+        throw vrn::Exception(QStringLiteral("the main window stayed hidden after the lock"));
 }

@@ -227,6 +227,9 @@ bool TFLock::eventFilter(QObject *watched, QEvent *event)
 void TFLock::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The window that had the keyboard is hidden behind the lock, and not
+    // every window system hands the keyboard on by itself.
+    activateWindow();
     EdtPASSWD->setFocus();
 }
 

@@ -21,6 +21,7 @@
 #include "UAppVariant.h"
 #include "UChkMsgThread.h"
 #include "UFormatSettings.h"
+#include "UHiddenWindows.h"
 #include "UIdleLock.h"
 #include "UIdro.h"
 #include "UICommon.h"
@@ -783,21 +784,25 @@ void TFMain::BtnLockProgramClick()
 {
     if (FLock)
         return;
-    setWindowOpacity(0);
     if (FIdleLock)
         FIdleLock->Pause();
-    const auto unlocked = qScopeGuard([this] {
+    // Every window of the program is hidden behind the lock, not made
+    // transparent: without a compositor a transparent window still shows.
+    std::unique_ptr<THiddenWindows> hidden;
+    const auto unlocked = qScopeGuard([this, &hidden] {
         delete std::exchange(FLock, nullptr);
-        setWindowOpacity(1);
+        hidden.reset();
         if (FIdleLock)
             FIdleLock->Restart();
     });
     FLock = new TFLock(this, Common, FUnlockSecret);
     Common->PrepareControls(FLock, false, true);
+    hidden = std::make_unique<THiddenWindows>(FLock);
     vrn::runModal(FLock);
-    // Still transparent, so nothing of the work shows as the program ends.
-    if (std::exchange(FCloseDeferred, false))
-        close();
+    // Still hidden, so nothing of the work shows as the program ends; a tab
+    // that refuses to close brings the work back.
+    if (std::exchange(FCloseDeferred, false) && close())
+        hidden->Release();
 }
 
 void TFMain::StartIdleLock()

@@ -14,6 +14,7 @@
 #include "UMain.h"
 #include "UUnlockSecret.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -60,19 +62,42 @@ private:
     QStringList *m_log;
 };
 
-// The main window's opacity when its close event comes.
+// Whether the main window shows when its close event comes.
 class CloseWatch : public QObject
 {
 public:
-    double opacity = -1;
+    bool closed = false;
+    bool visible = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Close)
-            opacity = static_cast<QWidget *>(watched)->windowOpacity();
+        if (event->type() == QEvent::Close) {
+            closed = true;
+            visible = static_cast<QWidget *>(watched)->isVisible();
+        }
         return false;
     }
+};
+
+// The object names of the program's top-level windows that show, but the
+// lock window: what a screen without a compositor shows of the work.
+QStringList windowsInSight()
+{
+    QStringList names;
+    for (const QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && !qobject_cast<const TFLock *>(window))
+            names.append(window->objectName());
+    }
+    names.sort();
+    return names;
+}
+
+// A tab whose work may not be left: it refuses to close.
+class StubbornTab : public QWidget
+{
+protected:
+    void closeEvent(QCloseEvent *event) override { event->ignore(); }
 };
 
 // Runs the step inside the lock window's modal loop, once it has started.
@@ -197,15 +222,34 @@ private slots:
         TFMain *window = newWindow();
         injectCommon(window);
         window->SetUnlockSecret(TUnlockSecret::Derive(password));
+        window->setObjectName(QStringLiteral("main"));
         auto *work = new QLineEdit(QStringLiteral("unsaved sale"));
         window->MDIManager->addSubWindow(work)->show();
+        window->setWindowState(Qt::WindowMaximized);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // A tool window of the main window, as a notice is, and a window of
+        // its own, as a module may open.
+        QWidget tool(window, Qt::Tool);
+        tool.setObjectName(QStringLiteral("tool"));
+        tool.show();
+        QWidget own;
+        own.setObjectName(QStringLiteral("own"));
+        own.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&own));
+        const QStringList before = windowsInSight();
+        QCOMPARE(before, (QStringList{"main", "own", "tool"}));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
 
         bool visibleAfterEnter = false;
-        double opacityWhileLocked = -1;
+        QStringList inSightWhileLocked{"not locked"};
+        bool lockFocused = false;
         whileLocked(window, [&](TFLock *lock) {
-            opacityWhileLocked = window->windowOpacity();
+            inSightWhileLocked = windowsInSight();
+            lockFocused = QTest::qWaitFor([lock] {
+                return QApplication::activeWindow() == lock && QApplication::focusWidget() == lock->EdtPASSWD;
+            });
             QVERIFY(lock->isVisible());
             QVERIFY(lock->isModal());
             QVERIFY(lock->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -217,8 +261,11 @@ private slots:
         });
         window->BtnLockProgramClick();
 
-        QCOMPARE(opacityWhileLocked, 0.0);
-        QCOMPARE(window->windowOpacity(), 1.0);
+        QCOMPARE(inSightWhileLocked, QStringList());
+        QVERIFY(lockFocused);
+        QCOMPARE(windowsInSight(), before);
+        QVERIFY(window->windowState() & Qt::WindowMaximized);
+        QTRY_COMPARE(QApplication::activeWindow(), window);
         QVERIFY(!window->LockWindow());
         QCOMPARE(visibleAfterEnter, !unlocks);
         QCOMPARE(messages(1), unlocks ? QStringList() : QStringList{QStringLiteral("ShowMsg 1 Please check PASSWD.")});
@@ -263,22 +310,101 @@ private slots:
             QVERIFY(lock->isVisible());
             lock->reject();
             QVERIFY(lock->isVisible());
-            QCOMPARE(window->windowOpacity(), 0.0);
+            QVERIFY(window->isHidden());
             QTest::keyClicks(lock->EdtPASSWD, QStringLiteral("1234"));
             QTest::keyClick(lock->EdtPASSWD, Qt::Key_Enter);
             QVERIFY(!lock->isVisible());
         });
         window->BtnLockProgramClick();
-        QCOMPARE(window->windowOpacity(), 1.0);
+        QVERIFY(window->isVisible());
         QVERIFY(messages(1).isEmpty());
+    }
+
+    // A window that shows while the program is locked stays out of sight
+    // until the unlock, unless it is the lock's own or waits for an answer
+    // (hidden, it would block the lock behind it).
+    void windowShownWhileLocked_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("modal");
+        QTest::addColumn<bool>("inSight");
+
+        QTest::newRow("tool window of the main window") << "main" << false << false;
+        QTest::newRow("window of its own") << "" << false << false;
+        QTest::newRow("modal dialog") << "main" << true << true;
+        QTest::newRow("window of the lock") << "lock" << false << true;
+    }
+
+    void windowShownWhileLocked()
+    {
+        QFETCH(QString, owner);
+        QFETCH(bool, modal);
+        QFETCH(bool, inSight);
+
+        TFMain *window = newWindow();
+        injectCommon(window);
+        window->SetUnlockSecret(TUnlockSecret::Derive(QStringLiteral("1234")));
+        window->setObjectName(QStringLiteral("main"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        std::unique_ptr<QWidget> ownWindow;
+        QPointer<QWidget> late;
+        QStringList inSightWhileLocked;
+        whileLocked(window, [&](TFLock *lock) {
+            if (owner.isEmpty()) {
+                ownWindow = std::make_unique<QWidget>();
+                late = ownWindow.get();
+            } else {
+                late = new QDialog(owner == QLatin1String("lock") ? static_cast<QWidget *>(lock) : window,
+                                   modal ? Qt::Dialog : Qt::Tool);
+            }
+            late->setObjectName(QStringLiteral("late"));
+            if (modal)
+                late->setWindowModality(Qt::ApplicationModal);
+            late->show();
+            inSightWhileLocked = windowsInSight();
+            // An answered dialog goes; the lock is free again.
+            if (modal)
+                late->hide();
+        });
+        window->BtnLockProgramClick();
+
+        QCOMPARE(inSightWhileLocked, inSight ? QStringList{"late"} : QStringList());
+        const QStringList after = inSight ? QStringList{"main"} : QStringList{"late", "main"};
+        QCOMPARE(windowsInSight(), after);
+    }
+
+    // A tab that refuses to close keeps the program open when the sale time
+    // ends under the lock: the work comes back with the unlock.
+    void refusedCloseUnderTheLockShowsTheWork()
+    {
+        TFMain *window = newWindow();
+        injectCommon(window);
+        window->SetUnlockSecret(TUnlockSecret::Derive(QStringLiteral("1234")));
+        window->setObjectName(QStringLiteral("main"));
+        window->FLeftSecond = 60;
+        window->FStartTick = m_tick;
+        window->MDIManager->addSubWindow(new StubbornTab)->show();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        m_tick += 600000;
+        whileLocked(window, [&](TFLock *) {
+            QVERIFY(QMetaObject::invokeMethod(window->TimerLogout, "timeout"));
+        });
+        window->BtnLockProgramClick();
+        QCOMPARE(window->MDIManager->subWindowList().size(), 1);
+        QCOMPARE(windowsInSight(), QStringList{"main"});
     }
 
     void errorRestoresTheWindow()
     {
         TFMain *window = newWindow();
         injectCommon(window, 3600, new FailingCommon(&m_log));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY_THROWS_EXCEPTION(vrn::Exception, window->BtnLockProgramClick());
-        QCOMPARE(window->windowOpacity(), 1.0);
+        QVERIFY(window->isVisible());
         QVERIFY(!window->LockWindow());
     }
 
@@ -325,8 +451,10 @@ private slots:
             window->BtnLockProgramClick();
             QCOMPARE(lockEnded, closes);
             // Nothing of the work shows as the program ends.
-            if (closes)
-                QCOMPARE(watch.opacity, 0.0);
+            if (closes) {
+                QVERIFY(watch.closed);
+                QVERIFY(!watch.visible);
+            }
         } else {
             QVERIFY(QMetaObject::invokeMethod(window->TimerLogout, "timeout"));
         }
@@ -387,14 +515,14 @@ private slots:
         QVERIFY(timer->isActive());
 
         bool pausedWhileLocked = false;
-        double opacityWhileLocked = -1;
+        int hiddenWhileLocked = -1;
         QTimer::singleShot(0, window, [&] {
             QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
         });
         QTimer::singleShot(0, window, [&] {
             TFLock *lock = window->LockWindow();
             QVERIFY(lock);
-            opacityWhileLocked = window->windowOpacity();
+            hiddenWhileLocked = window->isHidden();
             QTest::keyClick(lock->EdtPASSWD, Qt::Key_B);
             pausedWhileLocked = !timer->isActive();
             lock->EdtPASSWD->clear();
@@ -403,11 +531,11 @@ private slots:
             if (window->LockWindow())
                 window->LockWindow()->Release();
         });
-        QTRY_VERIFY(opacityWhileLocked >= 0);
-        QCOMPARE(opacityWhileLocked, 0.0);
+        QTRY_VERIFY(hiddenWhileLocked >= 0);
+        QCOMPARE(hiddenWhileLocked, 1);
         QVERIFY(pausedWhileLocked);
         QTRY_VERIFY(!window->LockWindow());
-        QCOMPARE(window->windowOpacity(), 1.0);
+        QVERIFY(window->isVisible());
         QVERIFY(timer->isActive());
         QVERIFY(messages(1).isEmpty());
     }
@@ -496,7 +624,7 @@ private slots:
         dialog.exec();
         QVERIFY(!locked);
         QVERIFY(counting);
-        QCOMPARE(window->windowOpacity(), 1.0);
+        QVERIFY(window->isVisible());
     }
 
     // A sale time shorter than the warning warns at once.
