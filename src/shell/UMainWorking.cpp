@@ -3,7 +3,18 @@
 #include "Desktop.h"
 #include "UWorking.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <utility>
+
+namespace {
+
+// How long a request that shows the window waits for the window system to
+// map it, in milliseconds.
+constexpr int kExposeWait = 200;
+
+} // namespace
 
 TMainWorking::TMainWorking(QWidget *owner)
     : FOwner(owner)
@@ -42,7 +53,25 @@ vrn::LResult TMainWorking::Request(vrn::WParam wParam, vrn::LParam lParam)
             FWindow->hide();
         break;
     }
-    if (processMessages)
+    if (processMessages) {
         vrn::processMessages();
+        if (FWindow && FState.Presence() == TWorkingState::wpShown)
+            PaintNow();
+    }
     return 0;
+}
+
+void TMainWorking::PaintNow()
+{
+    // A window is mapped a moment after it is shown, and until then it takes
+    // no painting; the timer ends the wait for a window that never maps.
+    bool waited = false;
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(&wake, &QTimer::timeout, [&waited] { waited = true; });
+    wake.start(kExposeWait);
+    while (!waited && FWindow && FWindow->isVisible() && !FWindow->testAttribute(Qt::WA_Mapped))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (FWindow && FWindow->isVisible())
+        FWindow->repaint();
 }

@@ -25,6 +25,11 @@ public:
     TFWorking *Window() const;
 
 private:
+    // Paints the window now, once it is on the screen: the sender goes on
+    // working without coming back to the event loop, so a paint left for
+    // later would come only after the work.
+    void PaintNow();
+
     QWidget *FOwner;
     TWorkingState FState;
     QPointer<TFWorking> FWindow;

@@ -5,8 +5,59 @@
 #include "UShellMessages.h"
 #include "UWorking.h"
 
+#include <QApplication>
+#include <QExposeEvent>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// Maps a working window a moment after it is shown, as a window manager
+// does, and counts what it paints. A delay below 0: never mapped.
+class LateMapping : public QObject
+{
+public:
+    int delayMs = 50;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && qobject_cast<TFWorking *>(static_cast<QWidget *>(watched)->window()))
+            ++paints;
+        if (event->type() != QEvent::Expose || m_passing || !watched->isWindowType() || !isWorkingWindow(watched))
+            return false;
+        if (delayMs >= 0) {
+            QPointer<QWindow> window = static_cast<QWindow *>(watched);
+            QTimer::singleShot(delayMs, this, [this, window] {
+                if (!window)
+                    return;
+                m_passing = true;
+                QExposeEvent expose(QRect(QPoint(), window->size()));
+                QCoreApplication::sendEvent(window, &expose);
+                m_passing = false;
+            });
+        }
+        return true;
+    }
+
+private:
+    static bool isWorkingWindow(const QObject *window)
+    {
+        for (const QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<const TFWorking *>(widget) && widget->windowHandle() == window)
+                return true;
+        }
+        return false;
+    }
+
+    bool m_passing = false;
+};
+
+} // namespace
 
 // The main window's handling of the working window requests (0x418) on the
 // real window: which window exists, whether it shows, and its strip.
@@ -97,34 +148,62 @@ private slots:
         QVERIFY(working.Window()->PnlProgress->isHidden());
     }
 
-    // A request that shows the window lets waiting events run, so the window
-    // paints while its sender keeps working.
-    void showingProcessesPendingEvents_data()
+    // A request that shows the window lets waiting events run, and paints
+    // the window before it returns, though the window system maps it only a
+    // moment later: the sender goes on working without coming back to the
+    // loop.
+    void showingPaintsTheWindow_data()
     {
         QTest::addColumn<QString>("requests");
         QTest::addColumn<bool>("processed");
-        QTest::newRow("1") << "1" << true;
-        QTest::newRow("3") << "1,2,3" << true;
-        QTest::newRow("8") << "1,8:10" << true;
-        QTest::newRow("9") << "1,9:10" << true;
-        QTest::newRow("2") << "1,2" << false;
-        QTest::newRow("0") << "1,0" << false;
-        QTest::newRow("3 without a window") << "3" << false;
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("1") << "1" << true << true;
+        QTest::newRow("3") << "1,2,3" << true << true;
+        QTest::newRow("8") << "1,8:10" << true << true;
+        QTest::newRow("9") << "1,9:10" << true << true;
+        QTest::newRow("8 without a window") << "8:10" << false << false;
+        QTest::newRow("2") << "1,2" << false << false;
+        QTest::newRow("0") << "1,0" << false << false;
+        QTest::newRow("3 without a window") << "3" << false << false;
     }
 
-    void showingProcessesPendingEvents()
+    void showingPaintsTheWindow()
     {
         QFETCH(QString, requests);
         QFETCH(bool, processed);
+        QFETCH(bool, painted);
+        LateMapping mapping;
+        qApp->installEventFilter(&mapping);
         QWidget owner;
         TMainWorking working(&owner);
         const QStringList all = requests.split(u',');
         apply(working, all.mid(0, all.size() - 1).join(u','));
         bool ran = false;
         QMetaObject::invokeMethod(&owner, [&ran] { ran = true; }, Qt::QueuedConnection);
+        mapping.paints = 0;
         apply(working, all.last());
         QCOMPARE(ran, processed);
+        QCOMPARE(mapping.paints > 0, painted);
+        if (painted)
+            QVERIFY(working.Window()->testAttribute(Qt::WA_Mapped));
+        qApp->removeEventFilter(&mapping);
         QCoreApplication::processEvents();
+    }
+
+    // A window that the window system never maps holds the sender up only
+    // for a moment.
+    void neverMappedWindowIsLeft()
+    {
+        LateMapping mapping;
+        mapping.delayMs = -1;
+        qApp->installEventFilter(&mapping);
+        QWidget owner;
+        TMainWorking working(&owner);
+        QCOMPARE(working.Request(WorkingRequest::Show, 0), 0);
+        QVERIFY(working.Window()->isVisible());
+        QVERIFY(!working.Window()->testAttribute(Qt::WA_Mapped));
+        QCOMPARE(mapping.paints, 0);
+        qApp->removeEventFilter(&mapping);
     }
 };
 
