@@ -84,4 +84,15 @@ std::optional<CallUser> ProcedureContext::callUser()
     return CallUser{q->value(0).toString(), q->value(1).toString()};
 }
 
+QString ProcedureContext::callShopParam(const QString &name)
+{
+    const std::optional<CallUser> user = callUser();
+    if (!user)
+        refuse(QStringLiteral("MSG_ACCESS"), QStringLiteral("The call's user is not known"));
+    const QString shopCd = param(name);
+    if (!user->shopCd.isEmpty() && shopCd != user->shopCd)
+        refuse(QStringLiteral("MSG_ACCESS"), QStringLiteral("%1 names another shop than the call user's").arg(name));
+    return shopCd;
+}
+
 } // namespace vrn::appserver

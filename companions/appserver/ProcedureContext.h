@@ -80,6 +80,10 @@ public:
     QString textParam(const QString &name, int maxLength) const;
     // The record of the call's user, when that user exists and is in use.
     std::optional<CallUser> callUser();
+    // The shop a parameter names (empty when absent), which must be the call
+    // user's own shop unless the user belongs to the head office
+    // (MSG_ACCESS otherwise, or for an unknown user).
+    QString callShopParam(const QString &name);
 
 private:
     const ProcedureCall &m_call;

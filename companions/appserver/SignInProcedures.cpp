@@ -97,7 +97,7 @@ ProcedureResult userCheck(ProcedureContext &ctx, Variant variant)
 
 ProcedureResult openCompEnv(ProcedureContext &ctx)
 {
-    const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
+    const QString compCd = ctx.callCompany();
     const StatementScope q = ctx.database().query(QStringLiteral(
         "SELECT CODENM, CONTENTS FROM VRN_COMPENV WHERE COMPCD = ? ORDER BY SORTNO, CODENM"), {compCd});
     return tableResult(Table::fromQuery(*q));
@@ -105,7 +105,7 @@ ProcedureResult openCompEnv(ProcedureContext &ctx)
 
 ProcedureResult openDownload(ProcedureContext &ctx)
 {
-    const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
+    const QString compCd = ctx.callCompany();
     // The local variant sends no program kind: it gets the rows of every kind.
     const QString pgmGb = ctx.param(QStringLiteral("P_PGMGB"));
     const StatementScope q = ctx.database().query(QStringLiteral(

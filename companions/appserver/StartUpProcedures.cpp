@@ -47,8 +47,8 @@ QStringList programIds(ProcedureContext &ctx, const QString &sql, const QVariant
 
 ProcedureResult openChkTaskControl(ProcedureContext &ctx)
 {
-    const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
-    const QString shopCd = ctx.param(QStringLiteral("P_SHOPCD"));
+    const QString compCd = ctx.callCompany();
+    const QString shopCd = ctx.callShopParam(QStringLiteral("P_SHOPCD"));
 
     int taskCount = 0;
     QString taskCd;
@@ -88,9 +88,9 @@ ProcedureResult openChkTaskControl(ProcedureContext &ctx)
 
 ProcedureResult chkSaleDateTime(ProcedureContext &ctx)
 {
-    const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
-    const QString shopCd = ctx.param(QStringLiteral("P_SHOPCD"));
+    const QString compCd = ctx.callCompany();
     const QString loginDt = ctx.requiredParam(QStringLiteral("P_LOGINDT"));
+    const QString shopCd = ctx.callShopParam(QStringLiteral("P_SHOPCD"));
     const QDate saleDate = QDate::fromString(loginDt, QStringLiteral("yyyy-MM-dd"));
     if (!saleDate.isValid())
         ctx.refuse(QStringLiteral("MSG_PARAM"), QStringLiteral("Parameter P_LOGINDT is not a date (yyyy-MM-dd)"));

@@ -8,6 +8,7 @@
 #include "TestDatabase.h"
 
 #include <Exception.h>
+#include <NameValueList.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -24,6 +25,18 @@
 #include <vector>
 
 using namespace vrn::appserver;
+
+namespace {
+
+// The company a parameter string names, as a session of that company sends it.
+QString companyOf(const QString &params)
+{
+    vrn::NameValueList list;
+    list.setCommaText(params);
+    return list.value(QStringLiteral("P_COMPCD"));
+}
+
+} // namespace
 
 // The procedures against a fresh demo database for every test, without HTTP.
 class TestProcedures : public QObject
@@ -57,6 +70,8 @@ private slots:
     void connectionLogRefused();
     void taskControl_data();
     void taskControl();
+    void otherShopOrCompanyRefused_data();
+    void otherShopOrCompanyRefused();
     void saleTime_data();
     void saleTime();
     void saleTimeBadDate_data();
@@ -67,8 +82,10 @@ private slots:
     void threadsHaveOwnConnections();
 
 private:
-    ProcedureResult run(const QString &proc, const QString &params, const QString &userId = QString());
-    QString errorOf(const QString &proc, const QString &params, const QString &userId = QString());
+    ProcedureResult run(const QString &proc, const QString &params, const QString &userId = QString(),
+                        const QString &compCd = QStringLiteral("10"));
+    QString errorOf(const QString &proc, const QString &params, const QString &userId = QString(),
+                    const QString &compCd = QStringLiteral("10"));
     int conLogRows();
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -101,10 +118,10 @@ void TestProcedures::cleanup()
     m_dir.reset();
 }
 
-ProcedureResult TestProcedures::run(const QString &proc, const QString &params, const QString &userId)
+ProcedureResult TestProcedures::run(const QString &proc, const QString &params, const QString &userId, const QString &compCd)
 {
     ProcedureCall call;
-    call.compCd = QStringLiteral("10");
+    call.compCd = compCd;
     call.langCd = QStringLiteral("1");
     call.userId = userId;
     call.procName = proc;
@@ -112,10 +129,10 @@ ProcedureResult TestProcedures::run(const QString &proc, const QString &params, 
     return m_registry.run(call, *m_database);
 }
 
-QString TestProcedures::errorOf(const QString &proc, const QString &params, const QString &userId)
+QString TestProcedures::errorOf(const QString &proc, const QString &params, const QString &userId, const QString &compCd)
 {
     try {
-        run(proc, params, userId);
+        run(proc, params, userId, compCd);
     } catch (const vrn::Exception &e) {
         return e.message();
     }
@@ -282,7 +299,7 @@ void TestProcedures::companyEnvironment()
 {
     QFETCH(QString, compCd);
     QFETCH(int, rows);
-    const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_COMPENV"), "P_COMPCD=" + compCd + ",P_LANGCD=1");
+    const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_COMPENV"), "P_COMPCD=" + compCd + ",P_LANGCD=1", QString(), compCd);
     QVERIFY(r.table);
     QCOMPARE(r.table->rowCount(), rows);
     QHash<QString, QString> env;
@@ -317,7 +334,7 @@ void TestProcedures::downloadList()
                                       " VALUES ('10', '*', 'readme.txt', '1', '', 1)"));
     Database::exec(db, QStringLiteral("INSERT INTO VRN_DOWNLOAD (COMPCD, PGMGB, PGMID, VERSION, PGMPATH, SORTNO)"
                                       " VALUES ('10', 'P', 'posonly.txt', '2', 'doc', 0)"));
-    const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_DOWNLOAD"), params);
+    const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_DOWNLOAD"), params, QString(), companyOf(params));
     QVERIFY(r.table);
     QCOMPARE(r.table->rowCount(), rows);
     QCOMPARE(r.table->columnIndex(QStringLiteral("PGMID")), 0);
@@ -336,7 +353,7 @@ void TestProcedures::downloadListFromStore()
     };
     const auto listed = [this](const QString &compCd, const QString &pgmGb = QStringLiteral("P")) {
         const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_DOWNLOAD"),
-                                      QStringLiteral("P_COMPCD=%1,P_LANGCD=1,P_PGMGB=%2").arg(compCd, pgmGb));
+                                      QStringLiteral("P_COMPCD=%1,P_LANGCD=1,P_PGMGB=%2").arg(compCd, pgmGb), QString(), compCd);
         QStringList rows;
         for (int i = 0; i < r.table->rowCount(); ++i) {
             rows << QStringLiteral("%1|%2|%3").arg(r.table->value(i, QStringLiteral("PGMID")).toString(),
@@ -548,7 +565,8 @@ void TestProcedures::taskControl_data()
         << "PS05190\r\nSY03030" << "재고 실사" << always;
     QTest::newRow("same shop code in another company") << "P_COMPCD=11,P_SHOPCD=S002" << "" << 0 << "" << "" << always;
     QTest::newRow("no shop") << "P_COMPCD=10" << "" << 0 << "" << "" << always;
-    QTest::newRow("company without always-allowed programs") << "P_COMPCD=12,P_SHOPCD=S002" << "" << 0 << "" << "" << "";
+    QTest::newRow("company without always-allowed programs")
+        << "P_COMPCD=11,P_SHOPCD=S101" << "DELETE FROM VRN_TASKEXPGM WHERE COMPCD = '11'" << 0 << "" << "" << "";
 }
 
 void TestProcedures::taskControl()
@@ -564,7 +582,8 @@ void TestProcedures::taskControl()
         Database::exec(db, setup);
     }
 
-    const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL"), params);
+    // A user of the head office, who may ask for any shop of the company.
+    const ProcedureResult r = run(QStringLiteral("PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL"), params, QStringLiteral("ADMIN"), companyOf(params));
     QVERIFY(r.table);
     QCOMPARE(r.table->rowCount(), 1);
     QCOMPARE(r.table->columns().at(0).name, QStringLiteral("TASKCNT"));
@@ -574,6 +593,53 @@ void TestProcedures::taskControl()
     QCOMPARE(r.table->value(0, QStringLiteral("TASKNM")).toString(), taskNm);
     QCOMPARE(r.outParams.value(QStringLiteral("P_EXPGMID")), exPgmId);
     QCOMPARE(r.outParams.contains(QStringLiteral("P_EXPGMID")), !exPgmId.isEmpty());
+}
+
+// The procedures answer for the session's company and, for a shop's user,
+// for that shop only; a user of the head office may name any shop.
+void TestProcedures::otherShopOrCompanyRefused_data()
+{
+    QTest::addColumn<QString>("proc");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("compCd");
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<bool>("refused");
+
+    const QString date = today();
+    const QString task = QStringLiteral("PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL");
+    const QString sale = QStringLiteral("PKG_FMAIN.PROC_CHKSALEDATETIME");
+    QTest::newRow("task control of another shop") << task << "P_COMPCD=10,P_SHOPCD=S002" << "10" << "CASHIER1" << true;
+    QTest::newRow("task control of the own shop") << task << "P_COMPCD=10,P_SHOPCD=S002" << "10" << "CASHIER2" << false;
+    QTest::newRow("task control without the own shop") << task << "P_COMPCD=10" << "10" << "CASHIER1" << true;
+    QTest::newRow("task control of another company") << task << "P_COMPCD=11,P_SHOPCD=S101" << "10" << "ADMIN" << true;
+    QTest::newRow("task control, head office, any shop") << task << "P_COMPCD=10,P_SHOPCD=S002" << "10" << "ADMIN" << false;
+    QTest::newRow("task control of an unknown user") << task << "P_COMPCD=10,P_SHOPCD=S002" << "10" << "NOBODY" << true;
+    QTest::newRow("sale time of another company's shop") << sale << "P_COMPCD=11,P_SHOPCD=S102,P_LOGINDT=" + date << "10"
+                                                         << "CASHIER1" << true;
+    QTest::newRow("sale time of another shop") << sale << "P_COMPCD=10,P_SHOPCD=S003,P_LOGINDT=" + date << "10" << "CASHIER1"
+                                               << true;
+    QTest::newRow("sale time of the own shop") << sale << "P_COMPCD=10,P_SHOPCD=S003,P_LOGINDT=" + date << "10" << "CASHIER3"
+                                               << false;
+    QTest::newRow("environment of another company") << "PKG_FMAIN.PROC_OPEN_COMPENV" << "P_COMPCD=11,P_LANGCD=1" << "10"
+                                                    << "CASHIER1" << true;
+    QTest::newRow("download list of another company") << "PKG_FMAIN.PROC_OPEN_DOWNLOAD" << "P_COMPCD=11,P_PGMGB=P" << "10"
+                                                      << "CASHIER1" << true;
+    QTest::newRow("download list of the own company") << "PKG_FMAIN.PROC_OPEN_DOWNLOAD" << "P_COMPCD=10,P_PGMGB=P" << "10"
+                                                      << "CASHIER1" << false;
+}
+
+void TestProcedures::otherShopOrCompanyRefused()
+{
+    QFETCH(QString, proc);
+    QFETCH(QString, params);
+    QFETCH(QString, compCd);
+    QFETCH(QString, userId);
+    QFETCH(bool, refused);
+    const QString error = errorOf(proc, params, userId, compCd);
+    if (refused)
+        QVERIFY2(error.startsWith(QStringLiteral("ORA-20001: [MSG_ACCESS] ")), qPrintable(error));
+    else
+        QCOMPARE(error, QStringLiteral("<no error>"));
 }
 
 void TestProcedures::saleTime_data()
@@ -606,7 +672,7 @@ void TestProcedures::saleTime()
     QFETCH(QString, params);
     QFETCH(qint64, atLeast);
     QFETCH(qint64, atMost);
-    const ProcedureResult r = run(QStringLiteral("PKG_FMain.PROC_CHKSALEDATETIME"), params);
+    const ProcedureResult r = run(QStringLiteral("PKG_FMain.PROC_CHKSALEDATETIME"), params, QStringLiteral("ADMIN"), companyOf(params));
     QVERIFY(r.table);
     QCOMPARE(r.table->rowCount(), 1);
     QCOMPARE(r.table->columns().at(0).type, QStringLiteral("integer"));
@@ -625,7 +691,8 @@ void TestProcedures::saleTimeBadDate_data()
 void TestProcedures::saleTimeBadDate()
 {
     QFETCH(QString, loginDt);
-    const QString error = errorOf(QStringLiteral("PKG_FMAIN.PROC_CHKSALEDATETIME"), "P_COMPCD=10,P_SHOPCD=S001,P_LOGINDT=" + loginDt);
+    const QString error = errorOf(QStringLiteral("PKG_FMAIN.PROC_CHKSALEDATETIME"), "P_COMPCD=10,P_SHOPCD=S001,P_LOGINDT=" + loginDt,
+                                  QStringLiteral("CASHIER1"));
     QVERIFY2(error.startsWith(QStringLiteral("ORA-20001: [MSG_PARAM] Parameter P_LOGINDT is not a date")), qPrintable(error));
 }
 
@@ -677,6 +744,7 @@ void TestProcedures::threadsHaveOwnConnections()
             for (int i = 0; i < callsEach; ++i) {
                 try {
                     ProcedureCall call;
+                    call.compCd = QStringLiteral("10");
                     call.procName = (t % 2) ? QStringLiteral("PROC_HELP_COMMINFO") : QStringLiteral("PKG_FMAIN.PROC_OPEN_COMPENV");
                     call.params.setCommaText(QStringLiteral("P_COMPCD=10,P_LANGCD=1,P_CODEGB=SY0060"));
                     const ProcedureResult r = m_registry.run(call, *m_database);
