@@ -137,9 +137,10 @@ void TNoticeDisplay::Notice()
             popup->SetOnClick(label, click);
             label->show();
         }
+        // Shown without the activation: the keys go on to the field that
+        // has them.
         popup->show();
         popup->raise();
-        popup->activateWindow();
     }
 
     if (IsPos()) {

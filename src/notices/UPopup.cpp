@@ -4,9 +4,11 @@
 #include "LitePanel.h"
 #include "LiteUtils.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace LiteUtils;
 
@@ -22,11 +24,17 @@ constexpr QRgb kBorderColor = 0xA0A0A0;
 } // namespace
 
 TFPopup::TFPopup(QWidget *AOwner)
-    : QWidget(AOwner, Qt::Tool | Qt::FramelessWindowHint)
+    : QWidget(AOwner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
     , FOwner(AOwner)
+    , FHandBack(QGuiApplication::focusWindow())
 {
     setObjectName(QStringLiteral("FPopup"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    // Presses on any window, a modal one's included: the popup has no
+    // activation to lose that would tell it of them.
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TFPopup::FocusWindowChanged);
     QFont design(QStringLiteral("Arial"));
     design.setPixelSize(12);
     setFont(design);
@@ -69,7 +77,6 @@ TLiteLabel *TFPopup::NewLabel(const char *name, const char *caption)
     label->SetAlignment(taLeftJustify);
     label->SetCaption(QLatin1String(caption));
     label->setFixedHeight(kLabelHeight);
-    label->installEventFilter(this);
     return label;
 }
 
@@ -79,32 +86,54 @@ void TFPopup::SetOnClick(TLiteLabel *ALabel, std::function<void(QObject *)> AHan
     ALabel->setCursor(Qt::PointingHandCursor);
 }
 
+// A window system that activates every window shown (or ignores the
+// hints) gets the activation handed back at once.
+bool TFPopup::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && FHandBack)
+        FHandBack->requestActivate();
+    return QWidget::event(event);
+}
+
 bool TFPopup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // Each press reaches the window first, then the widget under it.
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() != this)
+            close();
         return false;
+    case QEvent::MouseButtonRelease:
+        break;
+    default:
+        return false;
+    }
     const auto *mouse = static_cast<QMouseEvent *>(event);
     auto *label = qobject_cast<QWidget *>(watched);
     const auto handler = FOnClick.constFind(watched);
     if (mouse->button() != Qt::LeftButton || !label || !label->rect().contains(mouse->position().toPoint())
         || handler == FOnClick.constEnd())
         return false;
-    // The handler may take the activation away, which frees the popup once
-    // this event is done; the copy outlives that.
+    // Closed first: the handler may open a program and let events in
+    // meanwhile; the popup is freed only once this event is done, and the
+    // copy of the handler outlives it all the same.
     const std::function<void(QObject *)> run = handler.value();
+    close();
     run(watched);
     return true;
 }
 
-// The main window draws its own frame the same whether or not it is
-// active, so it needs no word of the popup's activation. Losing the
-// activation ends the popup.
-bool TFPopup::event(QEvent *event)
+// The owner or the window that had the activation taking it (back) leaves
+// the popup; any other window of the program taking it, a dialog say, ends
+// it. None (the program left for another) leaves it too.
+void TFPopup::FocusWindowChanged(QWindow *window)
 {
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::WindowDeactivate)
-        close();
-    return handled;
+    if (!window || window == windowHandle() || window == FHandBack)
+        return;
+    if (FOwner && window == FOwner->window()->windowHandle())
+        return;
+    close();
 }
 
 void TFPopup::paintEvent(QPaintEvent *)

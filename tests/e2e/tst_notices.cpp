@@ -61,7 +61,8 @@ private slots:
     void noticeArrives()
     {
         TProgramBench bench;
-        bench.SignInBench().WriteConfig(QStringLiteral("Set"), QStringLiteral("ChkMsgInterval"), QStringLiteral("200"));
+        // The shortest interval there is.
+        bench.SignInBench().WriteConfig(QStringLiteral("Set"), QStringLiteral("ChkMsgInterval"), QStringLiteral("5000"));
         QVERIFY(bench.SignIn(m_server, QStringLiteral("TESTER"), QStringLiteral("1234")));
         TFMain *main = bench.Main();
         const auto display = main->findChild<TNoticeDisplay *>();
@@ -87,7 +88,12 @@ private slots:
             QVERIFY2(button, name);
             QVERIFY2(button->Blink(), name);
         }
+        // The main window taking the activation leaves the popup; a click
+        // ends it.
         main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(display->Popup());
+        QTest::mouseClick(display->Popup()->LblNotice, Qt::LeftButton);
         QTRY_VERIFY(!display->Popup());
 
         const QString title = QStringLiteral("재고 실사 결과 보고 요청");
@@ -100,7 +106,7 @@ private slots:
         QCOMPARE(notify.exitCode(), 0);
         sinceWritten.start();
 
-        QTRY_VERIFY_WITH_TIMEOUT(Titles(*messages).contains(title), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Titles(*messages).contains(title), 15000);
         qInfo("the notice reached the start program %lld ms after it was written", sinceWritten.elapsed());
         QVERIFY(display->Popup());
         QCOMPARE(Lines(display->Popup()), QStringList{QStringLiteral("LblMsg=") + line(0, 1)});

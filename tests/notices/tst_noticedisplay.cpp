@@ -12,6 +12,9 @@
 #include "UPopup.h"
 #include "UShellMessages.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -162,7 +165,7 @@ private slots:
     }
 
     // Above the status bar, bold "Notice" and one blue line a kind with
-    // news, in kind order; it takes the activation.
+    // news, in kind order; the main window keeps the activation.
     void popup()
     {
         QFETCH(QList<int>, news);
@@ -182,7 +185,57 @@ private slots:
                 QCOMPARE(label->FontColor(), clBlue);
         }
         QCOMPARE(shown->font().family(), m_main->font().family());
-        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QTRY_VERIFY(m_main->isActiveWindow());
+        QVERIFY(shown->isVisible());
+    }
+
+    void typingGoesOn_data()
+    {
+        QTest::addColumn<bool>("inModalDialog");
+        QTest::newRow("field of a tab") << false;
+        QTest::newRow("field of a modal dialog open before the notice") << true;
+    }
+
+    // A scanner types into a field while a notice comes: every key reaches
+    // the field, and the next click, in that field, ends the popup.
+    void typingGoesOn()
+    {
+        QFETCH(bool, inModalDialog);
+        auto *form = new QWidget;
+        openTab(QStringLiteral("PS02010"), form);
+        QDialog dialog(m_main);
+        QLineEdit *field = nullptr;
+        if (inModalDialog) {
+            field = new QLineEdit(&dialog);
+            dialog.setWindowModality(Qt::ApplicationModal);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        } else {
+            field = new QLineEdit(form);
+            field->show();
+        }
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        const QPointer<QWindow> typedInto = QGuiApplication::focusWindow();
+        // Keys go where the window system sends them: the window with the
+        // activation.
+        const auto type = [](const char *keys) {
+            for (const char *key = keys; *key; ++key)
+                QTest::keyClick(QGuiApplication::focusWindow(), *key);
+        };
+
+        type("123");
+        setSlots({1, 0, 0}, {1, 0, 0});
+        notice();
+        const QPointer<TFPopup> shown = shownPopup();
+        QTRY_VERIFY(shown && shown->windowHandle()->isExposed());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), typedInto.get());
+        type("456");
+        QCOMPARE(field->text(), QStringLiteral("123456"));
+        QVERIFY(shown->isVisible());
+
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_VERIFY(!shown);
     }
 
     // No news, no popup; the buttons follow the unread counts all the same.
@@ -293,8 +346,7 @@ private slots:
     }
 
     // A line opens its program through the loader (here its open copy gets
-    // the parameters and comes forward); the popup then loses the
-    // activation and is gone.
+    // the parameters and comes forward); the popup is gone.
     void clickLine()
     {
         QFETCH(QString, label);
@@ -306,7 +358,7 @@ private slots:
         setSlots({1, 1, 1}, {1, 1, 1});
         notice();
         const QPointer<TFPopup> shown = shownPopup();
-        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QVERIFY(shown && shown->isVisible());
         m_log.clear();
 
         QTest::mouseClick(shown->findChild<TLiteLabel *>(label), Qt::LeftButton);
@@ -322,15 +374,19 @@ private slots:
         QTRY_VERIFY(!shown);
     }
 
-    // Any other window taking the activation ends the popup; the next
-    // check with news makes a new one.
+    // Any window but the main one taking the activation ends the popup; the
+    // next check with news makes a new one.
     void popupClosesForGood()
     {
         setSlots({1, 0, 0}, {1, 0, 0});
         notice();
         const QPointer<TFPopup> first = shownPopup();
-        QVERIFY(QTest::qWaitForWindowActive(first));
-        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        QTRY_VERIFY(m_main->isActiveWindow());
+        QVERIFY(first);
+        QDialog other(m_main);
+        other.show();
+        other.activateWindow();
         QTRY_VERIFY(!first);
 
         notice();
