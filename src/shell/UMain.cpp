@@ -46,6 +46,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -71,12 +72,18 @@ constexpr TColor rgb(int r, int g, int b)
     return TColor(r) | TColor(g) << 8 | TColor(b) << 16;
 }
 
+// How long the sign-out at closing may take in all, in milliseconds.
+constexpr int kSignOutDeadline = 3000;
+
 // Ends the session on the server, so its token is worth nothing from here
-// on. The window closes whatever the server says.
+// on. The window closes whatever the server says, and soon: a server that
+// does not answer holds it up for a few seconds, not for the read time-out.
 void signOut(vrn::SqlConnection &conn, const vrn::NameValueList &sysParams)
 {
     if (conn.sessionToken().isEmpty())
         return;
+    conn.setDeadline(QDeadlineTimer(kSignOutDeadline));
+    const auto unbound = qScopeGuard([&conn] { conn.setDeadline(QDeadlineTimer(QDeadlineTimer::Forever)); });
     try {
         vrn::NameValueList params;
         params.setValue(QStringLiteral("P_COMPCD"), sysParams.value(QStringLiteral("COMPCD")));

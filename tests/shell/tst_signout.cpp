@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -28,19 +30,22 @@ public:
         QString session;
     };
 
-    explicit StandIn(int status)
+    // holdSeconds: how long it keeps each answer back, as a hung server
+    // does, unless the test lets it go first.
+    explicit StandIn(int status, int holdSeconds = 0)
     {
         m_server.Post(R"(/datasnap/rest/TServerMethods/(\w+))",
-                      [this, status](const httplib::Request &req, httplib::Response &res) {
-                          {
-                              std::lock_guard lock(m_mutex);
-                              m_calls.append({QString::fromStdString(req.matches[1]),
-                                              QJsonDocument::fromJson(QByteArray::fromStdString(req.body))
-                                                  .object()
-                                                  .value(QLatin1String("_parameters"))
-                                                  .toArray(),
-                                              QString::fromStdString(req.get_header_value("X-VRN-Session"))});
-                          }
+                      [this, status, holdSeconds](const httplib::Request &req, httplib::Response &res) {
+                          std::unique_lock lock(m_mutex);
+                          m_calls.append({QString::fromStdString(req.matches[1]),
+                                          QJsonDocument::fromJson(QByteArray::fromStdString(req.body))
+                                              .object()
+                                              .value(QLatin1String("_parameters"))
+                                              .toArray(),
+                                          QString::fromStdString(req.get_header_value("X-VRN-Session"))});
+                          m_released.wait_for(lock, std::chrono::seconds(holdSeconds), [this] { return m_release; });
+                          m_answered = true;
+                          lock.unlock();
                           res.status = status;
                           res.set_content(status == 200 ? R"({"result":[true]})"
                                                         : R"({"error":"ORA-20001: [MSG_SESSION] no session"})",
@@ -54,6 +59,11 @@ public:
     }
     ~StandIn()
     {
+        {
+            std::lock_guard lock(m_mutex);
+            m_release = true;
+        }
+        m_released.notify_all();
         m_server.stop();
         m_thread.join();
     }
@@ -63,11 +73,19 @@ public:
         std::lock_guard lock(m_mutex);
         return m_calls;
     }
+    bool answered()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_answered;
+    }
 
 private:
     httplib::Server m_server;
     std::thread m_thread;
     std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_release = false;
+    bool m_answered = false;
     QList<Call> m_calls;
     int m_port = 0;
 };
@@ -141,6 +159,26 @@ private slots:
         QVERIFY(window.SQLConn->sessionToken().isEmpty());
         QVERIFY(!window.SQLConn->connected());
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u'|')));
+    }
+
+    // A server that takes the sign-out and never answers: the window gives
+    // up on it within a few seconds, long before the server would answer.
+    void teardownAgainstAHungServer()
+    {
+        StandIn server(200, 20);
+        TFMain window(m_paths, QStringLiteral("VRN_POS"));
+        vrn::NameValueList &sys = *window.SysParamList;
+        sys.setValue(QStringLiteral("COMPCD"), QStringLiteral("10"));
+        sys.setValue(QStringLiteral("USERID"), QStringLiteral("POS01"));
+        window.SQLConn->params().setValue(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        window.SQLConn->params().setValue(QStringLiteral("Port"), QString::number(server.port()));
+        window.SQLConn->setSessionToken(QStringLiteral("a1b2"));
+
+        QVERIFY(window.close());
+
+        QCOMPARE(server.calls().size(), 1);
+        QVERIFY(!server.answered());
+        QVERIFY(window.SQLConn->sessionToken().isEmpty());
     }
 
 private:
