@@ -46,6 +46,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -752,7 +753,7 @@ void TFMain::CheckSaleTime()
     Common->OpenProcToDataSet(CDSList, QStringLiteral("PKG_%1.PROC_CHKSALEDATETIME").arg(QLatin1String(kWindowName)),
                               params->commaText());
     CDSList->first();
-    FLeftSecond = CDSList->value(0).toUInt();
+    FLeftSecond = SaleLeftSecond(CDSList->value(0).toLongLong());
     FStartTick = TickSource();
     TimerLogout->start(kTimerLogoutInterval);
     TimerMenu->start(kTimerMenuInterval);
@@ -779,7 +780,12 @@ void TFMain::TimerSaleWarningTimer()
     {
         FInSaleWarning = true;
         const auto done = qScopeGuard([this] { FInSaleWarning = false; });
-        Common->ShowMsg(Common->GetText(QLatin1String(kMsgSaleTimeEnding)), 3, QString());
+        // The program ends at the first check after the time is up, up to a
+        // check interval later; the user is told that moment.
+        const qint64 endDelay = SaleEndDelay(FLeftSecond, FStartTick, TickSource(), kTimerLogoutInterval);
+        const QString closing = QDateTime::currentDateTime().addMSecs(endDelay).toString(QStringLiteral("HH:mm"));
+        Common->ShowMsg(Common->GetText(QLatin1String(kMsgSaleTimeEnding)).replace(QLatin1String("%s"), closing), 3,
+                        QString());
     }
     if (FCloseDeferred && !FLock) {
         FCloseDeferred = false;

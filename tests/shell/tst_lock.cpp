@@ -15,6 +15,7 @@
 #include "UUnlockSecret.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -575,6 +576,45 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(window->TimerSaleWarning, "timeout"));
         const QStringList expected = intervalMs >= 0 ? QStringList{"ShowMsg 3 tr(MSG_SALETIME_ENDING)"} : QStringList();
         QCOMPARE(messages(3), expected);
+    }
+
+    // The warning names the time of the check that will end the program,
+    // not the end of the sale time.
+    void saleWarningNamesTheClosingTime()
+    {
+        writeIdleLockMinutes(QString());
+        TFMain *window = newWindow();
+        FakeCommon *common = injectCommon(window, 360);
+        common->texts.insert(QStringLiteral("MSG_SALETIME_ENDING"), QStringLiteral("Closes at %s."));
+        window->Init();
+        m_tick += 60000;
+        const auto closing = [] {
+            return QStringLiteral("ShowMsg 3 Closes at %1.")
+                .arg(QDateTime::currentDateTime().addMSecs(540000).toString(QStringLiteral("HH:mm")));
+        };
+        const QString before = closing();
+        QVERIFY(QMetaObject::invokeMethod(window->TimerSaleWarning, "timeout"));
+        const QString after = closing();
+        QCOMPARE(messages(3).size(), 1);
+        // The minute may turn during the call.
+        QVERIFY2(messages(3).first() == before || messages(3).first() == after, qPrintable(messages(3).first()));
+    }
+
+    // A sale time that has run out by the server's count ends the program
+    // at the first check, as any time that is up does.
+    void saleTimeRunOutAtTheServer()
+    {
+        writeIdleLockMinutes(QString());
+        TFMain *window = newWindow();
+        FakeCommon *common = injectCommon(window);
+        common->answers.insert(QStringLiteral("PKG_FMain.PROC_CHKSALEDATETIME"),
+                               {QString(), {{QStringLiteral("LEFTSECOND"), vrn::FieldType::Integer}}, {{-120}}});
+        window->Init();
+        const QPointer<TFMain> alive = window;
+        m_tick += 600000;
+        QVERIFY(QMetaObject::invokeMethod(window->TimerLogout, "timeout"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alive.isNull());
     }
 
     // The sale time running out under the warning's message ends the

@@ -66,6 +66,61 @@ private slots:
         QCOMPARE(SaleTimeOver(leftSecond, start, start + elapsedMs), over);
     }
 
+    // What the server's remaining seconds make of the limit: a time that
+    // has run out already ends the program at the first check.
+    void saleLeftSecond_data()
+    {
+        QTest::addColumn<qint64>("serverSeconds");
+        QTest::addColumn<quint32>("leftSecond");
+        QTest::addColumn<bool>("overAtFirstCheck");
+
+        QTest::newRow("an hour") << qint64(3600) << 3600u << false;
+        QTest::newRow("no limit") << qint64(0) << 0u << false;
+        QTest::newRow("a second ago") << qint64(-1) << 1u << true;
+        QTest::newRow("a day ago") << qint64(-86400) << 1u << true;
+        QTest::newRow("below 32 bits") << qint64(-0x100000000LL) << 1u << true;
+        QTest::newRow("beyond 32 bits") << qint64(0x100000005LL) << 0xFFFFFFFFu << false;
+    }
+
+    void saleLeftSecond()
+    {
+        QFETCH(qint64, serverSeconds);
+        QFETCH(quint32, leftSecond);
+        QFETCH(bool, overAtFirstCheck);
+        QCOMPARE(SaleLeftSecond(serverSeconds), leftSecond);
+        QCOMPARE(SaleTimeOver(SaleLeftSecond(serverSeconds), 7u, 7u + 600000), overAtFirstCheck);
+    }
+
+    // The program ends at the first ten-minute check that finds the time
+    // over, not when the time is up.
+    void saleEndDelay_data()
+    {
+        QTest::addColumn<quint32>("leftSecond");
+        QTest::addColumn<quint32>("start");
+        QTest::addColumn<quint32>("elapsedMs");
+        QTest::addColumn<qint64>("delay");
+
+        constexpr qint64 tick = 600000;
+        QTest::newRow("six minutes, at the warning") << 360u << 7u << 60000u << tick - 60000;
+        QTest::newRow("1500, from the start") << 1500u << 7u << 0u << 3 * tick;
+        QTest::newRow("1800 is not over at the third check") << 1800u << 7u << 1500000u << 4 * tick - 1500000;
+        QTest::newRow("1799 is") << 1799u << 7u << 1500000u << 3 * tick - 1500000;
+        QTest::newRow("run out already") << 1u << 7u << 0u << tick;
+        QTest::newRow("past the check") << 360u << 7u << 700000u << qint64(0);
+        QTest::newRow("across the wrap") << 360u << 0xFFFFFF00u << 60000u << tick - 60000;
+        QTest::newRow("no limit") << 0u << 7u << 0u << qint64(-1);
+        QTest::newRow("the longest limit") << 0xFFFFFFFFu << 0u << 0u << qint64(7158279) * tick;
+    }
+
+    void saleEndDelay()
+    {
+        QFETCH(quint32, leftSecond);
+        QFETCH(quint32, start);
+        QFETCH(quint32, elapsedMs);
+        QFETCH(qint64, delay);
+        QCOMPARE(SaleEndDelay(leftSecond, start, start + elapsedMs, 600000), delay);
+    }
+
     void saleWarningDelay_data()
     {
         QTest::addColumn<quint32>("leftSecond");
