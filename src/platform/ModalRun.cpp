@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QMutex>
+#include <QScopeGuard>
 
 namespace vrn {
 
@@ -14,12 +15,16 @@ ModalRunHook &currentHook()
     return hook;
 }
 
+int runDepth = 0;
+
 } // namespace
 
 int runModal(QDialog *dialog)
 {
     if (!dialog)
         return QDialog::Rejected;
+    ++runDepth;
+    const auto ended = qScopeGuard([] { --runDepth; });
     ModalRunHook hook;
     {
         QMutexLocker lock(&hookMutex);
@@ -31,6 +36,11 @@ int runModal(QDialog *dialog)
     if (dialog->windowModality() == Qt::NonModal)
         dialog->setWindowModality(Qt::ApplicationModal);
     return hook(dialog);
+}
+
+int modalRunDepth()
+{
+    return runDepth;
 }
 
 ModalRunHook setModalRunHook(ModalRunHook hook)

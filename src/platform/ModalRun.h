@@ -22,4 +22,9 @@ VRNPLATFORM_EXPORT int runModal(QDialog *dialog);
 // previous one.
 VRNPLATFORM_EXPORT ModalRunHook setModalRunHook(ModalRunHook hook);
 
+// How many modal runs are in progress on the user-interface thread: the
+// code that opened each one (the shell, Common.dll, a module) is on the
+// stack until it returns.
+VRNPLATFORM_EXPORT int modalRunDepth();
+
 } // namespace vrn

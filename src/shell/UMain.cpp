@@ -33,7 +33,9 @@
 #include "UMainWorking.h"
 #include "UModuleContract.h"
 #include "UModuleLoader.h"
+#include "UModuleCall.h"
 #include "UModuleMessages.h"
+#include "UProgramEnd.h"
 #include "URemoteSupport.h"
 #include "UNoticeDisplay.h"
 #include "UServerMethodsClient.h"
@@ -315,6 +317,7 @@ TFMain::TFMain(const TAppPaths &paths, const QString &applicationTitle, QWidget 
     FMainMenu = new TMainMenu(*this);
     FLoader = new TModuleLoader(*this);
     FModuleMessages = new TModuleMessages(*this);
+    FProgramEnd = new TProgramEnd(*this);
     FNoticeDisplay = new TNoticeDisplay(*this);
     FormCreate();
 
@@ -895,6 +898,8 @@ TFWorking *TFMain::WorkingWindow() const
 
 vrn::LResult TFMain::handleWindowMessage(quint32 message, vrn::WParam wParam, vrn::LParam lParam)
 {
+    // A module may be the sender, with its code below this call.
+    const std::vector<TModuleCall> hold = FModuleMessages->HoldModules();
     switch (message) {
     case ShellMessage::Working:
         return FWorking->Request(wParam, lParam);
@@ -943,6 +948,14 @@ void TFMain::SetClientHook()
 // that refuses keeps the main window open. Then the window always closes.
 void TFMain::closeEvent(QCloseEvent *event)
 {
+    // Code of a module or of Common.dll still on the stack would return into
+    // an unloaded library: the window ends once the nested loops have unwound.
+    if (FInSaleWarning || FProgramEnd->MustWait()) {
+        event->ignore();
+        FCloseDeferred = true;
+        FProgramEnd->Defer();
+        return;
+    }
     MDIManager->closeAllSubWindows();
     if (!MDIManager->subWindowList().isEmpty()) {
         event->ignore();

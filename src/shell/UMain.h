@@ -30,6 +30,7 @@ class TMainWorking;
 class TModuleLoader;
 class TModuleMessages;
 class TNoticeDisplay;
+class TProgramEnd;
 class TLiteButton;
 class TLiteLabel;
 class TLitePanel;
@@ -244,6 +245,7 @@ private:
     TModuleLoader *FLoader = nullptr;
     TModuleMessages *FModuleMessages = nullptr;
     TNoticeDisplay *FNoticeDisplay = nullptr;
+    TProgramEnd *FProgramEnd = nullptr;
     TUnlockSecret FUnlockSecret;
     TFLock *FLock = nullptr;
     TIdleLock *FIdleLock = nullptr;

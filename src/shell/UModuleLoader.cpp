@@ -18,6 +18,7 @@
 #include "UMain.h"
 #include "UMainMenu.h"
 #include "UMainPictures.h"
+#include "UModuleCall.h"
 #include "UModuleContract.h"
 #include "UShellMessages.h"
 #include "WindowMessages.h"
@@ -160,6 +161,8 @@ void TModuleLoader::LoadLib(const QString &DLLName, int ParamInt, const QString 
 {
     if (!IsPlainProgramId(DLLName))
         return;
+    ++FLoads;
+    const auto loaded = qScopeGuard([this] { --FLoads; });
     const auto usableRow = [this, &DLLName]() -> std::optional<TProgramRow> {
         const int index = FindMenuRow(*FWindow.CDSMenu, DLLName);
         if (index < 0)
@@ -204,10 +207,13 @@ void TModuleLoader::LoadLib(const QString &DLLName, int ParamInt, const QString 
             if (!Running())
                 return;
         }
-        // Declined, or closed while the question was open.
-        if (CalledByUser || !child || !tab)
+        // Declined, or closed (or closing) while the question was open.
+        if (CalledByUser || !child || !tab || child->ClosePending())
             continue;
-        FWindow.Common->PassModuleParam(child->FDLLHandle.get(), ParamInt, ParamStr, autoOpen);
+        {
+            const TModuleCall call(child);
+            FWindow.Common->PassModuleParam(child->FDLLHandle.get(), ParamInt, ParamStr, autoOpen);
+        }
         if (tab)
             FWindow.MDIManager->setActiveSubWindow(tab);
         return;
@@ -325,49 +331,71 @@ void TModuleLoader::OpenNewCopy(const TProgramRow &row, int ParamInt, const QStr
 
     const auto execute = reinterpret_cast<TExecuteParam>(child->FDLLHandle->resolve(kExecuteParamExport));
     if (execute) {
-        if (pgmId != QLatin1String(kStartProgram))
-            SaveRecentPgm(info.PgmID, info.PgmNm);
+        const QString pgmNm = info.PgmNm;
         vrn::SqlConnection *connection = FWindow.SQLConn;
         connection->open();
         const auto disconnect = qScopeGuard([connection] {
             if (connection->connected())
                 connection->close();
         });
+        // Each call is counted on the child, so that a close that the module
+        // lets in waits until its code has returned.
         const QString init = QStringLiteral("Init");
         failure = Guarded([&] {
+            const TModuleCall call(child);
             QVariant result;
             execute(&result, 0, &init, autoOpen);
         });
         if (failure) {
-            // The subwindow takes its child window, the form and the library
-            // with it.
-            if (child && child->parentWidget() && qobject_cast<QMdiSubWindow *>(child->parentWidget()))
-                delete child->parentWidget();
-            else
-                delete child.data();
+            Discard(child);
             Report(*failure);
             return;
         }
-        // The module's code is reached through the child's library, which a
-        // close during the call has unloaded.
-        if (!child)
+        // Closed during its start: it goes now, without more calls.
+        if (!child || child->ClosePending())
             return;
+        // Recorded once the module has started, so that a failed record
+        // leaves no tab whose module was never started.
+        if (pgmId != QLatin1String(kStartProgram)) {
+            failure = Guarded([&] { SaveRecentPgm(pgmId, pgmNm); });
+            if (failure)
+                Report(*failure);
+            if (!child || child->ClosePending())
+                return;
+        }
         if (ParamInt != 0) {
             failure = Guarded([&] {
+                const TModuleCall call(child);
                 QVariant result;
                 execute(&result, ParamInt, &ParamStr, autoOpen);
             });
             if (failure) {
                 // A popup that is not going to be shown has nothing to stay for.
                 if (Modal)
-                    delete child.data();
+                    Discard(child);
                 Report(*failure);
                 return;
             }
         }
     }
-    if (Modal && child)
+    if (Modal && child && !child->ClosePending())
         vrn::runModal(child);
+}
+
+void TModuleLoader::Discard(TFChild *child)
+{
+    if (!child)
+        return;
+    // A call that its start let in is still running: the close waits for it.
+    if (child->ModuleCallInProgress()) {
+        child->close();
+        return;
+    }
+    // The subwindow takes its child window, the form and the library with it.
+    if (auto *host = qobject_cast<QMdiSubWindow *>(child->parentWidget()))
+        delete host;
+    else
+        delete child;
 }
 
 void TModuleLoader::ConfigureCommandButtons(TFChild *child, const TProgramRow &row)

@@ -66,6 +66,8 @@ public:
 
     // The child window of the active tab, null when it holds none.
     TFChild *ActiveChild() const;
+    // A LoadLib is in progress (it lets events in, so it may be nested).
+    bool Loading() const { return FLoads > 0; }
 
 private:
     struct TProgramRow;
@@ -75,6 +77,9 @@ private:
                      bool ToolbarVisible);
     void ConfigureCommandButtons(TFChild *child, const TProgramRow &row);
     void ShowAsPopup(TFChild *child, const QSize &formSize, bool ToolbarVisible);
+    // Removes a child window whose start failed; one with a module call
+    // still running goes once that has returned.
+    void Discard(TFChild *child);
     void ShowMsgC05(const QString &subject);
     // Reports an error as one escaping an event would be.
     void Report(const std::exception &error);
@@ -84,4 +89,5 @@ private:
     QList<QMdiSubWindow *> Tabs() const;
 
     TFMain &FWindow;
+    int FLoads = 0;
 };

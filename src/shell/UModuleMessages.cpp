@@ -1,9 +1,12 @@
 #include "UModuleMessages.h"
 
+#include "Application.h"
+#include "Exception.h"
 #include "LiteButton.h"
 #include "ModuleMessages.h"
 #include "UChild.h"
 #include "UMain.h"
+#include "UModuleCall.h"
 #include "UModuleLoader.h"
 #include "UShellMessages.h"
 
@@ -23,19 +26,46 @@ bool TModuleMessages::Handle(quint32 message, vrn::WParam wParam, vrn::LParam, v
     switch (message) {
     case ShellMessage::OpenProgram:
         if (record)
-            OpenProgram(record);
+            Run([this, record] { OpenProgram(record); });
         break;
     case ShellMessage::Reserved416:
         break;
     case ShellMessage::CommandButton:
         if (record)
-            CommandButton(record);
+            Run([this, record] { CommandButton(record); });
         break;
     default:
         return false;
     }
     *result = 0;
     return true;
+}
+
+std::vector<TModuleCall> TModuleMessages::HoldModules() const
+{
+    std::vector<TModuleCall> calls;
+    for (TFChild *child : FWindow.findChildren<TFChild *>())
+        calls.emplace_back(child);
+    return calls;
+}
+
+void TModuleMessages::Run(const std::function<void()> &handling)
+{
+    // An error must not unwind through the sender, whose code after the
+    // send would never run: it is reported here.
+    try {
+        handling();
+    } catch (const std::exception &error) {
+        Report(error);
+    } catch (...) {
+        Report(vrn::Exception(QStringLiteral("Unknown error")));
+    }
+}
+
+void TModuleMessages::Report(const std::exception &error)
+{
+    if (vrn::Application *application = vrn::Application::instance())
+        application->handleException(&FWindow, error);
 }
 
 void TModuleMessages::OpenProgram(const char *record)

@@ -47,6 +47,8 @@ public:
     QString failingProcedure;
     QStringList askedKeys;
     std::function<void()> onDestroy;
+    // Runs inside every message, as its modal loop would run events.
+    std::function<void()> duringShowMsg;
     vrn::NameValueList params;
 
     // Colour of the picture LoadGlyph hands out for an index.
@@ -60,6 +62,8 @@ public:
     int ShowMsg(const QString &text, int kind, const QString &detail) override
     {
         record(QStringLiteral("ShowMsg %1 %2").arg(kind).arg(text));
+        if (duringShowMsg)
+            duringShowMsg();
         return msgResults.isEmpty() ? 1 : msgResults.takeFirst();
     }
     QString OpenProcToDataSet(vrn::ClientDataSet *dataSet, const QString &procName,

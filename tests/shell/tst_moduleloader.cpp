@@ -2,11 +2,13 @@
 #include "Application.h"
 #include "ClientDataSet.h"
 #include "DynamicLibrary.h"
+#include "Exception.h"
 #include "FakeCommon.h"
 #include "LiteButton.h"
 #include "LiteLabel.h"
 #include "LitePanel.h"
 #include "MenuRows.h"
+#include "ModalRun.h"
 #include "ModuleMessages.h"
 #include "NameValueList.h"
 #include "SqlConnection.h"
@@ -14,17 +16,24 @@
 #include "UMain.h"
 #include "UMainMenu.h"
 #include "UModuleLoader.h"
+#include "UShellMessages.h"
+#include "WindowMessages.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -62,6 +71,9 @@ private:
     QStringList m_log;
     QPointer<TFMain> m_window;
     FakeCommon *m_common = nullptr;
+    // Runs inside the test module's calls, with the module's code below it.
+    std::function<void(const QString &)> m_step;
+    quint32 m_tick = 0;
 
     void open(const QString &title, const QString &pgmgb, std::initializer_list<TMenuRow> rows)
     {
@@ -90,6 +102,34 @@ private:
         QVERIFY(QFile::copy(QStringLiteral(VRN_SHELLTESTMODULE), target));
     }
 
+    void installCommonLibrary()
+    {
+        QVERIFY(QDir().mkpath(m_paths.LibPath));
+        const QString target = m_paths.LibPath + QStringLiteral("Common.dll");
+        QFile::remove(target);
+        QVERIFY(QFile::copy(QStringLiteral(VRN_FAKECOMMON), target));
+    }
+
+    // The sale time of the window has run out at its next check.
+    void endSaleTime()
+    {
+        m_window->TickSource = [this] { return m_tick; };
+        m_window->FLeftSecond = 60;
+        m_window->FStartTick = m_tick;
+        m_tick += 61000;
+    }
+
+    void tickLogout() { QVERIFY(QMetaObject::invokeMethod(m_window->TimerLogout, "timeout")); }
+
+    // The entry's position in the log, failing the test without one.
+    qsizetype logged(const QString &entry) const
+    {
+        const qsizetype at = m_log.indexOf(entry);
+        if (at < 0)
+            qWarning().noquote() << "not logged:" << entry << "in" << m_log;
+        return at;
+    }
+
     QList<TFChild *> children() const
     {
         QList<TFChild *> found;
@@ -103,12 +143,16 @@ private slots:
     {
         m_paths = TAppPaths::ForApplication(QStringLiteral("VRN_POS"));
         qApp->setProperty("shellTestModuleLog", QVariant::fromValue(quintptr(&m_log)));
+        qApp->setProperty("shellTestModuleStep", QVariant::fromValue(quintptr(&m_step)));
     }
 
     void init() { m_log.clear(); }
 
     void cleanup()
     {
+        m_step = nullptr;
+        vrn::Application::instance()->setExceptionHandler({});
+        qApp->setProperty("fakeCommonLog", QVariant());
         delete m_window.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QDir(m_paths.AppPath).removeRecursively();
@@ -153,7 +197,7 @@ private slots:
 
     // A program opens as a tab: the module form is named, registered and
     // translated, wrapped in a child window filled from the menu row,
-    // recorded in the recent list and started with "Init", then with the
+    // started with "Init", recorded in the recent list, then given the
     // caller's values.
     void opensAsTab()
     {
@@ -165,10 +209,10 @@ private slots:
         m_window->LoadLib(QStringLiteral("ZZ00005"), 7, QStringLiteral("재고 확인"), true, false, true);
 
         QCOMPARE(m_log, (QStringList{"CreateChild", "RegisterModuleForm ZZ00005.FShellTe",
-                                     "PrepareControls FShellTestModule 1 1",
+                                     "PrepareControls FShellTestModule 1 1", "ExecuteParam 0 Init true",
                                      "RunProc PKG_FMain.PROC_SAVE_RECENTPGM P_COMPCD=10,P_USERID=POS01,P_PGMGB=E,"
                                      "P_PGMID=ZZ00005,P_UPDATEID=POS01,P_UPDATEIP=10.1.2.3",
-                                     "ExecuteParam 0 Init true", "ExecuteParam 7 재고 확인 true"}));
+                                     "ExecuteParam 7 재고 확인 true"}));
         const QList<TFChild *> opened = children();
         QCOMPARE(opened.size(), 1);
         TFChild *child = opened.first();
@@ -254,7 +298,7 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("lower case, hidden button, no sender") << "btnsave" << 0 << QStringList{"BtnSaveClick null"};
         QTest::newRow("with the button as sender") << "BTNSAVE" << 1 << QStringList{"BtnSaveClick BtnSave"};
-        QTest::newRow("a button without a method") << "BtnDelete" << 0 << QStringList{};
+        QTest::newRow("a button without a method") << "BtnExcel" << 0 << QStringList{};
         QTest::newRow("no such button") << "BtnSaveAll" << 0 << QStringList{};
     }
 
@@ -336,6 +380,316 @@ private slots:
             return ids;
         };
         QTRY_COMPARE(programs(), tabsLeft);
+    }
+
+    // POS: while the server reports a pending task only the programs of its
+    // list and the always-allowed ones open; the list is checked again at
+    // each load (the task may have ended), never for the start program.
+    void taskControlGate_data()
+    {
+        QTest::addColumn<QString>("pgmId");
+        QTest::addColumn<int>("taskCount");
+        QTest::addColumn<QString>("taskPrograms"); // PGMID of the answer, as lines
+        QTest::addColumn<QString>("always");       // P_EXPGMID
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("opens");
+
+        QTest::newRow("allowed by the task") << "ZZ00005" << 1 << "PS05190\r\nZZ00005" << "SY03030" << true << true;
+        QTest::newRow("always allowed") << "ZZ00005" << 1 << "PS05190" << "SY03030,ZZ00005" << true << true;
+        QTest::newRow("blocked") << "ZZ00005" << 2 << "PS05190" << "SY03030" << true << false;
+        QTest::newRow("the task has ended meanwhile") << "ZZ00005" << 0 << "PS05190" << "SY03030" << true << true;
+        QTest::newRow("the start program") << "SY01010" << 1 << "PS05190" << "SY03030" << false << true;
+    }
+
+    void taskControlGate()
+    {
+        QFETCH(QString, pgmId);
+        QFETCH(int, taskCount);
+        QFETCH(QString, taskPrograms);
+        QFETCH(QString, always);
+        QFETCH(bool, checked);
+        QFETCH(bool, opens);
+        const QByteArray id = pgmId.toLatin1();
+        open(QStringLiteral("VRN_POS"), QStringLiteral("P"), {{id.constData(), "프로그램", 0, "N", "Y", {"Open"}}});
+        installModule(pgmId);
+        vrn::NameValueList output;
+        output.setValue(QStringLiteral("P_EXPGMID"), always);
+        m_common->answers.insert(QStringLiteral("PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL"),
+                                 {output.commaText(),
+                                  {{QStringLiteral("TASKCNT"), vrn::FieldType::Integer},
+                                   {QStringLiteral("PGMID"), vrn::FieldType::String},
+                                   {QStringLiteral("TASKNM"), vrn::FieldType::String}},
+                                  {{taskCount, taskPrograms, QStringLiteral("재고 실사")}}});
+        // An earlier check found a task pending.
+        m_window->FTaskPgmList = QStringList{QStringLiteral("PS05190")};
+        m_window->SysParamList->setValue(QStringLiteral("SHOPCD"), QStringLiteral("S001"));
+
+        m_window->LoadLib(pgmId, 0, QString(), true, false, true);
+        QCOMPARE(m_log.contains(QStringLiteral("Open PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL P_COMPCD=10,P_SHOPCD=S001")),
+                 checked);
+        QCOMPARE(m_log.filter(QStringLiteral("ShowMsg")),
+                 opens ? QStringList{} : QStringList{QStringLiteral("ShowMsg 3 tr(MSG_C35)\r\r재고 실사")});
+        QCOMPARE(children().size(), opens ? 1 : 0);
+        QVERIFY(!m_window->CDSList->active());
+        if (checked && taskCount == 0)
+            QCOMPARE(m_window->FTaskPgmList, QStringList{});
+    }
+
+    // An error in the handling of a module's request (its command fails,
+    // the load fails) is reported there: the sender's code after its send
+    // still runs.
+    void errorInsideAModuleRequest_data()
+    {
+        QTest::addColumn<bool>("openProgram"); // 0x415, else 0x417
+        QTest::newRow("0x417 running a command that fails") << false;
+        QTest::newRow("0x415 whose task control check fails") << true;
+    }
+
+    void errorInsideAModuleRequest()
+    {
+        QFETCH(bool, openProgram);
+        open(QStringLiteral("VRN_POS"), QStringLiteral("P"),
+             {{"ZZ00005", "시험 프로그램", 0, "N", "Y", {"Open", "New", "Save"}}, {"ZZ00006", "다른 프로그램", 0}});
+        installModule(QStringLiteral("ZZ00005"));
+        m_window->LoadLib(QStringLiteral("ZZ00005"), 0, QString(), false, false, true);
+        TFChild *child = children().value(0);
+        QVERIFY(child);
+        vrn::Application::instance()->setExceptionHandler([this](QObject *, const std::exception &error) {
+            m_log.append(QStringLiteral("reported ") + static_cast<const vrn::Exception &>(error).message());
+        });
+        m_window->FTaskPgmList = QStringList{QStringLiteral("PS05190")};
+        m_common->failingProcedure = QStringLiteral("PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL");
+        m_step = [&](const QString &where) {
+            if (where != u"BtnSaveClick")
+                return;
+            if (openProgram)
+                vrn::sendOpenProgram(m_window->Handle(), {QStringLiteral("ZZ00006"), 0, QString(), false, true});
+            else
+                vrn::sendCommandButton(m_window->Handle(), {QStringLiteral("BtnNew"), 0});
+        };
+        m_log.clear();
+        QTest::mouseClick(child->BtnSave, Qt::LeftButton);
+        const QString error = openProgram ? QStringLiteral("reported ORA-20001: [MSG_C01] PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL failed")
+                                          : QStringLiteral("reported BtnNewClick failed");
+        QCOMPARE(m_log.filter(QStringLiteral("reported")), QStringList{error});
+        QVERIFY(logged(QStringLiteral("BtnSaveClick returns")) > logged(error));
+        QVERIFY(!m_window->CDSList->active());
+    }
+
+    // A failed record in the recent list leaves the program open and
+    // started, the error reported.
+    void failedRecentRecord()
+    {
+        open(QStringLiteral("VRN_ERP"), QStringLiteral("E"), {{"ZZ00005", "시험 프로그램", 0, "N", "Y", {"Open"}}});
+        installModule(QStringLiteral("ZZ00005"));
+        vrn::Application::instance()->setExceptionHandler([this](QObject *, const std::exception &error) {
+            m_log.append(QStringLiteral("reported ") + static_cast<const vrn::Exception &>(error).message());
+        });
+        m_common->failingProcedure = QStringLiteral("PKG_FMain.PROC_SAVE_RECENTPGM");
+        m_window->LoadLib(QStringLiteral("ZZ00005"), 7, QStringLiteral("x"), false, false, true);
+        QCOMPARE(m_log.filter(QStringLiteral("ExecuteParam")),
+                 (QStringList{"ExecuteParam 0 Init false", "ExecuteParam 7 x false"}));
+        QCOMPARE(m_log.filter(QStringLiteral("reported")),
+                 QStringList{"reported ORA-20001: [MSG_C01] PKG_FMain.PROC_SAVE_RECENTPGM failed"});
+        QCOMPARE(children().size(), 1);
+        QVERIFY(!m_window->SQLConn->connected());
+        QVERIFY(m_window->FRecentMenuItem->actions().isEmpty());
+    }
+
+    // A tab closed while its module's code is on the stack (the call lets
+    // events in) stays until the call has returned, then goes with its
+    // module; the module's code after the close still runs.
+    void closeWhileModuleCallRuns_data()
+    {
+        QTest::addColumn<QString>("call");  // the module call during which the tab closes
+        QTest::addColumn<bool>("queued");   // a queued click on the close button, not the menu
+        QTest::newRow("a command, the menu's Close") << "BtnSaveClick" << false;
+        QTest::newRow("a command, a queued click let in by the download progress") << "BtnSaveClick" << true;
+        QTest::newRow("Init letting events through") << "ExecuteParam 0" << false;
+        QTest::newRow("Init, a queued click") << "ExecuteParam 0" << true;
+        QTest::newRow("the caller's values") << "ExecuteParam 3" << false;
+        QTest::newRow("values passed to the open copy") << "ExecuteParam 5" << false;
+        QTest::newRow("the module's own progress report, a queued click") << "ReportProgress" << true;
+    }
+
+    void closeWhileModuleCallRuns()
+    {
+        QFETCH(QString, call);
+        QFETCH(bool, queued);
+        open(QStringLiteral("VRN_ERP"), QStringLiteral("E"), {{"ZZ00005", "시험 프로그램", 0, "N", "Y", {"Open", "Save"}}});
+        installModule(QStringLiteral("ZZ00005"));
+        bool closedInside = false;
+        m_step = [&](const QString &where) {
+            if (where != call)
+                return;
+            if (queued) {
+                TLiteButton *close = m_window->BtnClose;
+                QVERIFY(close->isVisible());
+                const QPoint centre = close->rect().center();
+                QCoreApplication::postEvent(close, new QMouseEvent(QEvent::MouseButtonPress, centre, close->mapToGlobal(centre),
+                                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                QCoreApplication::postEvent(close, new QMouseEvent(QEvent::MouseButtonRelease, centre, close->mapToGlobal(centre),
+                                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+                vrn::sendMessage(m_window->Handle(), ShellMessage::Working, WorkingRequest::DownloadProgress, 40);
+            } else {
+                m_window->MenuClose->trigger();
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closedInside = children().isEmpty();
+            m_log.append(QStringLiteral("closed"));
+        };
+        const int paramInt = call == u"ExecuteParam 3" ? 3 : 0;
+        m_window->LoadLib(QStringLiteral("ZZ00005"), paramInt, QStringLiteral("x"), false, false, true);
+        if (call == u"BtnSaveClick") {
+            TFChild *child = children().value(0);
+            QVERIFY(child);
+            child->BtnOpenClick(child->BtnSave);
+        } else if (call == u"ExecuteParam 5") {
+            m_window->LoadLib(QStringLiteral("ZZ00005"), 5, QStringLiteral("x"), false, false, true);
+        } else if (call == u"ReportProgress") {
+            TFChild *child = children().value(0);
+            QVERIFY(child);
+            QVERIFY(QMetaObject::invokeMethod(child->FDLLForm, "ReportProgress"));
+        }
+
+        QVERIFY2(logged(QStringLiteral("closed")) >= 0, qPrintable(m_log.join(u'\n')));
+        QVERIFY(!closedInside);
+        QTRY_VERIFY(children().isEmpty());
+        QVERIFY(logged(call + QStringLiteral(" returns")) > logged(QStringLiteral("closed")));
+        QVERIFY(logged(QStringLiteral("form deleted")) > logged(call + QStringLiteral(" returns")));
+        // A start cut short by the close goes no further into the module.
+        if (call == u"ExecuteParam 0")
+            QCOMPARE(m_log.filter(QStringLiteral("ExecuteParam 3")), QStringList{});
+        QCOMPARE(m_window->FLockWindowUpdateCount, 0);
+        QVERIFY(!m_window->WorkingWindow());
+    }
+
+    // The sale time running out while module or common services code is on
+    // the stack below a nested loop: the open modal windows close, the
+    // calls return, and then the program ends, the module before the common
+    // services.
+    void saleTimeEndsWhileModuleCodeRuns_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("a module's own dialog in a command") << "dialog";
+        QTest::newRow("the services' message in a command") << "message";
+        QTest::newRow("Init letting events through") << "init";
+    }
+
+    void saleTimeEndsWhileModuleCodeRuns()
+    {
+        QFETCH(QString, situation);
+        open(QStringLiteral("VRN_POS"), QStringLiteral("P"), {{"ZZ00005", "시험 프로그램", 0, "N", "Y", {"Open", "Save", "Delete"}}});
+        installModule(QStringLiteral("ZZ00005"));
+        const QPointer<TFMain> alive = m_window;
+        if (situation != u"init")
+            m_window->LoadLib(QStringLiteral("ZZ00005"), 0, QString(), false, false, true);
+        endSaleTime();
+        bool dialogStayed = true;
+        const auto tickInsideADialog = [&] {
+            QDialog dialog(children().value(0));
+            QTimer::singleShot(0, &dialog, [&] {
+                tickLogout();
+                dialogStayed = dialog.isVisible();
+                m_log.append(QStringLiteral("ticked"));
+            });
+            // Not left open for ever when the tick does not close it.
+            QTimer::singleShot(10000, &dialog, &QDialog::reject);
+            vrn::runModal(&dialog);
+        };
+        if (situation == u"dialog") {
+            m_step = [&](const QString &where) {
+                if (where == u"BtnSaveClick")
+                    tickInsideADialog();
+            };
+            children().value(0)->BtnOpenClick(children().value(0)->BtnSave);
+        } else if (situation == u"message") {
+            m_step = [](const QString &) {};
+            m_common->duringShowMsg = tickInsideADialog;
+            children().value(0)->BtnOpenClick(children().value(0)->BtnDelete);
+        } else {
+            m_step = [&](const QString &where) {
+                if (where != u"ExecuteParam 0")
+                    return;
+                tickLogout();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                dialogStayed = !alive.isNull();
+                m_log.append(QStringLiteral("ticked"));
+            };
+            m_window->LoadLib(QStringLiteral("ZZ00005"), 0, QString(), false, false, true);
+        }
+        QVERIFY(!dialogStayed || situation == u"init");
+        QVERIFY(alive);
+        QTRY_VERIFY(alive.isNull());
+        const QString returns = situation == u"init" ? QStringLiteral("ExecuteParam 0 returns")
+                                : situation == u"dialog" ? QStringLiteral("BtnSaveClick returns")
+                                                          : QStringLiteral("BtnDeleteClick returns");
+        QVERIFY(logged(QStringLiteral("ticked")) >= 0);
+        QVERIFY(logged(returns) > logged(QStringLiteral("ticked")));
+        QVERIFY(logged(QStringLiteral("form deleted")) > logged(returns));
+        QVERIFY(logged(QStringLiteral("Common deleted")) > logged(QStringLiteral("form deleted")));
+    }
+
+    // Common.dll itself on the stack: its message is open (over a module's
+    // command, or over the loader's question) when the sale time runs out.
+    // The library stays loaded until its message has returned.
+    void saleTimeEndsUnderACommonLibraryMessage_data()
+    {
+        QTest::addColumn<bool>("inCommand");
+        QTest::newRow("a module's Delete with no row chosen") << true;
+        QTest::newRow("the loader asking about the open copy") << false;
+    }
+
+    void saleTimeEndsUnderACommonLibraryMessage()
+    {
+        QFETCH(bool, inCommand);
+        installCommonLibrary();
+        qApp->setProperty("fakeCommonLog", QVariant::fromValue(quintptr(&m_log)));
+        m_window = new TFMain(m_paths, QStringLiteral("VRN_ERP"));
+        const QPointer<TFMain> alive = m_window;
+        vrn::NameValueList &p = *m_window->SysParamList;
+        p.setValue(QStringLiteral("COMPCD"), QStringLiteral("11"));
+        p.setValue(QStringLiteral("USERID"), QStringLiteral("CASHIER2"));
+        p.setValue(QStringLiteral("PGMGB"), QStringLiteral("E"));
+        p.setValue(QStringLiteral("MENUGB"), QStringLiteral("E"));
+        m_window->FDownloadYN = false;
+        m_window->Init();
+        auto *common = static_cast<FakeCommon *>(m_window->Common);
+        QVERIFY(common);
+        common->answers.insert(QStringLiteral("PKG_FMAIN.PROC_OPEN_MENULIST"),
+                               MenuAnswer({{"PS02010", "매출 등록", 0, "N", "Y", {"Open", "Delete"}}}));
+        m_window->MainMenu()->CreateMainMenu();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        installModule(QStringLiteral("PS02010"));
+        m_window->LoadLib(QStringLiteral("PS02010"), 0, QString(), false, false, true);
+        QCOMPARE(children().size(), 1);
+        m_step = [](const QString &) {};
+        endSaleTime();
+        bool boxStayed = true;
+        common->duringShowMsg = [&] {
+            QDialog box;
+            QTimer::singleShot(0, &box, [&] {
+                tickLogout();
+                boxStayed = box.isVisible();
+                m_log.append(QStringLiteral("ticked"));
+            });
+            QTimer::singleShot(10000, &box, &QDialog::reject);
+            vrn::runModal(&box);
+        };
+        m_log.clear();
+        if (inCommand)
+            children().value(0)->BtnOpenClick(children().value(0)->BtnDelete);
+        else
+            m_window->LoadLib(QStringLiteral("PS02010"), 0, QString(), true, false, true);
+        QVERIFY(!boxStayed);
+        QTRY_VERIFY(alive.isNull());
+        QVERIFY(logged(QStringLiteral("ticked")) >= 0);
+        if (inCommand)
+            QVERIFY(logged(QStringLiteral("BtnDeleteClick returns")) > logged(QStringLiteral("ticked")));
+        QVERIFY(logged(QStringLiteral("form deleted")) > logged(QStringLiteral("ticked")));
+        QVERIFY(logged(QStringLiteral("Common deleted")) > logged(QStringLiteral("form deleted")));
+        QCOMPARE(m_log.last(), QStringLiteral("Common.dll unloaded"));
     }
 };
 
