@@ -281,7 +281,7 @@ private slots:
 
     // A module command that asks for another program while it runs: the
     // program opens inside the command, with its parameters intact, and the
-    // command goes on.
+    // command goes on after its send.
     void nestedLoad()
     {
         TProgramBench bench;
@@ -295,7 +295,7 @@ private slots:
         const auto *goods = qobject_cast<QLineEdit *>(bench.Child(2)->FindDllComponent(QStringLiteral("EdtSearchGoodsNm")));
         QVERIFY(goods);
         QCOMPARE(goods->text(), QStringLiteral("재고 확인"));
-        QCOMPARE(bench.TakeModuleLog(module), QStringList{"BtnETC1Click BtnETC1"});
+        QCOMPARE(bench.TakeModuleLog(module), (QStringList{"BtnETC1Click BtnETC1", "BtnETC1Click sent"}));
         QVERIFY(bench.Messages.isEmpty());
         QCOMPARE(bench.Main()->FLockWindowUpdateCount, 0);
         QVERIFY(!bench.Main()->WorkingWindow());
@@ -303,16 +303,37 @@ private slots:
     }
 
     // A module asks for the Save command of the active tab by its name in
-    // lower case: Save runs without a sender.
+    // lower case: Save runs without a sender, then the asking command goes
+    // on; an error of Save is reported without cutting the asking command
+    // short.
+    void commandByName_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Save runs") << QByteArray() << QString();
+        QTest::newRow("Save fails") << QByteArray("raise-save") << QStringLiteral("BtnSaveClick failed (raise-save)");
+    }
+
     void commandByName()
     {
+        QFETCH(QByteArray, mode);
+        QFETCH(QString, message);
         TProgramBench bench;
         signInTester(bench, m_server);
         choose(bench, QStringLiteral("ZZ00001"));
         TFChild *module = bench.Child(1);
         bench.TakeModuleLog(module);
-        QTest::mouseClick(module->BtnETC2, Qt::LeftButton);
-        QCOMPARE(bench.TakeModuleLog(module), (QStringList{"BtnETC2Click BtnETC2", "BtnSaveClick null"}));
+        {
+            const auto restore = TestModuleMode(mode.constData());
+            QTest::mouseClick(module->BtnETC2, Qt::LeftButton);
+        }
+        QCOMPARE(bench.TakeModuleLog(module),
+                 (QStringList{"BtnETC2Click BtnETC2", "BtnSaveClick null", "BtnETC2Click sent"}));
+        if (message.isEmpty())
+            QCOMPARE(bench.Messages, QStringList{});
+        else
+            QVERIFY2(bench.Messages.size() == 1 && bench.Messages.first().contains(message),
+                     qPrintable(bench.Messages.join(u'\n')));
     }
 
     // Function keys and the Enter rule on a real module.

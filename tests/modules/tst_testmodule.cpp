@@ -95,8 +95,14 @@ void TestTestModule::commandsLogTheirSender()
     m_module->createChild(&m_common);
     QVERIFY(m_module->command(method.constData(), &sender));
     QVERIFY(m_module->command(method.constData()));
-    QCOMPARE(callLog().mid(1), (QStringList{QString::fromLatin1(method) + u' ' + button,
-                                            QString::fromLatin1(method) + QStringLiteral(" null")}));
+    // The two that send a request to the main window log once it returns.
+    QStringList expected;
+    for (const QString &name : {button, QStringLiteral("null")}) {
+        expected.append(QString::fromLatin1(method) + u' ' + name);
+        if (button == u"BtnETC1" || button == u"BtnETC2")
+            expected.append(QString::fromLatin1(method) + QStringLiteral(" sent"));
+    }
+    QCOMPARE(callLog().mid(1), expected);
 }
 
 void TestTestModule::modes_data()

@@ -1,5 +1,6 @@
 #include "UZZ00001.h"
 
+#include "Exception.h"
 #include "LitePanel.h"
 #include "ModuleDataSet.h"
 #include "ModuleGrid.h"
@@ -73,6 +74,8 @@ void TFZZ00001::BtnNewClick(QObject *sender)
 void TFZZ00001::BtnSaveClick(QObject *sender)
 {
     logCommand("BtnSaveClick", sender);
+    if (qEnvironmentVariable("VRN_TESTMODULE_MODE") == u"raise-save")
+        throw vrn::Exception(QStringLiteral("ZZ00001: BtnSaveClick failed (raise-save)"));
 }
 
 void TFZZ00001::BtnDeleteClick(QObject *sender)
@@ -115,12 +118,15 @@ void TFZZ00001::BtnETC1Click(QObject *sender)
     request.calledByUser = false;
     request.toolbarVisible = true;
     vrn::sendOpenProgram(vrn::mainWindowHandle(), request);
+    // The shell returns into the sender once it has handled the request.
+    logCall(QStringLiteral("BtnETC1Click sent"));
 }
 
 void TFZZ00001::BtnETC2Click(QObject *sender)
 {
     logCommand("BtnETC2Click", sender);
     vrn::sendCommandButton(vrn::mainWindowHandle(), {QStringLiteral("btnsave"), 0});
+    logCall(QStringLiteral("BtnETC2Click sent"));
 }
 
 void TFZZ00001::BtnETC3Click(QObject *sender)

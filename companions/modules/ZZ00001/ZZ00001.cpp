@@ -13,7 +13,8 @@
 // The behaviour asked of the test module, read at each call from
 // VRN_TESTMODULE_MODE: "" normal, "raise-create" (CreateChild fails),
 // "raise-init" (ExecuteParam with "Init" fails), "raise-second" (ExecuteParam
-// with the caller's values fails). Every call is logged before it fails;
+// with the caller's values fails), "raise-save" (the Save command fails).
+// Every call is logged before it fails;
 // the form takes no parameters.
 namespace {
 
