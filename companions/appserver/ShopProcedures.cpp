@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "ProcedureRegistry.h"
+#include "StartUpProcedures.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,6 +17,9 @@ namespace {
 constexpr qint64 anyNumber = std::numeric_limits<qint64>::min();
 constexpr int codeLength = 20;
 constexpr int nameLength = 100;
+
+constexpr char salesProgram[] = "PS02010";
+constexpr char stockProgram[] = "PS05190";
 
 enum class ShopUse { Read, Write };
 
@@ -38,6 +42,37 @@ QString callShop(ProcedureContext &ctx, const QString &compCd, ShopUse use)
     if (!q->next())
         ctx.refuse(QStringLiteral("MSG_PARAM"), QStringLiteral("Unknown shop %1").arg(shopCd.left(codeLength)));
     return shopCd;
+}
+
+// The shop a write of the program works on. The shell hides what the task
+// control does not allow, but the server does not take its word for it:
+// while a task of the user's shop is pending, a write of another program is
+// refused. Reads stay open.
+QString writeShop(ProcedureContext &ctx, const QString &compCd, const char *pgmId)
+{
+    const QString shopCd = callShop(ctx, compCd, ShopUse::Write);
+    const std::optional<CallUser> user = ctx.callUser();
+    if (!user)
+        ctx.refuse(QStringLiteral("MSG_ACCESS"), QStringLiteral("The call's user is not known"));
+    if (!StartUpProcedures::taskAllows(ctx, compCd, user->shopCd, QLatin1String(pgmId))) {
+        ctx.refuse(QStringLiteral("MSG_C35"),
+                   QStringLiteral("A task of shop %1 is pending; program %2 may not write").arg(user->shopCd, QLatin1String(pgmId)));
+    }
+    return shopCd;
+}
+
+// A shop's business date is today's, as at the sign-in.
+QString businessDate()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// No sale of another day than the business date is written or deleted.
+void requireBusinessDate(const ProcedureContext &ctx, const QString &saleDt)
+{
+    const QString today = businessDate();
+    if (saleDt != today)
+        ctx.refuse(QStringLiteral("MSG_BIZDATE"), QStringLiteral("The sale date %1 is not the business date %2").arg(saleDt, today));
 }
 
 QString dateParam(const ProcedureContext &ctx, const QString &name)
@@ -113,8 +148,9 @@ ProcedureResult saveSale(ProcedureContext &ctx)
 {
     const QString compCd = ctx.callCompany();
     const QString updateId = ctx.callUserParam(QStringLiteral("P_UPDATEID"));
-    const QString shopCd = callShop(ctx, compCd, ShopUse::Write);
+    const QString shopCd = writeShop(ctx, compCd, salesProgram);
     const QString saleDt = dateParam(ctx, QStringLiteral("P_SALEDT"));
+    requireBusinessDate(ctx, saleDt);
     const QString receiptNo = ctx.textParam(QStringLiteral("P_RECEIPTNO"), codeLength);
     const QString goodsCd = ctx.textParam(QStringLiteral("P_GOODSCD"), codeLength);
     // A return is a line of negative quantity; a line of none is no sale.
@@ -164,16 +200,22 @@ ProcedureResult deleteSale(ProcedureContext &ctx)
 {
     const QString compCd = ctx.callCompany();
     ctx.callUserParam(QStringLiteral("P_UPDATEID"));
-    const QString shopCd = callShop(ctx, compCd, ShopUse::Write);
+    const QString shopCd = writeShop(ctx, compCd, salesProgram);
     const QString receiptNo = ctx.textParam(QStringLiteral("P_RECEIPTNO"), codeLength);
     int deleted = 0;
     {
         const StatementScope q = ctx.database().query(QStringLiteral(
-            "DELETE FROM VRN_SALE WHERE COMPCD = ? AND SHOPCD = ? AND RECEIPTNO = ?"), {compCd, shopCd, receiptNo});
+            "DELETE FROM VRN_SALE WHERE COMPCD = ? AND SHOPCD = ? AND RECEIPTNO = ? AND SALEDT = ?"),
+            {compCd, shopCd, receiptNo, businessDate()});
         deleted = q->numRowsAffected();
     }
-    if (deleted == 0)
+    if (deleted == 0) {
+        const StatementScope q = ctx.database().query(QStringLiteral(
+            "SELECT SALEDT FROM VRN_SALE WHERE COMPCD = ? AND SHOPCD = ? AND RECEIPTNO = ?"), {compCd, shopCd, receiptNo});
+        if (q->next())
+            requireBusinessDate(ctx, q->value(0).toString());
         ctx.refuse(QStringLiteral("MSG_NODATA"), QStringLiteral("Receipt %1 of shop %2 does not exist").arg(receiptNo, shopCd));
+    }
     return done();
 }
 
@@ -205,7 +247,7 @@ ProcedureResult saveStock(ProcedureContext &ctx)
 {
     const QString compCd = ctx.callCompany();
     const QString updateId = ctx.callUserParam(QStringLiteral("P_UPDATEID"));
-    const QString shopCd = callShop(ctx, compCd, ShopUse::Write);
+    const QString shopCd = writeShop(ctx, compCd, stockProgram);
     const QString goodsCd = ctx.textParam(QStringLiteral("P_GOODSCD"), codeLength);
     const QString goodsNm = ctx.textParam(QStringLiteral("P_GOODSNM"), nameLength);
     // Stock runs below zero when sales are booked before the delivery.
@@ -237,7 +279,7 @@ ProcedureResult deleteStock(ProcedureContext &ctx)
 {
     const QString compCd = ctx.callCompany();
     ctx.callUserParam(QStringLiteral("P_UPDATEID"));
-    const QString shopCd = callShop(ctx, compCd, ShopUse::Write);
+    const QString shopCd = writeShop(ctx, compCd, stockProgram);
     const QString goodsCd = ctx.textParam(QStringLiteral("P_GOODSCD"), codeLength);
     int deleted = 0;
     {

@@ -16,6 +16,9 @@ namespace vrn::appserver {
 
 namespace {
 
+// Opened by the shell at every start, whatever the task control says.
+constexpr char startProgram[] = "SY01010";
+
 ProcedureResult saveConLog(ProcedureContext &ctx)
 {
     const QString compCd = ctx.requiredParam(QStringLiteral("P_COMPCD"));
@@ -45,40 +48,58 @@ QStringList programIds(ProcedureContext &ctx, const QString &sql, const QVariant
     return ids;
 }
 
+// The shop's pending tasks: how many, and the first of them.
+struct PendingTask
+{
+    int count = 0;
+    QString taskCd;
+    QString taskNm;
+};
+
+PendingTask pendingTask(ProcedureContext &ctx, const QString &compCd, const QString &shopCd)
+{
+    PendingTask task;
+    const StatementScope q = ctx.database().query(QStringLiteral(
+        "SELECT TASKCD, TASKNM FROM VRN_TASK WHERE COMPCD = ? AND SHOPCD = ? AND ENDYN = 'N' ORDER BY TASKCD"),
+        {compCd, shopCd});
+    while (q->next()) {
+        if (task.count++ == 0) {
+            task.taskCd = q->value(0).toString();
+            task.taskNm = q->value(1).toString();
+        }
+    }
+    return task;
+}
+
+QStringList taskPrograms(ProcedureContext &ctx, const QString &compCd, const QString &shopCd, const QString &taskCd)
+{
+    return programIds(ctx, QStringLiteral(
+        "SELECT PGMID FROM VRN_TASKPGM WHERE COMPCD = ? AND SHOPCD = ? AND TASKCD = ? ORDER BY SORTNO, PGMID"),
+        {compCd, shopCd, taskCd});
+}
+
+QStringList alwaysAllowed(ProcedureContext &ctx, const QString &compCd)
+{
+    return programIds(ctx, QStringLiteral("SELECT PGMID FROM VRN_TASKEXPGM WHERE COMPCD = ? ORDER BY SORTNO, PGMID"),
+                      {compCd});
+}
+
 ProcedureResult openChkTaskControl(ProcedureContext &ctx)
 {
     const QString compCd = ctx.callCompany();
     const QString shopCd = ctx.callShopParam(QStringLiteral("P_SHOPCD"));
-
-    int taskCount = 0;
-    QString taskCd;
-    QString taskNm;
-    {
-        const StatementScope q = ctx.database().query(QStringLiteral(
-            "SELECT TASKCD, TASKNM FROM VRN_TASK WHERE COMPCD = ? AND SHOPCD = ? AND ENDYN = 'N' ORDER BY TASKCD"),
-            {compCd, shopCd});
-        while (q->next()) {
-            if (taskCount++ == 0) {
-                taskCd = q->value(0).toString();
-                taskNm = q->value(1).toString();
-            }
-        }
-    }
+    const PendingTask task = pendingTask(ctx, compCd, shopCd);
     // Computed here, not in SQL: the databases join rows into text differently.
     QString pgmIds;
-    if (taskCount > 0) {
-        pgmIds = programIds(ctx, QStringLiteral(
-            "SELECT PGMID FROM VRN_TASKPGM WHERE COMPCD = ? AND SHOPCD = ? AND TASKCD = ? ORDER BY SORTNO, PGMID"),
-            {compCd, shopCd, taskCd}).join(QStringLiteral("\r\n"));
-    }
-    const QStringList always = programIds(ctx, QStringLiteral(
-        "SELECT PGMID FROM VRN_TASKEXPGM WHERE COMPCD = ? ORDER BY SORTNO, PGMID"), {compCd});
+    if (task.count > 0)
+        pgmIds = taskPrograms(ctx, compCd, shopCd, task.taskCd).join(QStringLiteral("\r\n"));
+    const QStringList always = alwaysAllowed(ctx, compCd);
 
     Table table;
     table.addColumn(QStringLiteral("TASKCNT"), QStringLiteral("integer"));
     table.addColumn(QStringLiteral("PGMID"));
     table.addColumn(QStringLiteral("TASKNM"));
-    table.addRow({taskCount, pgmIds, taskNm});
+    table.addRow({task.count, pgmIds, task.taskNm});
 
     ProcedureResult result;
     result.table = std::move(table);
@@ -136,6 +157,16 @@ quint32 StartUpProcedures::saleSecondsLeft(const QDateTime &now, const QDateTime
     if (left < 1)
         return 1;
     return quint32(std::min<qint64>(left, std::numeric_limits<quint32>::max()));
+}
+
+bool StartUpProcedures::taskAllows(ProcedureContext &ctx, const QString &compCd, const QString &shopCd, const QString &pgmId)
+{
+    if (shopCd.isEmpty() || pgmId == QLatin1String(startProgram))
+        return true;
+    const PendingTask task = pendingTask(ctx, compCd, shopCd);
+    if (task.count == 0)
+        return true;
+    return taskPrograms(ctx, compCd, shopCd, task.taskCd).contains(pgmId) || alwaysAllowed(ctx, compCd).contains(pgmId);
 }
 
 void StartUpProcedures::registerAll(ProcedureRegistry &registry)

@@ -3,9 +3,11 @@
 #include <QtGlobal>
 
 class QDateTime;
+class QString;
 
 namespace vrn::appserver {
 
+class ProcedureContext;
 class ProcedureRegistry;
 
 // The procedures of the main window's start-up: the connection log, the
@@ -22,6 +24,12 @@ public:
     // Seconds from now until the closing time, at least 1; closedGraceSeconds
     // when it is not after now.
     static quint32 saleSecondsLeft(const QDateTime &now, const QDateTime &closing);
+
+    // Whether the shop's task control leaves the program usable, by the
+    // rules the shell applies to its menu: while a task is pending only the
+    // first task's programs, those allowed in any case and the start
+    // program. Always true without a shop.
+    static bool taskAllows(ProcedureContext &ctx, const QString &compCd, const QString &shopCd, const QString &pgmId);
 };
 
 } // namespace vrn::appserver

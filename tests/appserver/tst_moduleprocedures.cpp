@@ -83,6 +83,8 @@ private slots:
     void readsRefused();
     void writesRefused_data();
     void writesRefused();
+    void writesFollowTheShopsTask_data();
+    void writesFollowTheShopsTask();
 
 private:
     std::unique_ptr<ProcedureFixture> m_fixture;
@@ -546,6 +548,20 @@ void TestModuleProcedures::writesRefused_data()
     QTest::newRow("sale: another company") << saveSale << "CASHIER1" << QString(sale).replace("P_COMPCD=10", "P_COMPCD=11")
                                                                            + numbers + writer
                                            << "MSG_ACCESS";
+    QTest::newRow("sale: of yesterday") << saveSale << "CASHIER1"
+                                        << QString(sale).replace(day(0), day(-1)) + numbers + writer << "MSG_BIZDATE";
+    QTest::newRow("sale: of tomorrow") << saveSale << "CASHIER1" << QString(sale).replace(day(0), day(1)) + numbers + writer
+                                       << "MSG_BIZDATE";
+    QTest::newRow("sale: of a past year, by the head office")
+        << saveSale << "ADMIN" << QString(sale).replace(day(0), "2020-01-01") + numbers + ",P_UPDATEID=ADMIN" << "MSG_BIZDATE";
+    QTest::newRow("sale: while the shop's task allows only other programs")
+        << saveSale << "CASHIER2" << QString(sale).replace("S001", "S002") + numbers + ",P_UPDATEID=CASHIER2" << "MSG_C35";
+    QTest::newRow("sale delete: of yesterday") << deleteSale << "CASHIER1"
+                                               << "P_COMPCD=10,P_SHOPCD=S001,P_RECEIPTNO=" + receipt(-1, 1) + writer
+                                               << "MSG_BIZDATE";
+    QTest::newRow("sale delete: while the shop's task allows only other programs")
+        << deleteSale << "CASHIER2" << "P_COMPCD=10,P_SHOPCD=S002,P_RECEIPTNO=" + receipt(0, 1) + ",P_UPDATEID=CASHIER2"
+        << "MSG_C35";
     QTest::newRow("sale delete: no such receipt") << deleteSale << "CASHIER1" << "P_COMPCD=10,P_SHOPCD=S001,P_RECEIPTNO=T-9999"
                                                                                  + writer
                                                   << "MSG_NODATA";
@@ -606,6 +622,40 @@ void TestModuleProcedures::writesRefused()
     QVERIFY2(error.startsWith(QStringLiteral("ORA-20001: [%1] ").arg(key)), qPrintable(error));
     QVERIFY(error.endsWith(QStringLiteral("\nORA-06512: at \"%1\", line 1").arg(proc)));
     QCOMPARE(tablesFingerprint(*m_fixture), before);
+}
+
+void TestModuleProcedures::writesFollowTheShopsTask_data()
+{
+    QTest::addColumn<QString>("taskEnd");
+    QTest::addColumn<QString>("proc");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("key");
+
+    const QString writer = QStringLiteral(",P_UPDATEID=CASHIER2");
+    const QString sale = "P_COMPCD=10,P_SHOPCD=S002,P_SALEDT=" + day(0) + ",P_RECEIPTNO=T-0001,P_GOODSCD=G0003,P_QTY=2,P_AMOUNT=4800"
+        + writer;
+    const QString stock = "P_COMPCD=10,P_SHOPCD=S002,P_GOODSCD=G0100,P_GOODSNM=도시락,P_STOCKQTY=1,P_SAFEQTY=1,P_PRICE=1" + writer;
+    QTest::newRow("sale, task pending") << "N" << saveSale << sale << "MSG_C35";
+    QTest::newRow("sale, task ended") << "Y" << saveSale << sale << "";
+    QTest::newRow("stock, one of the task's programs") << "N" << saveStock << stock << "";
+    QTest::newRow("stock delete, one of the task's programs") << "N" << deleteStock
+                                                              << "P_COMPCD=10,P_SHOPCD=S002,P_GOODSCD=G0001" + writer << "";
+    QTest::newRow("sales read, task pending")
+        << "N" << openSales << "P_COMPCD=10,P_SHOPCD=S002,P_FROMDT=" + day(-7) + ",P_TODT=" + day(0) << "";
+}
+
+void TestModuleProcedures::writesFollowTheShopsTask()
+{
+    QFETCH(QString, taskEnd);
+    QFETCH(QString, proc);
+    QFETCH(QString, params);
+    QFETCH(QString, key);
+    m_fixture->exec("UPDATE VRN_TASK SET ENDYN = '" + taskEnd + "' WHERE COMPCD = '10' AND SHOPCD = 'S002'");
+    const QString error = m_fixture->errorOf(proc, params, QStringLiteral("CASHIER2"));
+    if (key.isEmpty())
+        QCOMPARE(error, QStringLiteral("<no error>"));
+    else
+        QVERIFY2(error.startsWith(QStringLiteral("ORA-20001: [%1] ").arg(key)), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestModuleProcedures)
