@@ -51,62 +51,25 @@ private slots:
         QVERIFY(!vrn::tabPainter(50));
     }
 
-    void colourQueries_data()
+    // The row beside the last tab: the region's frame colour, and the row's
+    // own light grey in the two pixels above and below it.
+    void emptyPartOfTheRow()
     {
-        QTest::addColumn<QColor>("actual");
-        QTest::addColumn<QColor>("expected");
-
-        const TcxUltraFlatColorPainter painter;
-        QTest::newRow("active tab body") << painter.tabBodyColor(true) << White;
-        QTest::newRow("other tab body") << painter.tabBodyColor(false) << LightGrey;
-        QTest::newRow("page behind the active tab") << painter.pageColor() << White;
-        QTest::newRow("empty part of the tab row") << painter.tabRowColor() << LightGrey;
-        QTest::newRow("main tab frame, light") << painter.mainTabFrameColors().light << FrameGrey;
-        QTest::newRow("main tab frame, shadow") << painter.mainTabFrameColors().shadow << FrameGrey;
-        QTest::newRow("tabs region frame") << painter.tabsRegionFrameColor() << FrameGrey;
-    }
-
-    void colourQueries()
-    {
-        QFETCH(QColor, actual);
-        QFETCH(QColor, expected);
-        QCOMPARE(actual, expected);
-    }
-
-    void tabsRegionFrameLosesTwoPixelsTopAndBottom()
-    {
-        const TcxUltraFlatColorPainter painter;
-        QCOMPARE(painter.tabsRegionFrameRect(QRect(5, 10, 300, 26)), QRect(5, 12, 300, 22));
-    }
-
-    void rowsDelimiterColours_data()
-    {
-        QTest::addColumn<bool>("mainTabRow");
-        QTest::addColumn<QColor>("buttonFace");
-        QTest::addColumn<QColor>("first");
-        QTest::addColumn<QColor>("second");
-        QTest::addColumn<QColor>("third");
-
-        const QColor face(0xEC, 0xE9, 0xD8);
-        QTest::newRow("row of the main tab") << true << face << face << face << FrameGrey;
-        QTest::newRow("other row") << false << face << face << FrameGrey << face;
-    }
-
-    void rowsDelimiterColours()
-    {
-        QFETCH(bool, mainTabRow);
-        QFETCH(QColor, buttonFace);
-        QFETCH(QColor, first);
-        QFETCH(QColor, second);
-        QFETCH(QColor, third);
-
-        QPalette palette;
-        palette.setColor(QPalette::Button, buttonFace);
-        const std::array<QColor, 3> lines =
-            TcxUltraFlatColorPainter().tabsRowsDelimiterColors(mainTabRow, palette);
-        QCOMPARE(lines[0], first);
-        QCOMPARE(lines[1], second);
-        QCOMPARE(lines[2], third);
+        QWidget page;
+        QTabBar bar(&page);
+        bar.setExpanding(false);
+        for (const char *text : {"One", "Two"})
+            bar.addTab(QString::fromLatin1(text));
+        bar.resize(500, bar.sizeHint().height());
+        QVERIFY(vrn::applyTabPainter(&bar, TcxUltraFlatColorPainter::StyleNumber));
+        const QImage image = bar.grab().toImage();
+        const int x = bar.tabRect(1).right() + 40;
+        QVERIFY2(x < bar.width() - 1, qPrintable(QString::number(x)));
+        const int bottom = bar.height() - 1;
+        for (int y : {0, 1, bottom - 1, bottom})
+            QCOMPARE(image.pixelColor(QPoint(x, y)), LightGrey);
+        for (int y : {2, bar.height() / 2, bottom - 2})
+            QCOMPARE(image.pixelColor(QPoint(x, y)), FrameGrey);
     }
 
     void activeTabIsWhiteTheOthersLightGrey_data()
