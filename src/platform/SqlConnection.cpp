@@ -7,8 +7,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 namespace vrn {
 
@@ -24,6 +26,15 @@ constexpr long defaultConnectTimeoutSeconds = 10;
 constexpr long defaultReadTimeoutSeconds = 120;
 // Fewer, larger reads for downloads of many megabytes.
 constexpr long receiveBufferBytes = 128 * 1024;
+
+// A 503 with Retry-After is the server's refusal before any work on the
+// call (busy, over a budget or a limit): the call goes out again after
+// these waits, sooner than the header says, since the refusals clear as
+// soon as a call ahead is done.
+constexpr std::chrono::milliseconds busyWaits[] = {std::chrono::milliseconds(100), std::chrono::milliseconds(200),
+                                                   std::chrono::milliseconds(400)};
+// A wait is cut into steps this long to notice an abort.
+constexpr std::chrono::milliseconds busyWaitStep{50};
 
 const QString tlsKey = QStringLiteral("TLS");
 const QString caFileKey = QStringLiteral("CAFile");
@@ -71,6 +82,8 @@ struct Response
     QByteArray contentType;
     QByteArray sessionToken;
     QByteArray signature;
+    // Retry-After came: nothing was done (with 503).
+    bool retryAfter = false;
     QByteArray body;
 };
 
@@ -223,6 +236,8 @@ size_t SqlConnection::Transport::onHeader(char *data, size_t size, size_t count,
         t.response.sessionToken = value.toByteArray();
     } else if (equalsNoCase(name, "X-VRN-Signature")) {
         t.response.signature = value.toByteArray();
+    } else if (equalsNoCase(name, "Retry-After")) {
+        t.response.retryAfter = true;
     }
     return size * count;
 }
@@ -427,6 +442,14 @@ SqlConnection::Answer SqlConnection::post(const QString &serverClass, const QStr
     const QByteArray path = m_pathPrefix + serverClass.toUtf8() + '/' + method.toUtf8();
     Response res = m_transport->exchange(path, json, m_sessionToken.toLatin1(), serverClass + u'.' + method,
                                          resend == Resend::Allowed);
+    // Sent again only when the server says that it did nothing: a write
+    // too, as it was not carried out.
+    for (const std::chrono::milliseconds wait : busyWaits) {
+        if (res.status != 503 || !res.retryAfter || !waitBeforeResend(wait))
+            break;
+        res = m_transport->exchange(path, json, m_sessionToken.toLatin1(), serverClass + u'.' + method,
+                                    resend == Resend::Allowed);
+    }
     if (res.status != 200)
         throw Exception(serverErrorText(int(res.status), res.body));
     if (!res.sessionToken.isEmpty())
@@ -437,6 +460,16 @@ SqlConnection::Answer SqlConnection::post(const QString &serverClass, const QStr
     answer.signature = std::move(res.signature);
     answer.body = std::move(res.body);
     return answer;
+}
+
+bool SqlConnection::waitBeforeResend(std::chrono::milliseconds wait) const
+{
+    if (m_deadline.remainingTimeAsDuration() < wait)
+        return false;
+    const QDeadlineTimer until(wait);
+    while (!m_aborted && !until.hasExpired())
+        std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(busyWaitStep, until.remainingTimeAsDuration()));
+    return !m_aborted;
 }
 
 } // namespace vrn

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace vrn {
@@ -74,7 +75,9 @@ public:
     enum class Resend { Allowed, Refused };
 
     // Posts a JSON body to <context>rest/<serverClass>/<method>, opening the
-    // connection when it is closed. Raises the server's error text
+    // connection when it is closed. A call that the server refuses before
+    // doing anything (503 with Retry-After) goes out again up to three times,
+    // after 100, 200 and 400 ms, within the deadline. Raises the server's error text
     // unchanged, or a text naming "Connection" or "Socket" when the
     // network fails or the server's certificate is refused.
     Answer post(const QString &serverClass, const QString &method, const QByteArray &json,
@@ -82,6 +85,10 @@ public:
 
 private:
     struct Transport;
+
+    // Waits before a call is sent again; false when the deadline would pass
+    // first or the connection is given up.
+    bool waitBeforeResend(std::chrono::milliseconds wait) const;
 
     QString m_connectionName;
     NameValueList m_params;

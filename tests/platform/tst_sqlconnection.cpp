@@ -299,6 +299,8 @@ private slots:
     void timeouts();
     void droppedConnection_data();
     void droppedConnection();
+    void busyRefusal_data();
+    void busyRefusal();
     void tls_data();
     void tls();
     void invalidSettings_data();
@@ -500,6 +502,54 @@ void TestSqlConnection::droppedConnection()
     // The next call goes out on a new connection.
     QCOMPARE(errorOf(call), QStringLiteral("(no error)"));
     QCOMPARE(peer.requests(), requests + 1);
+}
+
+void TestSqlConnection::busyRefusal_data()
+{
+    using Resend = vrn::SqlConnection::Resend;
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("retryAfter");
+    // How many calls are refused before the server answers.
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<Resend>("resend");
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<bool>("fails");
+
+    QTest::newRow("read refused before work, then answered") << 503 << true << 2 << Resend::Allowed << 3 << false;
+    QTest::newRow("write refused before work, then answered") << 503 << true << 3 << Resend::Refused << 4 << false;
+    QTest::newRow("refused before work every time") << 503 << true << 100 << Resend::Allowed << 4 << true;
+    QTest::newRow("503 that may have done the work") << 503 << false << 1 << Resend::Allowed << 1 << true;
+    QTest::newRow("another status with Retry-After") << 429 << true << 1 << Resend::Allowed << 1 << true;
+}
+
+void TestSqlConnection::busyRefusal()
+{
+    QFETCH(int, status);
+    QFETCH(bool, retryAfter);
+    QFETCH(int, refusals);
+    QFETCH(vrn::SqlConnection::Resend, resend);
+    QFETCH(int, calls);
+    QFETCH(bool, fails);
+
+    StandIn server;
+    QVERIFY(server.valid());
+    std::atomic<int> refused = 0;
+    server.answer([&](const httplib::Request &, httplib::Response &res) {
+        if (refused++ >= refusals) {
+            res.set_content(R"({"result":[1]})", "application/json");
+            return;
+        }
+        res.status = status;
+        if (retryAfter)
+            res.set_header("Retry-After", "1");
+        res.set_content(R"({"error":"ORA-20001: [MSG_HTTP] The server is busy; try again"})", "application/json");
+    });
+    vrn::SqlConnection conn;
+    pointAt(conn, QStringLiteral("127.0.0.1"), server.port());
+    const QString error = errorOf([&] { conn.post(serverClass, QStringLiteral("ExecProc"), "{}", resend); });
+    QCOMPARE(error, fails ? QStringLiteral("ORA-20001: [MSG_HTTP] The server is busy; try again")
+                          : QStringLiteral("(no error)"));
+    QCOMPARE(int(server.calls().size()), calls);
 }
 
 void TestSqlConnection::tls_data()
