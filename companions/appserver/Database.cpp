@@ -32,6 +32,12 @@ struct ThreadConnection
     // The connection's own handle when it is SQLite's.
     sqlite3 *sqlite = nullptr;
     std::unordered_map<QString, std::unique_ptr<Statement>> statements;
+    // Inside inTransaction(): a lost statement takes the transaction's
+    // earlier ones with it, so it is never run again on its own.
+    bool inTransaction = false;
+    // Statements whose rows are being read: a new connection would take
+    // them away under their readers.
+    int scopes = 0;
 
     // The statements go first: SQLite does not close a connection that
     // still has statements, and Qt SQL removes no connection still held.
@@ -57,6 +63,15 @@ struct ThreadConnections
 };
 
 thread_local ThreadConnections threadConnections;
+
+ThreadConnection *threadConnectionNamed(const QString &name)
+{
+    for (auto &[id, c] : threadConnections.byDatabase) {
+        if (c.name == name)
+            return &c;
+    }
+    return nullptr;
+}
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
@@ -134,10 +149,27 @@ void Database::releaseThreadConnection()
 
 void Database::inTransaction(QSqlDatabase db, const std::function<void()> &writes)
 {
-    if (!db.transaction())
-        throw Exception(QStringLiteral("Cannot start a transaction: %1").arg(db.lastError().text()));
-    auto rollback = qScopeGuard([&db] { db.rollback(); });
+    ThreadConnection *c = threadConnectionNamed(db.connectionName());
+    if (!db.transaction()) {
+        // A connection that the database ended while it was idle is opened
+        // again under its name; its statements went with it.
+        if (!c || c->scopes > 0 || !QtSqlStatement::isUnsent(db.lastError(), true))
+            throw Exception(QStringLiteral("Cannot start a transaction: %1").arg(db.lastError().text()));
+        c->statements.clear();
+        db.close();
+        if (!db.open() || !db.transaction())
+            throw Exception(QStringLiteral("Cannot start a transaction: %1").arg(db.lastError().text()));
+    }
+    if (c)
+        c->inTransaction = true;
+    auto rollback = qScopeGuard([&db, c] {
+        if (c)
+            c->inTransaction = false;
+        db.rollback();
+    });
     writes();
+    if (c)
+        c->inTransaction = false;
     if (!db.commit())
         throw Exception(QStringLiteral("Cannot commit: %1").arg(db.lastError().text()));
     rollback.dismiss();
@@ -164,29 +196,38 @@ QSqlQuery Database::exec(QSqlDatabase &db, const QString &sql, const QVariantLis
 
 StatementScope Database::query(const QString &sql, const QVariantList &values)
 {
-    auto found = threadConnections.byDatabase.find(m_id);
-    if (found == threadConnections.byDatabase.end() || !found->second.db.isOpen()) {
-        open();
-        found = threadConnections.byDatabase.find(m_id);
+    for (bool retried = false;; retried = true) {
+        auto found = threadConnections.byDatabase.find(m_id);
+        if (found == threadConnections.byDatabase.end() || !found->second.db.isOpen()) {
+            open();
+            found = threadConnections.byDatabase.find(m_id);
+        }
+        ThreadConnection &c = found->second;
+        auto it = c.statements.find(sql);
+        if (it == c.statements.end()) {
+            std::unique_ptr<Statement> statement;
+            if (c.sqlite)
+                statement = std::make_unique<SqliteStatement>(c.sqlite, sql);
+            else
+                statement = std::make_unique<QtSqlStatement>(c.db, sql);
+            it = c.statements.emplace(sql, std::move(statement)).first;
+        }
+        Statement &statement = *it->second;
+        try {
+            statement.exec(values);
+            return StatementScope(statement, &c.scopes);
+        } catch (const Exception &) {
+            // A statement that never reached the database goes once more on
+            // a new connection, as after a restart of the database every
+            // idle connection is gone.
+            const bool again = !retried && !c.sqlite && !c.inTransaction && c.scopes == 0
+                && static_cast<const QtSqlStatement &>(statement).failedUnsent();
+            c.statements.erase(it);
+            if (!again)
+                throw;
+            open();
+        }
     }
-    ThreadConnection &c = found->second;
-    auto it = c.statements.find(sql);
-    if (it == c.statements.end()) {
-        std::unique_ptr<Statement> statement;
-        if (c.sqlite)
-            statement = std::make_unique<SqliteStatement>(c.sqlite, sql);
-        else
-            statement = std::make_unique<QtSqlStatement>(c.db, sql);
-        it = c.statements.emplace(sql, std::move(statement)).first;
-    }
-    Statement &statement = *it->second;
-    try {
-        statement.exec(values);
-    } catch (const Exception &) {
-        c.statements.erase(it);
-        throw;
-    }
-    return StatementScope(statement);
 }
 
 } // namespace vrn::appserver

@@ -9,10 +9,23 @@ namespace vrn::appserver {
 
 QtSqlStatement::QtSqlStatement(const QSqlDatabase &db, const QString &sql)
     : m_query(db)
+    , m_sql(sql)
 {
     m_query.setForwardOnly(true);
-    if (!m_query.prepare(sql))
-        throw Exception(QStringLiteral("SQL prepare failed: %1").arg(m_query.lastError().text()));
+}
+
+bool QtSqlStatement::isUnsent(const QSqlError &error, bool runsNothing)
+{
+    // PostgreSQL's admin_shutdown, crash_shutdown and cannot_connect_now: a
+    // backend ended by the server, which rolls back whatever it ran; and the
+    // client library's refusal to send on a connection it knows is gone.
+    const QString code = error.nativeErrorCode();
+    const QString text = error.databaseText();
+    if (code == QLatin1String("57P01") || code == QLatin1String("57P02") || code == QLatin1String("57P03")
+        || text.contains(QLatin1String("no connection to the server")))
+        return true;
+    // A connection closed under a run may have carried it out.
+    return runsNothing && (code.startsWith(QLatin1String("08")) || text.contains(QLatin1String("server closed the connection")));
 }
 
 void QtSqlStatement::bindAll(QSqlQuery &query, const QVariantList &values)
@@ -30,9 +43,19 @@ void QtSqlStatement::bindAll(QSqlQuery &query, const QVariantList &values)
 
 void QtSqlStatement::exec(const QVariantList &values)
 {
+    m_failedUnsent = false;
+    if (!m_prepared) {
+        if (!m_query.prepare(m_sql)) {
+            m_failedUnsent = isUnsent(m_query.lastError(), true);
+            throw Exception(QStringLiteral("SQL prepare failed: %1").arg(m_query.lastError().text()));
+        }
+        m_prepared = true;
+    }
     bindAll(m_query, values);
-    if (!m_query.exec())
+    if (!m_query.exec()) {
+        m_failedUnsent = isUnsent(m_query.lastError());
         throw Exception(QStringLiteral("SQL failed: %1").arg(m_query.lastError().text()));
+    }
     m_record = m_query.record();
 }
 

@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 
 class QSqlDatabase;
+class QSqlError;
 
 namespace vrn::appserver {
 
@@ -13,8 +14,17 @@ namespace vrn::appserver {
 class QtSqlStatement final : public Statement
 {
 public:
-    // Throws vrn::Exception when the text does not prepare.
+    // Prepared at its first run, so that a failure to prepare is told as
+    // that of a run.
     QtSqlStatement(const QSqlDatabase &db, const QString &sql);
+
+    // True when the last failure came from a connection that the database
+    // had ended before the statement reached it (a restart of the server),
+    // so that the statement did not run and may go again on a new one.
+    bool failedUnsent() const { return m_failedUnsent; }
+    // runsNothing: the failed request was one without effects (a prepare, a
+    // BEGIN), for which any loss of the connection leaves nothing done.
+    static bool isUnsent(const QSqlError &error, bool runsNothing = false);
 
     void exec(const QVariantList &values) override;
     bool next() override;
@@ -32,7 +42,10 @@ public:
 
 private:
     QSqlQuery m_query;
+    QString m_sql;
+    bool m_prepared = false;
     QSqlRecord m_record;
+    bool m_failedUnsent = false;
 };
 
 } // namespace vrn::appserver

@@ -6,13 +6,17 @@
 
 namespace vrn::appserver {
 
-StatementScope::StatementScope(Statement &statement)
+StatementScope::StatementScope(Statement &statement, int *inUse)
     : m_statement(&statement)
+    , m_inUse(inUse)
 {
+    if (m_inUse)
+        ++*m_inUse;
 }
 
 StatementScope::StatementScope(StatementScope &&other) noexcept
     : m_statement(std::exchange(other.m_statement, nullptr))
+    , m_inUse(std::exchange(other.m_inUse, nullptr))
 {
 }
 
@@ -23,6 +27,8 @@ StatementScope::~StatementScope()
     // not start.
     if (m_statement)
         m_statement->finish();
+    if (m_inUse)
+        --*m_inUse;
 }
 
 } // namespace vrn::appserver

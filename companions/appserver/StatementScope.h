@@ -9,7 +9,8 @@ class Statement;
 class StatementScope
 {
 public:
-    explicit StatementScope(Statement &statement);
+    // inUse, when given, counts the scopes that live, one up for this one.
+    explicit StatementScope(Statement &statement, int *inUse = nullptr);
     StatementScope(StatementScope &&other) noexcept;
     ~StatementScope();
 
@@ -22,6 +23,7 @@ public:
 
 private:
     Statement *m_statement;
+    int *m_inUse;
 };
 
 } // namespace vrn::appserver

@@ -19,7 +19,7 @@ trap 'rm -rf "$logs"' EXIT
 # Each test makes databases of its own, so they run side by side.
 procedure_tests=(tst_procedures tst_menuprocedures tst_moduleprocedures tst_gridinfoprocedures tst_bigsaleprocedures
   tst_bookmarkprocedures tst_noticeprogramprocedures
-  tst_sessionstore tst_servermethods)
+  tst_sessionstore tst_servermethods tst_database)
 pids=()
 for t in "${procedure_tests[@]}"; do
   "$tests/$t" -silent >"$logs/$t.log" 2>&1 &
