@@ -91,6 +91,23 @@ LayoutKey keyOf(const ProcedureContext &ctx, const Table &data, int row)
     return key;
 }
 
+// Counted after the grid's counter is taken: on SQLite the write lock is
+// held then, so that saves at once see each other's layouts.
+void checkQuota(ProcedureContext &ctx, const Caller &c, qint64 contentSize)
+{
+    const StatementScope q = ctx.database().query(QStringLiteral(
+        "SELECT COUNT(*), COALESCE(SUM(LENGTH(GRIDCONTENT)), 0) FROM VRN_GRIDINFO WHERE COMPCD = ? AND USERID = ?"),
+        {c.compCd, c.userId});
+    if (!q->next())
+        throw Exception(QStringLiteral("The layouts of the user cannot be counted"));
+    if (q->value(0).toLongLong() >= GridInfoProcedures::maxLayoutsPerUser)
+        ctx.refuse(QStringLiteral("MSG_QUOTA"),
+                   QStringLiteral("The user keeps %1 grid layouts, the most allowed; delete some first").arg(GridInfoProcedures::maxLayoutsPerUser));
+    if (q->value(1).toLongLong() + contentSize > GridInfoProcedures::maxContentPerUser)
+        ctx.refuse(QStringLiteral("MSG_QUOTA"), QStringLiteral("The user's grid layouts would hold more than %1 characters; delete some first")
+                                                    .arg(GridInfoProcedures::maxContentPerUser));
+}
+
 ProcedureResult openGridInfo(ProcedureContext &ctx)
 {
     const Caller c = caller(ctx);
@@ -162,6 +179,7 @@ ProcedureResult saveGridInfo(ProcedureContext &ctx)
                 throw Exception(QStringLiteral("The layout counter of grid %1 is missing").arg(gridNm));
             seqNo = q->value(0).toLongLong();
         }
+        checkQuota(ctx, c, content.size());
         ctx.database().query(QStringLiteral(
             "INSERT INTO VRN_GRIDINFO (COMPCD, USERID, PGMID, GRIDNM, SEQNO, GRIDALIAS, DEFAULTYN, GRIDCONTENT,"
             " UPDATEID, UPDATEIP, UPDATEDT) VALUES (?, ?, ?, ?, ?, ?, 'N', ?, ?, ?, ?)"),

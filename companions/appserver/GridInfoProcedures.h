@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace vrn::appserver {
 
 class ProcedureRegistry;
@@ -14,6 +16,10 @@ public:
     static constexpr int aliasLength = 100;
     // The layout text is the client's own and opaque to the server.
     static constexpr int contentLength = 1024 * 1024;
+    // What one user may keep in all, so that one user cannot fill the
+    // database: layouts, and characters of their texts (MSG_QUOTA beyond).
+    static constexpr int maxLayoutsPerUser = 200;
+    static constexpr qint64 maxContentPerUser = 16LL * 1024 * 1024;
 
     static void registerAll(ProcedureRegistry &registry);
 };

@@ -139,6 +139,8 @@ private slots:
     void deleteRefused();
     void callerChecked_data();
     void callerChecked();
+    void quota_data();
+    void quota();
 
 private:
     std::unique_ptr<ProcedureFixture> m_fixture;
@@ -538,4 +540,52 @@ void TestGridInfoProcedures::callerChecked()
 }
 
 QTEST_GUILESS_MAIN(TestGridInfoProcedures)
+void TestGridInfoProcedures::quota_data()
+{
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<int>("keptSize");
+    QTest::addColumn<int>("newSize");
+    QTest::addColumn<QString>("error");
+
+    const int layouts = GridInfoProcedures::maxLayoutsPerUser;
+    const int mib = 1024 * 1024;
+    const int mibs = int(GridInfoProcedures::maxContentPerUser / mib);
+    QTest::newRow("one layout short of the count") << layouts - 1 << 10 << 10 << "";
+    QTest::newRow("count reached") << layouts << 10 << 10 << "MSG_QUOTA";
+    QTest::newRow("characters up to the limit") << mibs - 1 << mib << mib << "";
+    QTest::newRow("characters over the limit") << mibs << mib << 1 << "MSG_QUOTA";
+}
+
+void TestGridInfoProcedures::quota()
+{
+    QFETCH(int, kept);
+    QFETCH(int, keptSize);
+    QFETCH(int, newSize);
+    QFETCH(QString, error);
+    const QString keptText(keptSize, u'A');
+    for (int i = 1; i <= kept; ++i) {
+        m_fixture->database().query(QStringLiteral(
+            "INSERT INTO VRN_GRIDINFO (COMPCD, USERID, PGMID, GRIDNM, SEQNO, GRIDALIAS, DEFAULTYN, GRIDCONTENT, UPDATEID,"
+            " UPDATEIP, UPDATEDT) VALUES ('10', 'CASHIER1', ?, 'G', 1, 'kept', 'N', ?, 'CASHIER1', '', '')"),
+            {QStringLiteral("FORM%1").arg(i), keptText});
+    }
+    const auto saved = [&](const QString &userId) {
+        return m_fixture->errorOf(saveInfo,
+                                  params({{"P_COMPCD", "10"}, {"P_USERID", userId}, {"P_PGMID", form}, {"P_GRIDNM", grid},
+                                          {"P_GRIDALIAS", "new"}, {"P_GRIDCONTENT", QString(newSize, u'B')},
+                                          {"P_UPDATEID", userId}, {"P_UPDATEIP", "10.0.0.7"}}),
+                                  userId);
+    };
+    const QString e = saved("CASHIER1");
+    if (error.isEmpty()) {
+        QCOMPARE(e, QStringLiteral("<no error>"));
+        QCOMPARE(listed(*m_fixture, "CASHIER1"), QStringList{"1 new N"});
+        return;
+    }
+    QVERIFY2(e.startsWith("ORA-20001: [" + error + "]"), qPrintable(e));
+    QCOMPARE(listed(*m_fixture, "CASHIER1"), QStringList());
+    // The quota is the user's own.
+    QCOMPARE(saved("CASHIER2"), QStringLiteral("<no error>"));
+}
+
 #include "tst_gridinfoprocedures.moc"
