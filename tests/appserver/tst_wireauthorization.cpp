@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -116,6 +117,7 @@ private slots:
     void crossCompany_data();
     void crossCompany();
     void guessingThrottled();
+    void ownTillSignsInWhileManyGuess();
     void passwordChangeGuessing();
     void sessionLimit();
     void signOut();
@@ -332,6 +334,54 @@ void TestWireAuthorization::guessingThrottled()
     QVERIFY2(own.status == 200 && !own.token().isEmpty(), qPrintable(own.describe()));
     // The legitimate client on its own address goes on.
     QVERIFY(!signIn(QStringLiteral("10"), QStringLiteral("CASHIER1"), QStringLiteral("1234")).isEmpty());
+}
+
+// Guesses from many addresses at once neither lock the user out nor hold up
+// the user's own till, whose address has signed in before.
+void TestWireAuthorization::ownTillSignsInWhileManyGuess()
+{
+    const int port = m_server.port();
+    const auto attempt = [port](const char *password, const QByteArray &from) {
+        return post(port, "OpenData", posSignIn(QStringLiteral("10"), QStringLiteral("TESTER"), QLatin1String(password)),
+                    QString(), from.constData());
+    };
+    const Answer before = attempt("1234", "127.0.1.1");
+    QVERIFY2(before.status == 200 && !before.token().isEmpty(), qPrintable(before.describe()));
+
+    constexpr int guessers = 200;
+    std::atomic<int> checked{0};
+    std::atomic<int> held{0};
+    std::atomic<int> other{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < guessers; ++i) {
+        threads.emplace_back([&, i] {
+            const QByteArray from = "127.0.2." + QByteArray::number(i + 1);
+            while (!go.load())
+                std::this_thread::yield();
+            for (int k = 0; k < 3; ++k) {
+                const Answer a = attempt("0000", from);
+                if (a.status == 200 && a.token().isEmpty())
+                    ++checked;
+                else if (a.status == 429)
+                    ++held;
+                else
+                    ++other;
+            }
+        });
+    }
+    go = true;
+    const Answer during = attempt("1234", "127.0.1.1");
+    for (std::thread &t : threads)
+        t.join();
+    QVERIFY2(during.status == 200 && !during.token().isEmpty(), qPrintable(during.describe()));
+    QCOMPARE(other.load(), 0);
+    QCOMPARE(checked.load() + held.load(), guessers * 3);
+    // The first five failures, then one a turn while the clock runs (the turns
+    // start half a second apart and double).
+    QVERIFY2(checked.load() <= 10, qPrintable(QString::number(checked.load())));
+    const Answer after = attempt("1234", "127.0.1.1");
+    QVERIFY2(after.status == 200 && !after.token().isEmpty(), qPrintable(after.describe()));
 }
 
 void TestWireAuthorization::passwordChangeGuessing()
