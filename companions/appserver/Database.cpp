@@ -11,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <memory>
 #include <unordered_map>
@@ -73,6 +75,16 @@ ThreadConnection *threadConnectionNamed(const QString &name)
     return nullptr;
 }
 
+constexpr int walSizeLimit = 4 * 1024 * 1024;
+
+// Moves the log into the database and empties it. Failing (a disk still
+// full, a reader in the way) it leaves both as they are, to be tried again.
+void checkpoint(sqlite3 *db)
+{
+    if (db)
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
@@ -133,7 +145,13 @@ QSqlDatabase Database::open()
         // WAL lets readers of other threads go on while one thread writes.
         exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // The log is cut back to this once a checkpoint has emptied it, so
+        // that space it took on a full disk comes back.
+        exec(db, QStringLiteral("PRAGMA journal_size_limit=%1").arg(walSizeLimit));
         c.sqlite = sqliteHandle(db);
+        // A log left large by an earlier run (a full disk) goes back into
+        // the database now.
+        checkpoint(c.sqlite);
     }
     return db;
 }
@@ -170,8 +188,13 @@ void Database::inTransaction(QSqlDatabase db, const std::function<void()> &write
     writes();
     if (c)
         c->inTransaction = false;
-    if (!db.commit())
-        throw Exception(QStringLiteral("Cannot commit: %1").arg(db.lastError().text()));
+    if (!db.commit()) {
+        const QString error = db.lastError().text();
+        db.rollback();
+        if (c && c->sqlite && sqlite3_errcode(c->sqlite) == SQLITE_FULL)
+            checkpoint(c->sqlite);
+        throw Exception(QStringLiteral("Cannot commit: %1").arg(error));
+    }
     rollback.dismiss();
 }
 
@@ -222,6 +245,10 @@ StatementScope Database::query(const QString &sql, const QVariantList &values)
             // idle connection is gone.
             const bool again = !retried && !c.sqlite && !c.inTransaction && c.scopes == 0
                 && static_cast<const QtSqlStatement &>(statement).failedUnsent();
+            // On a full disk the log may have grown with the failed write:
+            // given back, it is there for the deletes that free space.
+            if (c.sqlite && sqlite3_errcode(c.sqlite) == SQLITE_FULL)
+                checkpoint(c.sqlite);
             c.statements.erase(it);
             if (!again)
                 throw;

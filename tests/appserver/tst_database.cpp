@@ -4,6 +4,7 @@
 
 #include <Exception.h>
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTest>
@@ -27,6 +28,7 @@ private slots:
     void idleConnectionEndedByTheServer();
     void transactionEndedByTheServer();
     void lostStatementInTransactionNotRetried();
+    void largeLogGivenBackAtOpen();
 
 private:
     // Ends every other connection of the test's database, as a restart of
@@ -157,6 +159,27 @@ void TestDatabaseConnections::lostStatementInTransactionNotRetried()
     QCOMPARE(q->value(0).toInt(), 0);
     // The connection serves again afterwards.
     QVERIFY(m_database->query(QStringLiteral("SELECT COUNT(*) FROM T"))->next());
+}
+
+void TestDatabaseConnections::largeLogGivenBackAtOpen()
+{
+    if (m_testDatabase->isPostgres())
+        QSKIP("The write-ahead log of SQLite");
+    const QString wal = m_testDatabase->settings().databaseName + QStringLiteral("-wal");
+    createTable();
+    // A reader holds its snapshot, so that the log cannot be moved back
+    // while the rows go in, as a full disk keeps it from being.
+    const StatementScope reader = m_admin->query(QStringLiteral("SELECT N FROM T"));
+    Database::inTransaction(m_database->connection(), [this] {
+        for (int i = 0; i < 2000; ++i)
+            m_database->query(QStringLiteral("INSERT INTO T (N) VALUES (?)"), {QByteArray(4096, 'x')});
+    });
+    QVERIFY(QFileInfo(wal).size() > 4 * 1024 * 1024);
+    reader->finish();
+    // The next connection, as at the next start, gives the space back.
+    Database again(m_testDatabase->settings());
+    QVERIFY(again.query(QStringLiteral("SELECT COUNT(*) FROM T"))->next());
+    QCOMPARE(QFileInfo(wal).size(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseConnections)
