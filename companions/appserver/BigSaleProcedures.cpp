@@ -11,6 +11,7 @@ namespace vrn::appserver {
 
 namespace {
 
+const char *const procedureName = "PKG_FPS05165.PROC_OPEN_BIGSALE";
 constexpr int shopCount = 8;
 constexpr int goodsCount = 1000;
 constexpr int dayCount = 365;
@@ -106,9 +107,21 @@ ProcedureResult openBigSale(ProcedureContext &ctx)
 
 } // namespace
 
+qint64 BigSaleProcedures::rowsAsked(const ProcedureCall &call)
+{
+    if (call.procName.compare(QLatin1String(procedureName), Qt::CaseInsensitive) != 0)
+        return 0;
+    const QString text = call.params.value(QStringLiteral("P_ROWS"));
+    if (text.isEmpty())
+        return defaultRows;
+    bool ok = false;
+    const qint64 rows = text.toLongLong(&ok);
+    return ok && rows > 0 && rows <= maxRows ? rows : 0;
+}
+
 void BigSaleProcedures::registerAll(ProcedureRegistry &registry)
 {
-    registry.add(QStringLiteral("PKG_FPS05165.PROC_OPEN_BIGSALE"), openBigSale);
+    registry.add(QLatin1String(procedureName), openBigSale);
 }
 
 } // namespace vrn::appserver

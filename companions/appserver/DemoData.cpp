@@ -193,6 +193,15 @@ const char *const schema[] = {
     " GRIDNM VARCHAR(100) NOT NULL,"
     " LASTSEQNO INTEGER NOT NULL,"
     " PRIMARY KEY (COMPCD, USERID, PGMID, GRIDNM))",
+    // An uploaded file of the store (upload/<COMPCD>/<FILENAME>): who put it
+    // there last and its size, what the upload quotas count.
+    "CREATE TABLE IF NOT EXISTS VRN_UPLOAD ("
+    " COMPCD VARCHAR(10) NOT NULL,"
+    " FILENAME VARCHAR(1024) NOT NULL,"
+    " USERID VARCHAR(16) NOT NULL,"
+    " BYTES BIGINT NOT NULL,"
+    " UPDATEDT VARCHAR(19) NOT NULL,"
+    " PRIMARY KEY (COMPCD, FILENAME))",
     // NOTICEGB: M message and A alarm to RECVID, B announcement to SHOPCD
     // (empty: every shop). A user's read marks are rows of VRN_NOTICEREAD.
     "CREATE TABLE IF NOT EXISTS VRN_NOTICE ("

@@ -1,5 +1,7 @@
 #include "ServerMethods.h"
 
+#include "AnswerBudget.h"
+#include "BigSaleProcedures.h"
 #include "Database.h"
 #include "FileStore.h"
 #include "JsonWriter.h"
@@ -10,12 +12,14 @@
 
 #include <Exception.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSqlDatabase>
 #include <QScopeGuard>
 
 #include <cstdio>
@@ -196,6 +200,22 @@ bool isProcedure(const QString &procName, const char *name)
     return procName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// What building the call's answer will hold at its peak, for the answers
+// whose size the call tells; 0 when it does not. The stream holds the
+// table's text beside its base64 in two forms.
+qint64 estimatedAnswerBytes(const QString &method, const ProcedureCall &call)
+{
+    const qint64 rows = BigSaleProcedures::rowsAsked(call);
+    const qint64 textCopies = method == QLatin1String("OpenDataToStream") ? 4 : 1;
+    return rows * (BigSaleProcedures::rowBytesInTable + textCopies * BigSaleProcedures::rowBytesAsText);
+}
+
+MethodReply busyReply(const QString &procName)
+{
+    return errorReply(503, OraError::text(procName, QStringLiteral("MSG_HTTP"),
+                                          QStringLiteral("The server is busy; try again")));
+}
+
 } // namespace
 
 // The session of a call's token, looked up once, and only for a call that
@@ -235,8 +255,12 @@ ServerMethods::ServerMethods(Database &database, const ProcedureRegistry &proced
     , m_throttle(throttle)
     , m_files(files)
     , m_thumbnails(thumbnails)
+    , m_ownAnswerBudget(std::make_unique<AnswerBudget>())
+    , m_answerBudget(m_ownAnswerBudget.get())
 {
 }
+
+ServerMethods::~ServerMethods() = default;
 
 QByteArray ServerMethods::errorBody(const QString &text)
 {
@@ -359,6 +383,14 @@ MethodReply ServerMethods::callProcedure(const QString &method, const QJsonArray
     if (method == QLatin1String("ExecProc") && isProcedure(call.procName, signOutProcedure))
         return signOut(call, session);
 
+    // An answer built whole reserves its memory first, so that calls at once
+    // cannot take the server past its budget.
+    std::shared_ptr<AnswerBudget::Reservation> held;
+    if (const qint64 estimate = estimatedAnswerBytes(method, call); estimate > 0) {
+        held = m_answerBudget->reserve(estimate);
+        if (!held)
+            return busyReply(call.procName);
+    }
     ProcedureResult result;
     MethodReply refusal = run(call, clientAddress, result);
     if (refusal.status != 0)
@@ -398,6 +430,11 @@ MethodReply ServerMethods::callProcedure(const QString &method, const QJsonArray
     }
     if (result.signedInUser)
         reply.sessionToken = m_sessions.issue(result.signedInCompCd, *result.signedInUser);
+    if (held)
+        held->resize(reply.body.size());
+    else if (reply.body.size() > budgetedAnswerBytes)
+        held = m_answerBudget->charge(reply.body.size());
+    reply.held = std::move(held);
     return reply;
 }
 
@@ -525,6 +562,44 @@ MethodReply ServerMethods::uploadFile(const QJsonArray &params, CallSession &ses
         FileStore::removeFolders(createdFolders);
     });
     const QByteArray &bytes = *decoded;
+    // The file's row is written first and the totals counted with it, in
+    // the transaction that the files are committed in: a refused or failed
+    // upload leaves neither behind.
+    Database::inTransaction(m_database.connection(), [&] {
+        const QString compCd = params.at(0).toString();
+        const QString userId = session.get()->userId;
+        m_database.query(QStringLiteral(
+            "INSERT INTO VRN_UPLOAD (COMPCD, FILENAME, USERID, BYTES, UPDATEDT) VALUES (?, ?, ?, ?, ?)"
+            " ON CONFLICT (COMPCD, FILENAME) DO UPDATE SET USERID = excluded.USERID, BYTES = excluded.BYTES,"
+            " UPDATEDT = excluded.UPDATEDT"),
+            {compCd, name, userId, qint64(bytes.size()),
+             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        checkUploadQuota(method, QStringLiteral("SELECT COUNT(*), COALESCE(SUM(BYTES), 0) FROM VRN_UPLOAD WHERE COMPCD = ? AND USERID = ?"),
+                         {compCd, userId}, maxUploadsPerUser, maxUploadBytesPerUser, QStringLiteral("the user"));
+        checkUploadQuota(method, QStringLiteral("SELECT COUNT(*), COALESCE(SUM(BYTES), 0) FROM VRN_UPLOAD WHERE COMPCD = ?"),
+                         {compCd}, maxUploadsPerCompany, maxUploadBytesPerCompany, QStringLiteral("the company"));
+        storeUpload(name, path, bytes, params.at(4).toBool(), createdThumbFolders);
+    });
+    removeFolders.dismiss();
+    return resultReply([](JsonWriter &out) { out.boolean(true); });
+}
+
+void ServerMethods::checkUploadQuota(const QString &method, const QString &sql, const QVariantList &values, int maxFiles,
+                                     qint64 maxBytes, const QString &whose)
+{
+    const StatementScope q = m_database.query(sql, values);
+    if (!q->next())
+        throw Exception(QStringLiteral("The uploads cannot be counted"));
+    if (q->value(0).toLongLong() > maxFiles || q->value(1).toLongLong() > maxBytes) {
+        throw Exception(OraError::text(methodWhere(method), QStringLiteral("MSG_QUOTA"),
+                                       QStringLiteral("The uploads of %1 would be more than %2 files or %3 bytes; delete some first")
+                                           .arg(whose).arg(maxFiles).arg(maxBytes)));
+    }
+}
+
+void ServerMethods::storeUpload(const QString &name, const QString &path, const QByteArray &bytes, bool withThumbnail,
+                                QStringList &createdThumbFolders) const
+{
     // Written aside and renamed over, so that a download in progress keeps
     // reading the old file; both files are written before either is renamed.
     QSaveFile file(path);
@@ -532,7 +607,7 @@ MethodReply ServerMethods::uploadFile(const QJsonArray &params, CallSession &ses
         throw Exception(QStringLiteral("Cannot store %1: %2").arg(name, file.errorString()));
 
     std::unique_ptr<QSaveFile> thumbFile;
-    if (params.at(4).toBool()) {
+    if (withThumbnail) {
         const QImage image = QImage::fromData(bytes);
         const QString thumbPath = image.isNull() ? QString() : m_thumbnails.fileForWrite(name, &createdThumbFolders);
         if (!thumbPath.isEmpty()) {
@@ -546,8 +621,6 @@ MethodReply ServerMethods::uploadFile(const QJsonArray &params, CallSession &ses
         throw Exception(QStringLiteral("Cannot store %1: %2").arg(name, file.errorString()));
     if (thumbFile && !thumbFile->commit())
         throw Exception(QStringLiteral("Cannot store the thumbnail of %1").arg(name));
-    removeFolders.dismiss();
-    return resultReply([](JsonWriter &out) { out.boolean(true); });
 }
 
 } // namespace vrn::appserver

@@ -2,11 +2,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
 
 class QJsonArray;
 
 namespace vrn::appserver {
 
+class AnswerBudget;
 class CallSession;
 class Database;
 class FileStore;
@@ -29,6 +34,9 @@ struct MethodReply
     QByteArray signature;
     // Issued by a successful user check, sent back as X-VRN-Session.
     QString sessionToken;
+    // What the answer holds of the answer budget, given back when the last
+    // copy goes, once the answer has been sent.
+    std::shared_ptr<void> held;
 };
 
 // The server class "TServerMethods": ExecProc, OpenProc, OpenData,
@@ -44,11 +52,25 @@ public:
     // password change, downloads): a larger body is refused before it is
     // parsed.
     static constexpr qsizetype maxOpenBodyBytes = 1024 * 1024;
+    // Built answers larger than this count against the answer budget until
+    // they are sent.
+    static constexpr qsizetype budgetedAnswerBytes = 64 * 1024;
+    // What the uploads of one user and of one company may hold in all
+    // (MSG_QUOTA beyond); a file uploaded again counts once, with its new size.
+    static constexpr int maxUploadsPerUser = 500;
+    static constexpr qint64 maxUploadBytesPerUser = 256LL * 1024 * 1024;
+    static constexpr int maxUploadsPerCompany = 10000;
+    static constexpr qint64 maxUploadBytesPerCompany = 4LL * 1024 * 1024 * 1024;
 
     // Uploads go below "upload/" of the file store; thumbnails live in a
     // store of their own under the same names.
     ServerMethods(Database &database, const ProcedureRegistry &procedures, SessionStore &sessions,
                   SignInThrottle &throttle, const FileStore &files, const FileStore &thumbnails);
+    ~ServerMethods();
+
+    // The budget of the answers built whole; until one is set, a budget of
+    // the default size of its own.
+    void setAnswerBudget(AnswerBudget &budget) { m_answerBudget = &budget; }
 
     // method: the last part of the request path; token: the X-VRN-Session
     // header, empty when absent; clientAddress: the peer's IP address, the
@@ -73,6 +95,13 @@ private:
     MethodReply signOut(const ProcedureCall &call, CallSession &session);
     MethodReply downloadFile(const QJsonArray &params, CallSession &session);
     MethodReply uploadFile(const QJsonArray &params, CallSession &session);
+    // Throws the refusal MSG_QUOTA when the uploads that sql counts (files,
+    // bytes) are beyond the limits.
+    void checkUploadQuota(const QString &method, const QString &sql, const QVariantList &values, int maxFiles,
+                          qint64 maxBytes, const QString &whose);
+    // Writes the file and its thumbnail. Throws vrn::Exception when it cannot.
+    void storeUpload(const QString &name, const QString &path, const QByteArray &bytes, bool withThumbnail,
+                     QStringList &createdThumbFolders) const;
     // The refusal when the token is no live session of that company and
     // user; status 0 when the call may go on.
     static MethodReply checkSession(const QString &where, const QString &compCd, const QString &userId,
@@ -84,6 +113,8 @@ private:
     SignInThrottle &m_throttle;
     const FileStore &m_files;
     const FileStore &m_thumbnails;
+    std::unique_ptr<AnswerBudget> m_ownAnswerBudget;
+    AnswerBudget *m_answerBudget;
 };
 
 } // namespace vrn::appserver

@@ -1,3 +1,5 @@
+#include "AnswerBudget.h"
+#include "BigSaleProcedures.h"
 #include "Database.h"
 #include "DemoData.h"
 #include "FileStore.h"
@@ -82,6 +84,11 @@ private slots:
     void simultaneousGuessesBounded_data();
     void simultaneousGuessesBounded();
     void signOut();
+    void answerBudget_data();
+    void answerBudget();
+    void heldAnswerKeepsOthersOut();
+    void uploadQuota_data();
+    void uploadQuota();
 
 private:
     static QByteArray body(const QJsonArray &params);
@@ -114,6 +121,7 @@ void TestServerMethods::initTestCase()
     SignInProcedures::registerAll(m_registry);
     PasswordProcedures::registerAll(m_registry);
     StartUpProcedures::registerAll(m_registry);
+    BigSaleProcedures::registerAll(m_registry);
     m_sessions = std::make_unique<SessionStore>(*m_database, std::chrono::hours(1));
     m_throttle = std::make_unique<SignInThrottle>(*m_database, [this] { return m_now; });
     m_methods = std::make_unique<ServerMethods>(*m_database, m_registry, *m_sessions, *m_throttle, *m_files, *m_thumbs);
@@ -1093,3 +1101,117 @@ void TestServerMethods::signOut()
 
 QTEST_GUILESS_MAIN(TestServerMethods)
 #include "tst_servermethods.moc"
+
+void TestServerMethods::answerBudget_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("status");
+
+    // The budget is 1 MiB: 2,000 rows take about 0.9 MiB, 3,000 too much.
+    QTest::newRow("fits") << "OpenData" << 2000 << 200;
+    QTest::newRow("too large") << "OpenData" << 3000 << 503;
+    QTest::newRow("a million") << "OpenData" << 1000000 << 503;
+    QTest::newRow("the stream's copies too large") << "OpenDataToStream" << 2000 << 503;
+    QTest::newRow("stream fits") << "OpenDataToStream" << 1000 << 200;
+}
+
+void TestServerMethods::answerBudget()
+{
+    QFETCH(QString, method);
+    QFETCH(int, rows);
+    QFETCH(int, status);
+    AnswerBudget budget(1024 * 1024);
+    m_methods->setAnswerBudget(budget);
+    AnswerBudget defaultBudget;
+    const auto restore = qScopeGuard([&] { m_methods->setAnswerBudget(defaultBudget); });
+    const QString token = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+
+    MethodReply r = m_methods->call(method, body(procParams(QStringLiteral("ADMIN"), QStringLiteral("PKG_FPS05165.PROC_OPEN_BIGSALE"),
+                                                            QStringLiteral("P_COMPCD=10,P_ROWS=%1").arg(rows))),
+                                    token);
+    QCOMPARE(r.status, status);
+    if (status == 503) {
+        QVERIFY2(errorText(r).contains(QStringLiteral("[MSG_HTTP]")), qPrintable(errorText(r)));
+        QCOMPARE(budget.held(), qint64(0));
+        return;
+    }
+    // The built answer holds its size until it is sent.
+    QCOMPARE(budget.held(), r.body.size());
+    r = MethodReply();
+    QCOMPARE(budget.held(), qint64(0));
+}
+
+void TestServerMethods::heldAnswerKeepsOthersOut()
+{
+    AnswerBudget budget(1024 * 1024);
+    m_methods->setAnswerBudget(budget);
+    AnswerBudget defaultBudget;
+    const auto restore = qScopeGuard([&] { m_methods->setAnswerBudget(defaultBudget); });
+    const QString token = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    const auto bigSale = [&](int rows) {
+        return m_methods->call(QStringLiteral("OpenData"),
+                               body(procParams(QStringLiteral("ADMIN"), QStringLiteral("PKG_FPS05165.PROC_OPEN_BIGSALE"),
+                                               QStringLiteral("P_COMPCD=10,P_ROWS=%1").arg(rows))),
+                               token);
+    };
+
+    // An answer not yet sent keeps a second one out that would fit alone,
+    // and one that fits beside it still goes.
+    const MethodReply first = bigSale(2200);
+    QCOMPARE(first.status, 200);
+    QVERIFY(budget.held() > 128 * 1024);
+    QCOMPARE(bigSale(2000).status, 503);
+    QCOMPARE(bigSale(200).status, 200);
+    QCOMPARE(budget.held(), first.body.size());
+}
+
+void TestServerMethods::uploadQuota_data()
+{
+    QTest::addColumn<QString>("keptBy");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<qint64>("bytesEach");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("status");
+
+    const int userFiles = ServerMethods::maxUploadsPerUser;
+    const qint64 userBytes = ServerMethods::maxUploadBytesPerUser;
+    const qint64 companyBytes = ServerMethods::maxUploadBytesPerCompany;
+    QTest::newRow("a file short of the user's count") << "ADMIN" << userFiles - 1 << qint64(1) << "new.txt" << 200;
+    QTest::newRow("the user's count reached") << "ADMIN" << userFiles << qint64(1) << "new.txt" << 500;
+    QTest::newRow("the user's bytes reached") << "ADMIN" << 1 << userBytes << "new.txt" << 500;
+    QTest::newRow("a file uploaded again counts once") << "ADMIN" << 1 << userBytes - 4 << "kept1.txt" << 200;
+    QTest::newRow("another user's count") << "CASHIER1" << userFiles << qint64(1) << "new.txt" << 200;
+    QTest::newRow("the company's bytes reached") << "CASHIER1" << 16 << companyBytes / 16 << "new.txt" << 500;
+    QTest::newRow("another company's bytes") << "11" << 16 << companyBytes / 16 << "new.txt" << 200;
+}
+
+void TestServerMethods::uploadQuota()
+{
+    QFETCH(QString, keptBy);
+    QFETCH(int, files);
+    QFETCH(qint64, bytesEach);
+    QFETCH(QString, name);
+    QFETCH(int, status);
+    const auto clear = [this] { m_database->query(QStringLiteral("DELETE FROM VRN_UPLOAD")); };
+    clear();
+    const auto cleanUp = qScopeGuard(clear);
+    const bool otherCompany = keptBy == QLatin1String("11");
+    for (int i = 1; i <= files; ++i) {
+        m_database->query(QStringLiteral("INSERT INTO VRN_UPLOAD (COMPCD, FILENAME, USERID, BYTES, UPDATEDT) VALUES (?, ?, ?, ?, '')"),
+                          {otherCompany ? QStringLiteral("11") : QStringLiteral("10"), QStringLiteral("upload/10/kept%1.txt").arg(i),
+                           otherCompany ? QStringLiteral("ADMIN") : keptBy, bytesEach});
+    }
+    const QString token = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    const QJsonObject bytes{{QStringLiteral("bytes"), QString::fromLatin1(QByteArray("four").toBase64())}};
+    const MethodReply r = m_methods->call(QStringLiteral("UploadFile"), body({"10", "ADMIN", name, bytes, false}), token);
+    QCOMPARE(r.status, status);
+    const QString stored = m_files->root() + QStringLiteral("/upload/10/") + name;
+    if (status != 200) {
+        QVERIFY2(errorText(r).contains(QStringLiteral("[MSG_QUOTA]")), qPrintable(errorText(r)));
+        QVERIFY(!QFile::exists(stored));
+        return;
+    }
+    QVERIFY(QFile::exists(stored));
+    QVERIFY(QFile::remove(stored));
+}
