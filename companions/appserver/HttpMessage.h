@@ -39,6 +39,9 @@ struct HttpAnswer
     QByteArray sessionToken;
     // X-VRN-Signature of a file's answer, when the store holds one.
     QByteArray signature;
+    // Above 0: Retry-After, which marks a refusal made before any work on
+    // the request, so that the client may send it again.
+    int retryAfterSeconds = 0;
 };
 
 } // namespace vrn::appserver

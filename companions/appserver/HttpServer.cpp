@@ -68,7 +68,7 @@ void appendNumber(std::string &out, unsigned long long value)
 
 // The head of an answer; keepAliveSeconds 0 closes the connection.
 std::string answerHead(int status, const char *contentType, unsigned long long length, const QByteArray &sessionToken,
-                       const QByteArray &signature, int minorVersion, int keepAliveSeconds)
+                       const QByteArray &signature, int retryAfterSeconds, int minorVersion, int keepAliveSeconds)
 {
     std::string h;
     h.reserve(160);
@@ -88,6 +88,10 @@ std::string answerHead(int status, const char *contentType, unsigned long long l
     if (!signature.isEmpty()) {
         h += "\r\nX-VRN-Signature: ";
         h.append(signature.constData(), std::size_t(signature.size()));
+    }
+    if (retryAfterSeconds > 0) {
+        h += "\r\nRetry-After: ";
+        appendNumber(h, unsigned(retryAfterSeconds));
     }
     if (keepAliveSeconds <= 0) {
         h += "\r\nConnection: close";
@@ -109,6 +113,15 @@ std::string addressText(const tcp::endpoint &endpoint)
     return a.to_string();
 }
 
+// A refusal of the server's own before any work on the request: the
+// client may send it again (Retry-After, seconds).
+constexpr int busyRetryAfterSeconds = 1;
+
+Clock::rep headClock()
+{
+    return Clock::now().time_since_epoch().count();
+}
+
 } // namespace
 
 class ConnectionBase
@@ -117,6 +130,17 @@ public:
     virtual ~ConnectionBase() = default;
     // From any thread: closes the connection unless it owes an answer.
     virtual void stopSoon() = 0;
+    // From any thread: closes the connection when it is still in its head;
+    // false when it has moved on.
+    virtual bool closeInHead() = 0;
+    virtual const std::string &address() const = 0;
+
+    // Since when (Clock ticks) the connection has been in its head, that is
+    // in its TLS handshake, waiting for a request or reading a request's
+    // head; 0 while a request's body is read, the request is worked on, its
+    // answer is written, or after that. When the server is full the
+    // connection longest in its head makes room for a new one.
+    std::atomic<Clock::rep> headSince{0};
 };
 
 // What the connections share: the handler, the limits and the counts.
@@ -140,7 +164,7 @@ struct HttpServerCore
         for (const auto &c : contexts)
             keepRunning.push_back(asio::make_work_guard(*c));
         const QByteArray busy = this->refusalBody(503);
-        busyAnswer = answerHead(503, "application/json", (unsigned long long)(busy.size()), {}, {}, 1, 0);
+        busyAnswer = answerHead(503, "application/json", (unsigned long long)(busy.size()), {}, {}, busyRetryAfterSeconds, 1, 0);
         busyAnswer.append(busy.constData(), std::size_t(busy.size()));
     }
 
@@ -148,6 +172,11 @@ struct HttpServerCore
     void accepted(const error_code &ec, tcp::socket socket);
     // Counts a new connection from the address, or false when it is one too many.
     bool admit(const std::string &address);
+    // Over the limits: closes the connection longest in its head, from the
+    // address when that is over its own limit, and counts the new one in its
+    // place (until the closed one is released, one over). False when every
+    // connection that would make room is busy with a request.
+    bool makeRoom(const std::string &address);
     void enlist(ConnectionBase *connection, std::weak_ptr<ConnectionBase> handle);
     void release(const std::string &address, ConnectionBase *connection);
     // Counts a body against the budget, or false when it would overdraw it.
@@ -219,6 +248,8 @@ public:
         start();
     }
     void stopSoon() override;
+    bool closeInHead() override;
+    const std::string &address() const override { return m_address; }
 
 private:
     enum class Phase {
@@ -303,6 +334,7 @@ void Connection<Stream>::start()
 {
     // Enlisted before the stop flag is read: a stop either finds the
     // connection or is seen here.
+    headSince = headClock();
     m_server.enlist(this, this->weak_from_this());
     if (m_server.stopping) {
         close();
@@ -336,6 +368,16 @@ void Connection<Stream>::stopSoon()
 }
 
 template<typename Stream>
+bool Connection<Stream>::closeInHead()
+{
+    const std::lock_guard lock(m_lock);
+    if (headSince == 0)
+        return false;
+    close();
+    return true;
+}
+
+template<typename Stream>
 void Connection<Stream>::nextRequest()
 {
     releaseBody();
@@ -346,6 +388,9 @@ void Connection<Stream>::nextRequest()
         return;
     }
     m_phase = Phase::Idle;
+    // After a handshake the wait goes on from its start.
+    if (headSince == 0)
+        headSince = headClock();
     setDeadline(Clock::now() + ms(m_server.limits.idleTimeoutMs));
     if (m_buffer.size() > 0) {
         takeBytes();
@@ -417,6 +462,7 @@ void Connection<Stream>::takeBytes()
         return;
     case State::Body:
     case State::Discard:
+        headSince = 0;
         if (before == State::Head) {
             m_pace.start(m_reader.head().contentLength, now);
             m_pace.advance(m_reader.head().contentLength - m_reader.bodyRemaining(), now);
@@ -470,6 +516,7 @@ template<typename Stream>
 void Connection<Stream>::dispatch()
 {
     m_phase = Phase::Working;
+    headSince = 0;
     setDeadline(Clock::time_point::max());
     HttpRequestHead head = m_reader.head();
     head.clientAddress = m_address;
@@ -510,6 +557,9 @@ void Connection<Stream>::refuse(int status, bool keepAlive)
     m_answer = HttpAnswer();
     m_answer.status = status;
     m_answer.body = m_server.refusalBody(status);
+    // The server's own 503s (queue, body budget) come before any work.
+    if (status == 503)
+        m_answer.retryAfterSeconds = busyRetryAfterSeconds;
     m_keepAlive = keepAlive;
     m_minorVersion = m_reader.head().minorVersion;
     writeAnswer();
@@ -521,12 +571,13 @@ void Connection<Stream>::writeAnswer()
     if (m_phase == Phase::Closed)
         return;
     m_phase = Phase::Writing;
+    headSince = 0;
     m_keepAlive = m_keepAlive && !m_server.stopping;
     const int keepAliveSeconds = m_keepAlive ? (m_server.limits.idleTimeoutMs + 999) / 1000 : 0;
     m_fileLeft = m_answer.file ? m_answer.file->size() : 0;
     const unsigned long long length = m_answer.file ? (unsigned long long)(m_fileLeft) : (unsigned long long)(m_answer.body.size());
     m_head = answerHead(m_answer.status, m_answer.contentType, length, m_answer.sessionToken, m_answer.signature,
-                        m_minorVersion, keepAliveSeconds);
+                        m_answer.retryAfterSeconds, m_minorVersion, keepAliveSeconds);
     m_bodyData = m_answer.body.constData();
     m_bodyLeft = std::size_t(m_answer.body.size());
     if (isTls && m_bodyLeft <= coalescedBody) {
@@ -639,6 +690,7 @@ void Connection<Stream>::close()
     if (m_phase == Phase::Closed)
         return;
     m_phase = Phase::Closed;
+    headSince = 0;
     m_deadline = Clock::time_point::max();
     m_timer.cancel();
     error_code ec;
@@ -721,7 +773,7 @@ void HttpServerCore::accepted(const error_code &ec, tcp::socket socket)
         return;
     }
     std::string address = addressText(peer);
-    if (!admit(address)) {
+    if (!admit(address) && !makeRoom(address)) {
         // Answered at once without reading the request; over TLS a plain
         // answer would mean nothing.
         error_code ignored;
@@ -756,6 +808,39 @@ bool HttpServerCore::admit(const std::string &address)
     ++it->second;
     ++connectionCount;
     return true;
+}
+
+bool HttpServerCore::makeRoom(const std::string &address)
+{
+    for (;;) {
+        std::shared_ptr<ConnectionBase> oldest;
+        {
+            std::lock_guard lock(mutex);
+            const auto own = perAddress.find(address);
+            const bool addressFull = own != perAddress.end() && own->second >= limits.maxConnectionsPerAddress;
+            Clock::rep oldestSince = 0;
+            for (const auto &[connection, handle] : connections) {
+                const Clock::rep since = connection->headSince;
+                if (since == 0 || (oldestSince != 0 && since >= oldestSince)
+                    || (addressFull && connection->address() != address))
+                    continue;
+                if (auto c = handle.lock()) {
+                    oldest = std::move(c);
+                    oldestSince = since;
+                }
+            }
+        }
+        if (!oldest)
+            return false;
+        // Closed under its own lock, so that it cannot start on a request
+        // meanwhile; one that has started is passed over.
+        if (oldest->closeInHead()) {
+            std::lock_guard lock(mutex);
+            ++perAddress[address];
+            ++connectionCount;
+            return true;
+        }
+    }
 }
 
 bool HttpServerCore::reserveBody(std::size_t bytes)

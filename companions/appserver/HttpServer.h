@@ -41,9 +41,11 @@ public:
         // and dropped for up to this long, so that a reset does not destroy
         // the answer before the client has read it.
         int lingerMs = 5000;
-        // Beyond these a new connection is answered 503 and closed at once.
+        // Beyond these a new connection takes the place of the one longest
+        // in its head; when every one that would make room is busy with a
+        // request, it is answered 503 and closed at once.
         int maxConnections = 2048;
-        int maxConnectionsPerAddress = 64;
+        int maxConnectionsPerAddress = 256;
         int ioThreads = 2;
         // Complete requests waiting for a worker; beyond them 503.
         int maxWaitingRequests = 256;

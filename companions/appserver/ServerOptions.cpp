@@ -38,7 +38,7 @@ QString ServerOptions::usage()
                           "  --queue            requests that may wait for a worker; more are answered 503\n"
                           "                     (default 256)\n"
                           "  --max-connections  open connections in all (default 2048)\n"
-                          "  --max-per-address  open connections from one client address (default 64)\n"
+                          "  --max-per-address  open connections from one client address (default 256)\n"
                           "  --sessions-per-user live sessions of one user (default %1); signing in once more\n"
                           "                     ends the oldest\n"
                           "  --tls-cert         PEM certificate chain: serve HTTPS (with --tls-key)\n"

@@ -20,7 +20,8 @@ struct ServerOptions
     static constexpr int defaultIoThreads = 2;
     static constexpr int defaultQueue = 256;
     static constexpr int defaultMaxConnections = 2048;
-    static constexpr int defaultMaxPerAddress = 64;
+    // A shop's tills behind one address (NAT) with a few connections each.
+    static constexpr int defaultMaxPerAddress = 256;
 
     int port = defaultPort;
     QString dataDir;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServerOptions.h"
+
 #include <QString>
 
 #include <atomic>
@@ -34,7 +36,7 @@ public:
     // As many as one address may have in flight at once on its connections
     // (the server's default per address), so that the tills behind one
     // address signing in together are never refused for each other.
-    static constexpr int maxAddressFailures = 64;
+    static constexpr int maxAddressFailures = ServerOptions::defaultMaxPerAddress;
     static constexpr int spacedAfter = 5;
     static constexpr std::chrono::minutes window{10};
     static constexpr std::chrono::milliseconds firstSpacing{500};

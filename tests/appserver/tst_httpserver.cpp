@@ -59,6 +59,9 @@ private slots:
     void quietConnectionsDropped_data();
     void quietConnectionsDropped();
     void stopClosesIdleAndFinishesBusy();
+    void fullServerMakesRoom_data();
+    void fullServerMakesRoom();
+    void fullOfBusyConnectionsRefuses();
 
 private:
     void startServer(const HttpServer::Limits &limits = testLimits());
@@ -309,6 +312,7 @@ void TestHttpServer::bodyBudget()
     QVERIFY(over.send("POST /b HTTP/1.1\r\nContent-Length: 40\r\n\r\n" + QByteArray(40, 'o')));
     const RawHttpClient::Answer refused = over.read();
     QCOMPARE(QByteArray::number(refused.status) + ' ' + refused.body, QByteArray("503 refused 503"));
+    QVERIFY(refused.head.contains("\r\nRetry-After: 1\r\n"));
     RawHttpClient within(m_port);
     QVERIFY(within.send("POST /c HTTP/1.1\r\nContent-Length: 20\r\n\r\n" + QByteArray(20, 'w')));
     QCOMPARE(within.read().body, "POST /c||" + QByteArray(20, 'w'));
@@ -431,6 +435,96 @@ void TestHttpServer::stopClosesIdleAndFinishesBusy()
     QVERIFY(a.head.contains("Connection: close\r\n"));
     QVERIFY(busy.closedByServer());
     m_runner.join();
+}
+
+void TestHttpServer::fullServerMakesRoom_data()
+{
+    // What each held connection sent, from which address, and which of them
+    // the newcomer closes.
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<QString>("newcomer");
+    QTest::addColumn<int>("maxConnections");
+    QTest::addColumn<int>("maxPerAddress");
+    QTest::addColumn<int>("closed");
+
+    const QStringList four{"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.4"};
+    QTest::newRow("in all, silent") << QByteArray() << four << "127.0.0.5" << 4 << 100 << 0;
+    QTest::newRow("in all, in a head") << QByteArray("POST /a HTTP/1.1\r\nX-Pad: ") << four << "127.0.0.5" << 4 << 100 << 0;
+    QTest::newRow("in all, idle after an answer") << QByteArray("POST /a HTTP/1.1\r\n\r\n") << four << "127.0.0.5" << 4 << 100
+                                                  << 0;
+    QTest::newRow("from one address, its oldest")
+        << QByteArray("POST /a HTTP/1.1\r\nX-Pad: ") << QStringList{"127.0.0.4", "127.0.0.2", "127.0.0.2", "127.0.0.2"}
+        << "127.0.0.2" << 100 << 3 << 1;
+}
+
+void TestHttpServer::fullServerMakesRoom()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(QStringList, addresses);
+    QFETCH(QString, newcomer);
+    QFETCH(int, maxConnections);
+    QFETCH(int, maxPerAddress);
+    QFETCH(int, closed);
+    HttpServer::Limits limits = testLimits();
+    limits.idleTimeoutMs = limits.headTimeoutMs = limits.requestTimeoutMs = 60000;
+    limits.maxConnections = maxConnections;
+    limits.maxConnectionsPerAddress = maxPerAddress;
+    // One thread starts the connections in the order they came.
+    limits.ioThreads = 1;
+    startServer(limits);
+
+    std::vector<std::unique_ptr<RawHttpClient>> held;
+    for (const QString &address : addresses) {
+        const QByteArray source = address.toLatin1();
+        held.push_back(std::make_unique<RawHttpClient>(m_port, source.constData()));
+        QVERIFY(held.back()->connected());
+        QVERIFY(sent.isEmpty() || held.back()->send(sent));
+        if (sent.endsWith("\r\n\r\n"))
+            QCOMPARE(held.back()->read().status, 200);
+    }
+    const QByteArray source = newcomer.toLatin1();
+    RawHttpClient late(m_port, source.constData());
+    QVERIFY(late.send("POST /late HTTP/1.1\r\n\r\n"));
+    const RawHttpClient::Answer a = late.read();
+    QCOMPARE(a.body, QByteArray("POST /late||"));
+    QVERIFY(held[std::size_t(closed)]->waitForHangUp(10000));
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (int(i) != closed)
+            QVERIFY2(held[i]->heldOpen(), qPrintable(QString::number(i)));
+    }
+}
+
+void TestHttpServer::fullOfBusyConnectionsRefuses()
+{
+    HttpServer::Limits limits = testLimits();
+    limits.maxConnections = 2;
+    startServer(limits);
+    RawHttpClient busy(m_port);
+    QVERIFY(busy.send("POST /slow HTTP/1.1\r\nContent-Length: 2\r\n\r\nhi"));
+    {
+        std::unique_lock lock(m_mutex);
+        QVERIFY(m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_slowEntered; }));
+    }
+    // The 100 Continue tells that its head is read: it is in its body.
+    RawHttpClient reading(m_port);
+    QVERIFY(reading.send("POST /a HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n"));
+    QCOMPARE(reading.read().status, 100);
+    QVERIFY(reading.send("ab"));
+    RawHttpClient late(m_port);
+    QVERIFY(late.send("POST /late HTTP/1.1\r\n\r\n"));
+    const RawHttpClient::Answer refused = late.read();
+    QCOMPARE(QByteArray::number(refused.status) + ' ' + refused.body, QByteArray("503 refused 503"));
+    QVERIFY(refused.head.contains("\r\nRetry-After: 1\r\n"));
+    QVERIFY(reading.heldOpen());
+    QVERIFY(reading.send("cde"));
+    {
+        std::lock_guard lock(m_mutex);
+        m_slowReleased = true;
+    }
+    m_changed.notify_all();
+    QCOMPARE(busy.read().body, QByteArray("POST /slow||hi"));
+    QCOMPARE(reading.read().body, QByteArray("POST /a||abcde"));
 }
 
 QTEST_GUILESS_MAIN(TestHttpServer)

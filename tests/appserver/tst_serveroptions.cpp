@@ -67,7 +67,7 @@ void TestServerOptions::httpOptions_data()
     QTest::addColumn<QString>("tlsKey");
     QTest::addColumn<int>("sessionsPerUser");
 
-    QTest::newRow("defaults") << QStringList{"--data", "d"} << 2 << 256 << 2048 << 64 << "" << "" << 32;
+    QTest::newRow("defaults") << QStringList{"--data", "d"} << 2 << 256 << 2048 << 256 << "" << "" << 32;
     QTest::newRow("all set") << QStringList{"--data", "d", "--io-threads", "4", "--queue", "3", "--max-connections", "100",
                                             "--max-per-address", "5", "--tls-key", "k.pem", "--tls-cert", "c.pem",
                                             "--sessions-per-user", "1"}

@@ -64,21 +64,6 @@ int companiesFrom(int port, const char *source)
     return a.status;
 }
 
-// Whether a call from the address is answered once the server has noticed
-// a connection that ended, within a time that only a server that never
-// notices exceeds.
-bool servedSoon(int port, const char *source)
-{
-    const QDeadlineTimer deadline(20000);
-    for (;;) {
-        if (companiesFrom(port, source) == 200)
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-}
-
 // Calls of the sign-in's first step from 127.0.0.1, on one kept-alive
 // connection and on fresh ones; empty when all are answered whole.
 QString legitimateCalls(int port)
@@ -119,12 +104,6 @@ bool allConnected(const Holders &holders)
 int stillHeld(const Holders &holders)
 {
     return int(std::count_if(holders.begin(), holders.end(), [](const auto &h) { return h->heldOpen(); }));
-}
-
-bool isBusyRefusal(const RawHttpClient::Answer &a)
-{
-    const QString error = QJsonDocument::fromJson(a.body).object().value(QStringLiteral("error")).toString();
-    return a.status == 503 && a.head.contains("\r\nConnection: close\r\n") && error.startsWith(QStringLiteral("ORA-20001: [MSG_HTTP] "));
 }
 
 } // namespace
@@ -254,20 +233,13 @@ void TestWireHolders::perAddressLimit()
     Holders holders = connectHolders(port, 20, 20, 40);
     QVERIFY(allConnected(holders));
 
-    // Accepted after the twenty, so one too many, and answered at once.
-    RawHttpClient extra(port, "127.0.0.40");
-    QVERIFY(extra.connected());
-    const RawHttpClient::Answer refused = extra.read();
-    QVERIFY2(isBusyRefusal(refused), refused.head + refused.body);
-    QVERIFY(extra.closedByServer());
-
+    // One too many from the address: served in place of one of the twenty,
+    // all of them silent in their head.
+    QCOMPARE(companiesFrom(port, "127.0.0.40"), 200);
+    QTRY_COMPARE(stillHeld(holders), 19);
     QCOMPARE(companiesFrom(port, "127.0.0.41"), 200);
     QCOMPARE(companiesFrom(port, "127.0.0.1"), 200);
-    QCOMPARE(stillHeld(holders), 20);
-
-    // A connection that ends makes room for the next.
-    holders.pop_back();
-    QVERIFY(servedSoon(port, "127.0.0.40"));
+    QCOMPARE(stillHeld(holders), 19);
 }
 
 void TestWireHolders::totalLimit()
@@ -277,12 +249,8 @@ void TestWireHolders::totalLimit()
     Holders holders = connectHolders(server.port(), 10, 1, 50);
     QVERIFY(allConnected(holders));
 
-    RawHttpClient extra(server.port(), "127.0.0.1");
-    const RawHttpClient::Answer refused = extra.read();
-    QVERIFY2(isBusyRefusal(refused), refused.head + refused.body);
-
-    holders.pop_back();
-    QVERIFY(servedSoon(server.port(), "127.0.0.1"));
+    QCOMPARE(companiesFrom(server.port(), "127.0.0.1"), 200);
+    QTRY_COMPARE(stillHeld(holders), 9);
     QCOMPARE(server.stop(), 0);
 }
 
