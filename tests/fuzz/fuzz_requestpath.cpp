@@ -1,5 +1,5 @@
 // The reference server's request path under libFuzzer. The first byte of an
-// input picks what the rest is ((byte & 7) % 5, so that "0" to "4" name the
+// input picks what the rest is ((byte & 7) % 6, so that "0" to "5" name the
 // layers in the seed files):
 //   0  bytes of a connection for the request reader, offered once whole and
 //      once in pieces whose size the second byte gives: both must read the
@@ -12,9 +12,12 @@
 //      name-value list must read back what it writes and find by name what a
 //      comparison without regard to case finds;
 //   4  a file name (UTF-8) for the file store, which must keep every path
-//      it gives inside itself and leave no folder it made.
+//      it gives inside itself and leave no folder it made;
+//   5  the JSON of a table a client sends in P_DATA: a table read keeps
+//      within the limits of columns and rows, with no column name twice.
 // A broken rule aborts, so libFuzzer keeps the input.
 #include "AppServer.h"
+#include "DataParam.h"
 #include "Database.h"
 #include "DemoData.h"
 #include "FileStore.h"
@@ -33,6 +36,8 @@
 #include "SignInThrottle.h"
 #include "StartUpProcedures.h"
 
+#include <Exception.h>
+
 #include <NameValueList.h>
 
 #include <QCoreApplication>
@@ -44,6 +49,7 @@
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -588,6 +594,35 @@ void fuzzFileName(const QString &name)
         require(!QFileInfo::exists(f), "the folders made for a file go again", where + u'\n' + f);
 }
 
+// The rows a client sends in P_DATA, from the JSON the input is taken as:
+// a table read is within the limits, one value a column in every row, and no
+// column name twice in any case.
+void fuzzTableData(std::string_view json)
+{
+    const QString text = QString::fromLatin1(QByteArray(json.data(), qsizetype(json.size())).toBase64());
+    const QString where = QStringLiteral("data '") + QString::fromUtf8(json.data(), qsizetype(std::min<std::size_t>(json.size(), 500))) + u'\'';
+    for (const qsizetype maxRows : {DataParam::defaultMaxRows, qsizetype(2)}) {
+        Table table;
+        try {
+            table = DataParam::decode(text, maxRows);
+        } catch (const vrn::Exception &) {
+            continue;
+        }
+        require(table.columns().size() <= DataParam::maxColumns, "a table read has no more columns than the limit", where);
+        require(table.rowCount() <= maxRows, "a table read has no more rows than the limit", where);
+        QSet<QString> names;
+        for (const Table::Column &c : table.columns()) {
+            require(!c.name.isEmpty(), "a column read has a name", where);
+            names.insert(c.name.toCaseFolded());
+        }
+        require(names.size() == table.columns().size(), "no column name is read twice", where);
+        for (int r = 0; r < table.rowCount(); ++r) {
+            for (const Table::Column &c : table.columns())
+                table.value(r, c.name);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -606,7 +641,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size == 0)
         return 0;
     const std::string_view rest(reinterpret_cast<const char *>(data) + 1, size - 1);
-    switch ((data[0] & 7) % 5) {
+    switch ((data[0] & 7) % 6) {
     case 0:
         fuzzReaderSplits(rest);
         break;
@@ -625,6 +660,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     case 4:
         fuzzFileName(QString::fromUtf8(rest.data(), qsizetype(rest.size())));
+        break;
+    case 5:
+        fuzzTableData(rest);
         break;
     }
     return 0;
