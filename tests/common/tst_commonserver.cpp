@@ -125,12 +125,12 @@ void TestCommonServer::initTestCase()
     TServerMethodsClient client(&m_conn);
     vrn::NameValueList signIn;
     signIn.setValue(QStringLiteral("P_COMPCD"), QStringLiteral("10"));
-    signIn.setValue(QStringLiteral("P_USERID"), QStringLiteral("CASHIER1"));
+    signIn.setValue(QStringLiteral("P_USERID"), QStringLiteral("CASHIER2"));
     signIn.setValue(QStringLiteral("P_PASSWD"), QStringLiteral("1234"));
     signIn.setValue(QStringLiteral("P_USERGB"), QStringLiteral("P"));
     signIn.setValue(QStringLiteral("P_LOGINDT"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     QString param = signIn.commaText();
-    vrn::DataSet *user = client.OpenData("10", "1", "CASHIER1", "PKG_FMAIN.PROC_OPEN_POSUSER", param);
+    vrn::DataSet *user = client.OpenData("10", "1", "CASHIER2", "PKG_FMAIN.PROC_OPEN_POSUSER", param);
     QVERIFY(user && user->recordCount() == 1);
     QVERIFY(!m_conn.sessionToken().isEmpty());
 
@@ -170,7 +170,7 @@ void TestCommonServer::init()
     m_sysParams.setValue(QStringLiteral("COMPCD"), QStringLiteral("10"));
     m_sysParams.setValue(QStringLiteral("LANGCD"), QStringLiteral("1"));
     m_sysParams.setValue(QStringLiteral("APPPATH"), m_folder.filePath(QStringLiteral("app/")));
-    m_sysParams.setValue(QStringLiteral("USERID"), QStringLiteral("CASHIER1"));
+    m_sysParams.setValue(QStringLiteral("USERID"), QStringLiteral("CASHIER2"));
     m_conn.close();
 }
 
@@ -190,10 +190,9 @@ void TestCommonServer::openProcToDataSet_data()
         << "PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL" << "P_COMPCD=10,P_SHOPCD=S002"
         << QStringList{"TASKCNT", "PGMID", "TASKNM"} << QStringList{"TASKCNT=1|PGMID=PS05190\r\nSY03030|TASKNM=재고 실사"}
         << QStringList{"P_SHOPCD=S002", "P_EXPGMID=SY01010,SY03030"};
-    QTest::newRow("task control without a task")
-        << "PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL" << "P_COMPCD=10,P_SHOPCD=S001"
-        << QStringList{"TASKCNT", "PGMID", "TASKNM"} << QStringList{"TASKCNT=0|PGMID=|TASKNM="}
-        << QStringList{"P_EXPGMID=SY01010,SY03030"};
+    QTest::newRow("code group without codes")
+        << "PROC_HELP_COMMINFO" << "P_COMPCD=10,P_LANGCD=1,P_CODEGB=NOSUCH" << QStringList{"CODE", "CODENM"}
+        << QStringList{} << QStringList{"P_CODEGB=NOSUCH"};
 }
 
 void TestCommonServer::openProcToDataSet()
@@ -235,7 +234,7 @@ void TestCommonServer::connectionLeftAsFound()
     QCOMPARE(m_conn.connected(), openBefore);
 
     m_common->RunProc(QStringLiteral("PKG_FMAIN.PROC_SAVE_CONLOG"),
-                      QStringLiteral("P_COMPCD=10,P_PGMGB=P,P_USERID=CASHIER1,P_USERIP=127.0.0.1"));
+                      QStringLiteral("P_COMPCD=10,P_PGMGB=P,P_USERID=CASHIER2,P_USERIP=127.0.0.1"));
     QCOMPARE(m_conn.connected(), openBefore);
 
     errorOf([&] { m_common->RunProc(QStringLiteral("PKG_FMAIN.PROC_OPEN_NOTHING"), QString()); });
@@ -244,7 +243,7 @@ void TestCommonServer::connectionLeftAsFound()
 
 void TestCommonServer::runProc()
 {
-    const QString sent = QStringLiteral("P_COMPCD=10,P_PGMGB=P,P_USERID=CASHIER1,P_USERIP=127.0.0.1");
+    const QString sent = QStringLiteral("P_COMPCD=10,P_PGMGB=P,P_USERID=CASHIER2,P_USERIP=127.0.0.1");
     QCOMPARE(m_common->RunProc(QStringLiteral("PKG_FMain.PROC_SAVE_CONLOG"), sent), sent);
 
     QString outValue = QStringLiteral("(before)");
@@ -269,6 +268,8 @@ void TestCommonServer::serverErrorUnchanged_data()
     QTest::addColumn<QString>("key");
     QTest::newRow("unknown procedure") << "PKG_FMAIN.PROC_OPEN_NOTHING" << "P_COMPCD=10" << "[MSG_NOPROC]";
     QTest::newRow("missing parameter") << "PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL" << "" << "[MSG_PARAM]";
+    QTest::newRow("task control of another shop") << "PKG_FMAIN.PROC_OPEN_CHKTASKCONTROL" << "P_COMPCD=10,P_SHOPCD=S001"
+                                                  << "[MSG_ACCESS]";
 }
 
 void TestCommonServer::serverErrorUnchanged()
@@ -281,7 +282,7 @@ void TestCommonServer::serverErrorUnchanged()
     QString direct = paramValue;
     const QString expected = errorOf([&] {
         TServerMethodsClient client(&m_conn);
-        client.OpenData("10", "1", "CASHIER1", procName, direct);
+        client.OpenData("10", "1", "CASHIER2", procName, direct);
     });
     QVERIFY2(expected.startsWith(QStringLiteral("ORA-20001: ") + key), qPrintable(expected));
     QVERIFY2(expected.contains(QStringLiteral("\nORA-06512: ")), qPrintable(expected));
