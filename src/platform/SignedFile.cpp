@@ -7,6 +7,12 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace vrn {
@@ -52,6 +58,17 @@ bool isLowerHex(const QByteArray &text)
     return true;
 }
 
+// Why another local user could change the file or folder that st
+// describes, or an empty text when only its owner (this user or root) can.
+QString untrustedReason(const struct stat &st)
+{
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return QStringLiteral("is owned by another user");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("is writable by group or others");
+    return QString();
+}
+
 bool ed25519Verify(const QByteArray &rawKey, const QByteArray &message, const QByteArray &signature)
 {
     // A failed step may leave entries in the thread's OpenSSL error queue,
@@ -76,9 +93,36 @@ QString trustedKeysFile(const QString &appPath)
     return appPath + QStringLiteral("VRN_POS.keys");
 }
 
+void requireTrustedLocation(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        throw Exception(QStringLiteral("%1 cannot be checked: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    const QString reason = untrustedReason(st);
+    if (!reason.isEmpty())
+        throw Exception(QStringLiteral("%1 %2").arg(path, reason));
+}
+
 QByteArray signedFileMessage(const QString &baseName, const QByteArray &bytes)
 {
     return QByteArrayLiteral("VRN-SIGNED-FILE-1\n") + baseName.toUtf8() + '\n' + sha256Hex(bytes) + '\n';
+}
+
+QByteArray signedFileMessage(const QString &baseName, const QString &version, const QByteArray &bytes)
+{
+    return QByteArrayLiteral("VRN-SIGNED-FILE-2\n") + baseName.toUtf8() + '\n' + version.toUtf8() + '\n'
+        + sha256Hex(bytes) + '\n';
+}
+
+bool isSignableVersion(const QString &version)
+{
+    if (version.isEmpty())
+        return false;
+    for (const QChar c : version) {
+        if (c.isSpace() || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
 }
 
 QByteArray publicKeyId(const QByteArray &rawPublicKey)
@@ -96,6 +140,16 @@ TrustedKeys TrustedKeys::load(const QString &path)
         none.m_problem = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
         return none;
     }
+    // The file read is the file checked: a key appended by another user
+    // must not count.
+    struct stat st;
+    const QString reason = ::fstat(file.handle(), &st) == 0 ? untrustedReason(st)
+                                                           : QString::fromLocal8Bit(std::strerror(errno));
+    if (!reason.isEmpty()) {
+        TrustedKeys none;
+        none.m_problem = QStringLiteral("%1 %2").arg(path, reason);
+        return none;
+    }
     TrustedKeys keys = fromText(QString::fromUtf8(file.readAll()));
     if (!keys.m_problem.isEmpty())
         keys.m_problem = QStringLiteral("%1 %2").arg(path, keys.m_problem);
@@ -107,52 +161,77 @@ TrustedKeys TrustedKeys::fromText(const QString &text)
     TrustedKeys keys;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
+        const QString line = lines.at(i).simplified();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        const QByteArray raw = strictBase64(line.toLatin1());
+        const QStringList fields = line.split(QLatin1Char(' '));
+        const QByteArray text = fields.constFirst().toLatin1();
+        const QByteArray raw = strictBase64(text);
         // A key list that is not what its publisher wrote is not trusted in
         // part: one bad line refuses every file.
-        if (raw.size() != PublicKeySize || line.toLatin1() != raw.toBase64()) {
+        if (raw.size() != PublicKeySize || text != raw.toBase64() || fields.size() > 2
+            || (fields.size() == 2 && fields.constLast() != QLatin1String("versioned"))) {
             TrustedKeys none;
             none.m_problem = QStringLiteral("line %1 is not a public key").arg(i + 1);
             return none;
         }
-        keys.m_keys.append(raw);
+        keys.m_keys.append({raw, fields.size() == 2});
     }
     return keys;
 }
 
-void TrustedKeys::verify(const QString &baseName, const QByteArray &bytes, const QByteArray &signatureLine) const
+void TrustedKeys::verify(const QString &baseName, const QByteArray &bytes, const QByteArray &signatureLine,
+                         const std::optional<QString> &version) const
 {
     if (m_keys.isEmpty()) {
         throw Exception(m_problem.isEmpty() ? QStringLiteral("no trusted keys installed")
                                             : QStringLiteral("no trusted keys installed (%1)").arg(m_problem));
     }
-    const QList<QByteArray> fields = signatureLine.simplified().split(' ');
+    QList<QByteArray> fields = signatureLine.simplified().split(' ');
     if (fields.constFirst().isEmpty())
         throw Exception(QStringLiteral("no signature"));
-    if (fields.size() > 2)
+    // "v2 <key id> <version> <signature>"; the first format has no version
+    // field and its key id is optional.
+    const bool secondFormat = fields.constFirst() == "v2";
+    QString signedVersion;
+    if (secondFormat) {
+        if (fields.size() != 4)
+            throw Exception(QStringLiteral("malformed signature"));
+        signedVersion = QString::fromUtf8(fields.at(2));
+        fields = {fields.at(1), fields.at(3)};
+    } else if (fields.size() > 2) {
         throw Exception(QStringLiteral("malformed signature"));
+    }
     const QByteArray keyId = fields.size() == 2 ? fields.constFirst() : QByteArray();
     const QByteArray signature = strictBase64(fields.constLast());
     if (signature.size() != SignatureSize || (fields.size() == 2 && (keyId.size() != KeyIdSize || !isLowerHex(keyId))))
         throw Exception(QStringLiteral("malformed signature"));
 
     QList<QByteArray> candidates;
-    for (const QByteArray &key : m_keys) {
-        if (keyId.isEmpty() || publicKeyId(key) == keyId)
-            candidates.append(key);
+    bool versionedOnly = false;
+    for (const Key &key : m_keys) {
+        if (!keyId.isEmpty() && publicKeyId(key.raw) != keyId)
+            continue;
+        // A versioned key's old signatures could replay any earlier release.
+        if (!secondFormat && key.versioned)
+            versionedOnly = true;
+        else
+            candidates.append(key.raw);
     }
-    if (candidates.isEmpty())
-        throw Exception(QStringLiteral("signed by an unknown key"));
+    if (candidates.isEmpty()) {
+        throw Exception(versionedOnly ? QStringLiteral("signed without a version")
+                                      : QStringLiteral("signed by an unknown key"));
+    }
 
-    const QByteArray message = signedFileMessage(baseName, bytes);
-    for (const QByteArray &key : candidates) {
-        if (ed25519Verify(key, message, signature))
-            return;
-    }
-    throw Exception(QStringLiteral("signature does not match"));
+    const QByteArray message =
+        secondFormat ? signedFileMessage(baseName, signedVersion, bytes) : signedFileMessage(baseName, bytes);
+    const bool valid = std::any_of(candidates.cbegin(), candidates.cend(), [&](const QByteArray &key) {
+        return ed25519Verify(key, message, signature);
+    });
+    if (!valid)
+        throw Exception(QStringLiteral("signature does not match"));
+    if (secondFormat && version && signedVersion != *version)
+        throw Exception(QStringLiteral("signed for version %1, not %2").arg(signedVersion, *version));
 }
 
 } // namespace vrn

@@ -10,6 +10,10 @@
 #include <openssl/evp.h>
 
 #include <memory>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using vrn::TrustedKeys;
 
@@ -51,8 +55,25 @@ struct Signer
 
     QByteArray signature(const QString &name, const QByteArray &bytes) const
     {
-        const QByteArray message = "VRN-SIGNED-FILE-1\n" + name.toUtf8() + "\n"
-            + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "\n";
+        return sign("VRN-SIGNED-FILE-1\n" + name.toUtf8() + "\n"
+                    + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "\n");
+    }
+
+    QByteArray line(const QString &name, const QByteArray &bytes) const
+    {
+        return keyId() + ' ' + signature(name, bytes).toBase64();
+    }
+
+    // The second format: the version signed between name and hash.
+    QByteArray versionedLine(const QString &name, const QString &version, const QByteArray &bytes) const
+    {
+        const QByteArray signature = sign("VRN-SIGNED-FILE-2\n" + name.toUtf8() + "\n" + version.toUtf8() + "\n"
+                                          + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "\n");
+        return "v2 " + keyId() + ' ' + version.toUtf8() + ' ' + signature.toBase64();
+    }
+
+    QByteArray sign(const QByteArray &message) const
+    {
         unsigned char sig[64];
         size_t size = sizeof sig;
         EVP_MD_CTX *ctx = EVP_MD_CTX_new();
@@ -63,11 +84,6 @@ struct Signer
         EVP_MD_CTX_free(ctx);
         return ok ? QByteArray(reinterpret_cast<const char *>(sig), int(size)) : QByteArray();
     }
-
-    QByteArray line(const QString &name, const QByteArray &bytes) const
-    {
-        return keyId() + ' ' + signature(name, bytes).toBase64();
-    }
 };
 
 QString keyLine(const Signer &signer)
@@ -76,10 +92,11 @@ QString keyLine(const Signer &signer)
 }
 
 // The reason of a refusal, or an empty string when the signature passes.
-QString refusal(const TrustedKeys &keys, const QString &name, const QByteArray &bytes, const QByteArray &line)
+QString refusal(const TrustedKeys &keys, const QString &name, const QByteArray &bytes, const QByteArray &line,
+                const std::optional<QString> &version = std::nullopt)
 {
     try {
-        keys.verify(name, bytes, line);
+        keys.verify(name, bytes, line, version);
         return QString();
     } catch (const vrn::Exception &e) {
         return e.message();
@@ -108,6 +125,12 @@ private slots:
     void keysText();
     void loadFile_data();
     void loadFile();
+    void versionedSignatures_data();
+    void versionedSignatures();
+    void untrustedKeysFile_data();
+    void untrustedKeysFile();
+    void trustedLocation_data();
+    void trustedLocation();
 
 private:
     Signer m_publisher;
@@ -222,6 +245,10 @@ void TestSignedFile::keysText_data()
         << QStringLiteral("no trusted keys installed (line 3 is not a public key)");
     QTest::newRow("key with a trailing word") << key + QStringLiteral(" publisher")
                                               << QStringLiteral("no trusted keys installed (line 1 is not a public key)");
+    QTest::newRow("key marked in another case") << key + QStringLiteral(" Versioned")
+                                                << QStringLiteral("no trusted keys installed (line 1 is not a public key)");
+    QTest::newRow("mark and a trailing word") << key + QStringLiteral(" versioned publisher")
+                                              << QStringLiteral("no trusted keys installed (line 1 is not a public key)");
     QTest::newRow("key without padding") << key.chopped(1) << QStringLiteral("no trusted keys installed (line 1 is not a public key)");
     QTest::newRow("PEM text") << "-----BEGIN PUBLIC KEY-----\n" + key + "\n-----END PUBLIC KEY-----\n"
                               << QStringLiteral("no trusted keys installed (line 1 is not a public key)");
@@ -277,6 +304,144 @@ void TestSignedFile::loadFile()
         QVERIFY2(seen.startsWith(expected), qPrintable(seen));
     else
         QCOMPARE(seen, expected);
+}
+
+void TestSignedFile::versionedSignatures_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QByteArray>("line");
+    // The version the download list names; a null string names none.
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("reason");
+
+    const QString plain = keyLine(m_publisher);
+    const QString marked = keyLine(m_publisher) + QStringLiteral(" versioned");
+    const QString name = QStringLiteral("SY03070.dll");
+    const QByteArray v2 = m_publisher.versionedLine(name, QStringLiteral("1.0.0"), fileBytes);
+    const QByteArray v1 = m_publisher.line(name, fileBytes);
+    const QString none;
+
+    QTest::newRow("marked key, listed version") << marked << v2 << "1.0.0" << QString();
+    QTest::newRow("marked key, no version listed") << marked << v2 << none << QString();
+    QTest::newRow("plain key, second format") << plain << v2 << "1.0.0" << QString();
+    QTest::newRow("plain key, first format, listed version") << plain << v1 << "1.0.2" << QString();
+    QTest::newRow("marked key among others, tabs before the mark")
+        << keyLine(m_second) + '\n' + keyLine(m_publisher) + QStringLiteral("\t versioned\r") << v2 << "1.0.0"
+        << QString();
+
+    QTest::newRow("older release listed as newer") << marked << v2 << "1.0.2"
+                                                   << QStringLiteral("signed for version 1.0.0, not 1.0.2");
+    QTest::newRow("plain key, older release listed as newer")
+        << plain << v2 << "1.0.2" << QStringLiteral("signed for version 1.0.0, not 1.0.2");
+    QTest::newRow("version field changed") << marked << QByteArray(v2).replace(" 1.0.0 ", " 1.0.2 ") << "1.0.2"
+                                           << QStringLiteral("signature does not match");
+    QTest::newRow("served as another program")
+        << marked << m_publisher.versionedLine(QStringLiteral("SY01010.dll"), QStringLiteral("1.0.0"), fileBytes)
+        << "1.0.0" << QStringLiteral("signature does not match");
+    QTest::newRow("marked key, first format") << marked << v1 << none << QStringLiteral("signed without a version");
+    QTest::newRow("marked key, first format without id")
+        << marked << m_publisher.signature(name, fileBytes).toBase64() << none
+        << QStringLiteral("signed without a version");
+    QTest::newRow("unknown key") << marked << m_stranger.versionedLine(name, QStringLiteral("1.0.0"), fileBytes)
+                                 << "1.0.0" << QStringLiteral("signed by an unknown key");
+    QTest::newRow("no version field") << marked << QByteArray(v2).replace(" 1.0.0 ", " ") << "1.0.0"
+                                      << QStringLiteral("malformed signature");
+    QTest::newRow("no key id") << marked << QByteArray(v2).replace(m_publisher.keyId() + ' ', "") << "1.0.0"
+                               << QStringLiteral("malformed signature");
+}
+
+void TestSignedFile::versionedSignatures()
+{
+    QFETCH(QString, keys);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, listed);
+    QFETCH(QString, reason);
+
+    const std::optional<QString> version = listed.isNull() ? std::nullopt : std::optional<QString>(listed);
+    QCOMPARE(refusal(TrustedKeys::fromText(keys), QStringLiteral("SY03070.dll"), fileBytes, line, version), reason);
+}
+
+void TestSignedFile::untrustedKeysFile_data()
+{
+    QTest::addColumn<int>("mode");
+    // Another owner than this user; 0 keeps the file this user's.
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("owner writes") << 0644 << 0u << QString();
+    QTest::newRow("owner only") << 0600 << 0u << QString();
+    QTest::newRow("read-only") << 0444 << 0u << QString();
+    QTest::newRow("group writes") << 0664 << 0u << QStringLiteral("%1 is writable by group or others");
+    QTest::newRow("others write") << 0646 << 0u << QStringLiteral("%1 is writable by group or others");
+    QTest::newRow("another user's") << 0644 << 4321u << QStringLiteral("%1 is owned by another user");
+}
+
+// Another local user who may change the keys file could trust a key of
+// their own: such a file trusts nothing, whatever it holds.
+void TestSignedFile::untrustedKeysFile()
+{
+    QFETCH(int, mode);
+    QFETCH(uint, owner);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("VRN_POS.keys"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(keyLine(m_publisher).toLatin1() + '\n');
+    file.close();
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    if (owner != 0) {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
+    }
+
+    const QString name = QStringLiteral("SY03070.dll");
+    const QString expected =
+        reason.isEmpty() ? QString() : QStringLiteral("no trusted keys installed (%1)").arg(reason.arg(path));
+    QCOMPARE(refusal(TrustedKeys::load(path), name, fileBytes, m_publisher.line(name, fileBytes)), expected);
+}
+
+void TestSignedFile::trustedLocation_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("owner writes") << 0755 << 0u << QString();
+    QTest::newRow("owner only") << 0700 << 0u << QString();
+    QTest::newRow("group writes") << 0775 << 0u << QStringLiteral("%1 is writable by group or others");
+    QTest::newRow("others write") << 0757 << 0u << QStringLiteral("%1 is writable by group or others");
+    QTest::newRow("shared like /tmp") << 01777 << 0u << QStringLiteral("%1 is writable by group or others");
+    QTest::newRow("another user's") << 0755 << 4321u << QStringLiteral("%1 is owned by another user");
+}
+
+void TestSignedFile::trustedLocation()
+{
+    QFETCH(int, mode);
+    QFETCH(uint, owner);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("Lib"));
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)), 0);
+    if (owner != 0) {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), owner, owner), 0);
+    }
+
+    QString seen;
+    try {
+        vrn::requireTrustedLocation(folder);
+    } catch (const vrn::Exception &e) {
+        seen = e.message();
+    }
+    QCOMPARE(seen, reason.isEmpty() ? QString() : reason.arg(folder));
 }
 
 QTEST_GUILESS_MAIN(TestSignedFile)
