@@ -109,6 +109,7 @@ void AppServer::Private::handle(const HttpRequestHead &head, QByteArrayView body
     if (reply.filePath.isEmpty()) {
         answer.status = reply.status;
         answer.body = reply.body;
+        answer.held = reply.held;
         return;
     }
     auto file = std::make_unique<QFile>(reply.filePath);

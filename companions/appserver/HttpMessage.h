@@ -42,6 +42,8 @@ struct HttpAnswer
     // Above 0: Retry-After, which marks a refusal made before any work on
     // the request, so that the client may send it again.
     int retryAfterSeconds = 0;
+    // Kept until the answer has been sent: what it holds of a budget.
+    std::shared_ptr<void> held;
 };
 
 } // namespace vrn::appserver

@@ -11,6 +11,9 @@ constexpr int maxIoThreads = 64;
 constexpr int maxQueue = 100000;
 constexpr int maxConnectionLimit = 1000000;
 constexpr int maxSessionsPerUser = 10000;
+constexpr int minAnswerBudgetMiB = 16;
+constexpr int maxAnswerBudgetMiB = 1024 * 1024;
+constexpr qint64 mebibyte = 1024 * 1024;
 
 int number(const QString &option, const QString &text, int min, int max)
 {
@@ -27,7 +30,7 @@ QString ServerOptions::usage()
 {
     return QStringLiteral("usage: vrn-appserver --port PORT --data DIR [--database URL] [--threads N]\n"
                           "       [--io-threads N] [--queue N] [--max-connections N] [--max-per-address N]\n"
-                          "       [--sessions-per-user N] [--tls-cert FILE --tls-key FILE]\n"
+                          "       [--sessions-per-user N] [--answer-budget MIB] [--tls-cert FILE --tls-key FILE]\n"
                           "       vrn-appserver --notify COMPCD USERID KIND TEXT --data DIR [--database URL]\n"
                           "  --port             port on 127.0.0.1 (default 23591, 0 for any free port)\n"
                           "  --data             folder of the SQLite database and the file store\n"
@@ -41,11 +44,14 @@ QString ServerOptions::usage()
                           "  --max-per-address  open connections from one client address (default 256)\n"
                           "  --sessions-per-user live sessions of one user (default %1); signing in once more\n"
                           "                     ends the oldest\n"
+                          "  --answer-budget    MiB that answers built whole may hold at once; a call beyond\n"
+                          "                     is answered 503 (default %2)\n"
                           "  --tls-cert         PEM certificate chain: serve HTTPS (with --tls-key)\n"
                           "  --tls-key          PEM private key of the certificate\n"
                           "  --notify           writes one unread notice for the user and ends; KIND 0 message,\n"
                           "                     1 alarm, 2 announcement for the user's shop")
-        .arg(SessionStore::defaultMaxPerUser);
+        .arg(SessionStore::defaultMaxPerUser)
+        .arg(AnswerBudget::defaultBytes / mebibyte);
 }
 
 ServerOptions ServerOptions::parse(const QStringList &arguments)
@@ -89,6 +95,8 @@ ServerOptions ServerOptions::parse(const QStringList &arguments)
             o.maxPerAddress = number(arg, value, 1, maxConnectionLimit);
         else if (arg == QLatin1String("--sessions-per-user"))
             o.sessionsPerUser = number(arg, value, 1, maxSessionsPerUser);
+        else if (arg == QLatin1String("--answer-budget"))
+            o.answerBudgetBytes = number(arg, value, minAnswerBudgetMiB, maxAnswerBudgetMiB) * mebibyte;
         else if (arg == QLatin1String("--tls-cert"))
             o.tlsCert = value;
         else if (arg == QLatin1String("--tls-key"))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnswerBudget.h"
 #include "SessionStore.h"
 
 #include <QString>
@@ -11,7 +12,8 @@ namespace vrn::appserver {
 
 // The command line: vrn-appserver --port PORT --data DIR [--database URL]
 // [--threads N] [--io-threads N] [--queue N] [--max-connections N]
-// [--max-per-address N] [--sessions-per-user N] [--tls-cert FILE --tls-key FILE]; or
+// [--max-per-address N] [--sessions-per-user N] [--answer-budget MIB]
+// [--tls-cert FILE --tls-key FILE]; or
 // vrn-appserver --notify COMPCD USERID KIND TEXT --data DIR [--database URL],
 // which writes one notice into the server's database and ends.
 struct ServerOptions
@@ -36,6 +38,9 @@ struct ServerOptions
     int maxPerAddress = defaultMaxPerAddress;
     // Live sessions of one user; a new one beyond ends the oldest.
     int sessionsPerUser = SessionStore::defaultMaxPerUser;
+    // Memory that answers built whole may hold at once; beyond it a call is
+    // answered 503 before it is built.
+    qint64 answerBudgetBytes = AnswerBudget::defaultBytes;
     // Both set: HTTPS instead of HTTP.
     QString tlsCert;
     QString tlsKey;

@@ -1,3 +1,4 @@
+#include "AnswerBudget.h"
 #include "AppServer.h"
 #include "BigSaleProcedures.h"
 #include "BookmarkProcedures.h"
@@ -92,6 +93,8 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
     SessionStore sessions(database, sessionIdleLimit, {}, options.sessionsPerUser);
     SignInThrottle throttle(database);
     ServerMethods methods(database, procedures, sessions, throttle, files, thumbnails);
+    AnswerBudget answerBudget(options.answerBudgetBytes);
+    methods.setAnswerBudget(answerBudget);
 
     AppServer server(methods, database, options);
     const int port = server.bind(QStringLiteral("127.0.0.1"), options.port);

@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+using vrn::appserver::AnswerBudget;
 using vrn::appserver::DatabaseSettings;
 using vrn::appserver::ServerOptions;
 
@@ -17,6 +18,8 @@ private slots:
     void parse();
     void httpOptions_data();
     void httpOptions();
+    void answerBudget_data();
+    void answerBudget();
     void refused_data();
     void refused();
     void database_data();
@@ -88,6 +91,23 @@ void TestServerOptions::httpOptions()
     QTEST(o.sessionsPerUser, "sessionsPerUser");
 }
 
+void TestServerOptions::answerBudget_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<qint64>("bytes");
+
+    QTest::newRow("default") << QStringList{"--data", "d"} << AnswerBudget::defaultBytes;
+    QTest::newRow("set") << QStringList{"--data", "d", "--answer-budget", "64"} << qint64(64) * 1024 * 1024;
+    QTest::newRow("beyond 2 GiB") << QStringList{"--data", "d", "--answer-budget", "4096"} << qint64(4096) * 1024 * 1024;
+}
+
+void TestServerOptions::answerBudget()
+{
+    QFETCH(QStringList, args);
+    args.prepend(QStringLiteral("vrn-appserver"));
+    QTEST(ServerOptions::parse(args).answerBudgetBytes, "bytes");
+}
+
 void TestServerOptions::refused_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -102,6 +122,8 @@ void TestServerOptions::refused_data()
     QTest::newRow("zero queue") << QStringList{"--data", "d", "--queue", "0"};
     QTest::newRow("zero connections") << QStringList{"--data", "d", "--max-connections", "0"};
     QTest::newRow("no sessions per user") << QStringList{"--data", "d", "--sessions-per-user", "0"};
+    QTest::newRow("answer budget too small") << QStringList{"--data", "d", "--answer-budget", "1"};
+    QTest::newRow("answer budget not a number") << QStringList{"--data", "d", "--answer-budget", "lots"};
     QTest::newRow("per address not a number") << QStringList{"--data", "d", "--max-per-address", "many"};
     QTest::newRow("certificate without key") << QStringList{"--data", "d", "--tls-cert", "c.pem"};
     QTest::newRow("key without certificate") << QStringList{"--data", "d", "--tls-key", "k.pem"};
