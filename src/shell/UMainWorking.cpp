@@ -1,9 +1,11 @@
 #include "UMainWorking.h"
 
 #include "Desktop.h"
+#include "UShellMessages.h"
 #include "UWorking.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTimer>
 
 #include <utility>
@@ -42,8 +44,10 @@ vrn::LResult TMainWorking::Request(vrn::WParam wParam, vrn::LParam lParam)
         }
         break;
     case TWorkingState::wpShown:
-        if (!FWindow)
+        if (!FWindow) {
             FWindow = new TFWorking(FOwner);
+            QObject::connect(FWindow->BtnCancel, &QPushButton::clicked, FWindow, [this] { AskCancel(); });
+        }
         FWindow->ApplyProgress(FState);
         FWindow->show();
         FWindow->raise();
@@ -58,7 +62,15 @@ vrn::LResult TMainWorking::Request(vrn::WParam wParam, vrn::LParam lParam)
         if (FWindow && FState.Presence() == TWorkingState::wpShown)
             PaintNow();
     }
-    return 0;
+    // Asked after the events, so that a click among them counts at once.
+    return wParam == vrn::WParam(WorkingRequest::WorkProgress) && FState.CancelAsked() ? 1 : 0;
+}
+
+void TMainWorking::AskCancel()
+{
+    FState.AskCancel();
+    if (FWindow)
+        FWindow->ApplyProgress(FState);
 }
 
 void TMainWorking::PaintNow()

@@ -10,7 +10,9 @@ inline constexpr quint32 OpenProgram = 0x415;
 inline constexpr quint32 Reserved416 = 0x416;
 inline constexpr quint32 CommandButton = 0x417;
 // wParam: 1 show (create), 2 hide, 3 show again, 8 download progress, 9
-// upload progress (lParam 0 to 100), anything else destroys.
+// upload progress (lParam 0 to 100), 10 progress of local work with a Cancel
+// (lParam 0 to 100; answers 1 once Cancel was pressed), anything else
+// destroys.
 inline constexpr quint32 Working = 0x418;
 inline constexpr quint32 Notice = 0x419;
 inline constexpr quint32 NoticeBlink = 0x41A;
@@ -23,4 +25,5 @@ inline constexpr int Hide = 2;
 inline constexpr int ShowAgain = 3;
 inline constexpr int DownloadProgress = 8;
 inline constexpr int UploadProgress = 9;
+inline constexpr int WorkProgress = 10;
 } // namespace WorkingRequest

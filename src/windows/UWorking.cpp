@@ -6,11 +6,13 @@
 #include "ProgressBar.h"
 #include "UWorkingState.h"
 
+#include <QCoreApplication>
 #include <QConicalGradient>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 
 #include <cmath>
 
@@ -23,6 +25,8 @@ constexpr int kProgressHeight = 21;
 constexpr int kLabelWidth = 120;
 constexpr QSize kBarSize(120, 15);
 constexpr int kLabelBarGap = 6;
+// At the right above the strip, clear of the picture's texts.
+constexpr QRect kCancelRect(225, 68, 72, 24);
 
 constexpr TColor rgb(int r, int g, int b)
 {
@@ -89,6 +93,13 @@ TFWorking::TFWorking(QWidget *owner)
     ProgressBar->setTextVisible(false);
     ProgressBar->setBarColor(kBarColor);
 
+    BtnCancel = new QPushButton(PnlWorking);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    BtnCancel->setGeometry(kCancelRect);
+    BtnCancel->setFocusPolicy(Qt::NoFocus);
+    BtnCancel->setText(QCoreApplication::translate("TFWorking", "Cancel"));
+    BtnCancel->hide();
+
     if (owner) {
         const QRect area = owner->window()->geometry();
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
@@ -99,10 +110,14 @@ TFWorking::~TFWorking() = default;
 
 void TFWorking::ApplyProgress(const TWorkingState &state)
 {
-    LblUpDownFile->SetCaption(state.ProgressCaption());
+    LblUpDownFile->SetCaption(state.CancelVisible()
+                                  ? QCoreApplication::translate("TFWorking", state.ProgressCaption().toUtf8().constData())
+                                  : state.ProgressCaption());
     ProgressBar->setMaximum(TWorkingState::ProgressMaximum);
     ProgressBar->setValue(state.ProgressPosition());
     PnlProgress->setVisible(state.ProgressVisible());
+    BtnCancel->setEnabled(!state.CancelAsked());
+    BtnCancel->setVisible(state.CancelVisible());
 }
 
 QRegion TFWorking::RoundRectRegion(const QRect &rect, int ellipseWidth, int ellipseHeight)

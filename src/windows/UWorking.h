@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QWidget>
 
+class QPushButton;
 class TLiteLabel;
 class TLitePanel;
 class TWorkingState;
@@ -13,7 +14,8 @@ class ProgressBar;
 }
 
 // The small borderless window that tells the user the shell is busy, with a
-// progress strip for file transfers. A tool window owned by the main window,
+// progress strip for file transfers and for local work, which also has a
+// Cancel button. A tool window owned by the main window,
 // so it has no taskbar entry and stays above its owner; the user may drag it
 // aside by any mouse button.
 class TFWorking : public QWidget
@@ -38,6 +40,8 @@ public:
     TLitePanel *PnlProgress = nullptr;
     TLiteLabel *LblUpDownFile = nullptr;
     vrn::ProgressBar *ProgressBar = nullptr;
+    // Shown while local work runs; the main window takes its click.
+    QPushButton *BtnCancel = nullptr;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

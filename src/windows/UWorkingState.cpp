@@ -10,6 +10,8 @@ bool TWorkingState::Request(quintptr wParam, qintptr lParam)
     case WorkingRequest::Show:
         if (FPresence == wpAbsent)
             *this = TWorkingState();
+        // Whoever asked for it now still wants it after the work.
+        FCreatedForWork = false;
         FPresence = wpShown;
         return true;
     case WorkingRequest::Hide:
@@ -32,8 +34,47 @@ bool TWorkingState::Request(quintptr wParam, qintptr lParam)
         FProgressPosition = int(std::clamp<qintptr>(lParam, 0, ProgressMaximum));
         FPresence = wpShown;
         return true;
+    case WorkingRequest::WorkProgress:
+        return WorkProgress(lParam);
     default:
         *this = TWorkingState();
         return false;
     }
+}
+
+bool TWorkingState::WorkProgress(qintptr position)
+{
+    if (position >= ProgressMaximum) {
+        if (!FWorkRunning)
+            return false;
+        if (FCreatedForWork) {
+            *this = TWorkingState();
+            return false;
+        }
+        FWorkRunning = false;
+        FCancelAsked = false;
+        FProgressVisible = false;
+        FProgressPosition = ProgressMaximum;
+        return FPresence == wpShown;
+    }
+    // Local work is shown whether or not a caller showed the window before.
+    if (FPresence == wpAbsent) {
+        *this = TWorkingState();
+        FCreatedForWork = true;
+    }
+    if (!FWorkRunning) {
+        FWorkRunning = true;
+        FCancelAsked = false;
+    }
+    FProgressCaption = QStringLiteral("Working");
+    FProgressVisible = true;
+    FProgressPosition = int(std::max<qintptr>(position, 0));
+    FPresence = wpShown;
+    return true;
+}
+
+void TWorkingState::AskCancel()
+{
+    if (FWorkRunning)
+        FCancelAsked = true;
 }

@@ -20,14 +20,26 @@ public:
 
     TPresence Presence() const { return FPresence; }
     bool ProgressVisible() const { return FProgressVisible; }
-    // "Download File" or "Upload File".
+    // "Download File", "Upload File" or, for local work, "Working".
     const QString &ProgressCaption() const { return FProgressCaption; }
     // Within 0 to ProgressMaximum.
     int ProgressPosition() const { return FProgressPosition; }
 
+    // Local work (request 10) is running and may be cancelled.
+    bool CancelVisible() const { return FWorkRunning; }
+    // The user pressed Cancel during the running work.
+    bool CancelAsked() const { return FCancelAsked; }
+    void AskCancel();
+
 private:
+    bool WorkProgress(qintptr position);
+
     TPresence FPresence = wpAbsent;
     bool FProgressVisible = false;
     QString FProgressCaption;
     int FProgressPosition = 0;
+    bool FWorkRunning = false;
+    bool FCancelAsked = false;
+    // The work's first request made the window, so its end removes it.
+    bool FCreatedForWork = false;
 };

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QExposeEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -204,6 +205,35 @@ private slots:
         QVERIFY(!working.Window()->testAttribute(Qt::WA_Mapped));
         QCOMPARE(mapping.paints, 0);
         qApp->removeEventFilter(&mapping);
+    }
+
+    // Local work asks at each step whether to go on; a Cancel pressed while
+    // the step lets events run is its answer at once.
+    void cancelEndsLocalWork()
+    {
+        QWidget owner;
+        TMainWorking working(&owner);
+        QCOMPARE(working.Request(WorkingRequest::WorkProgress, 0), 0);
+        TFWorking *window = working.Window();
+        QVERIFY(window);
+        QVERIFY(window->BtnCancel->isVisible());
+        QVERIFY(window->BtnCancel->isEnabled());
+        QCOMPARE(working.Request(WorkingRequest::WorkProgress, 10), 0);
+        QMetaObject::invokeMethod(window->BtnCancel, &QPushButton::click, Qt::QueuedConnection);
+        QCOMPARE(working.Request(WorkingRequest::WorkProgress, 20), 1);
+        QVERIFY(!window->BtnCancel->isEnabled());
+        QCOMPARE(working.Request(WorkingRequest::WorkProgress, 30), 1);
+        // The window was made for the work and goes with it.
+        QCOMPARE(working.Request(WorkingRequest::WorkProgress, 100), 0);
+        QVERIFY(!working.Window());
+
+        // A window shown for a command stays, without the Cancel.
+        working.Request(WorkingRequest::Show, 0);
+        QCOMPARE(working.Request(WorkingRequest::WorkProgress, 0), 0);
+        QCOMPARE(working.Request(WorkingRequest::WorkProgress, 100), 0);
+        QVERIFY(working.Window());
+        QVERIFY(working.Window()->isVisible());
+        QVERIFY(working.Window()->BtnCancel->isHidden());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "UShellMessages.h"
 #include "UWorkingState.h"
 
 #include <QTest>
@@ -50,6 +51,17 @@ private slots:
         QTest::newRow("other values destroy too") << "1,4" << S::wpAbsent << false << "" << 0 << false;
         QTest::newRow("a large value destroys") << "1,4294967295" << S::wpAbsent << false << "" << 0 << false;
         QTest::newRow("1 after 0 starts afresh") << "1,8:30,0,1" << S::wpShown << false << "" << 0 << true;
+        QTest::newRow("10 makes the window for local work") << "10:30" << S::wpShown << true << "Working" << 30
+                                                            << true;
+        QTest::newRow("the work's end removes the window it made") << "10:30,10:100" << S::wpAbsent << false << ""
+                                                                   << 0 << false;
+        QTest::newRow("the work's end leaves a window shown before")
+            << "1,10:30,10:100" << S::wpShown << false << "Working" << 100 << true;
+        QTest::newRow("1 during the work keeps the window after it")
+            << "10:30,1,10:100" << S::wpShown << false << "Working" << 100 << true;
+        QTest::newRow("the work's end under a modal window") << "1,10:30,2,10:100" << S::wpHidden << false
+                                                             << "Working" << 100 << false;
+        QTest::newRow("an end without work") << "1,10:100" << S::wpShown << false << "" << 0 << false;
     }
 
     void requests()
@@ -72,6 +84,30 @@ private slots:
         QCOMPARE(state.ProgressCaption(), caption);
         QCOMPARE(state.ProgressPosition(), position);
         QCOMPARE(processed, processMessages);
+    }
+
+    void cancelBelongsToTheRunningWork()
+    {
+        TWorkingState state;
+        state.AskCancel();
+        QVERIFY(!state.CancelAsked());
+        state.Request(WorkingRequest::Show, 0);
+        state.Request(WorkingRequest::DownloadProgress, 40);
+        QVERIFY(!state.CancelVisible());
+        state.AskCancel();
+        QVERIFY(!state.CancelAsked());
+
+        state.Request(WorkingRequest::WorkProgress, 0);
+        QVERIFY(state.CancelVisible());
+        state.AskCancel();
+        state.Request(WorkingRequest::WorkProgress, 60);
+        QVERIFY(state.CancelAsked());
+        state.Request(WorkingRequest::WorkProgress, 100);
+        QVERIFY(!state.CancelVisible());
+        QVERIFY(!state.CancelAsked());
+        // The next work starts without the last one's Cancel.
+        state.Request(WorkingRequest::WorkProgress, 0);
+        QVERIFY(!state.CancelAsked());
     }
 };
 
