@@ -6,6 +6,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <QScopeGuard>
+
 #include <utility>
 
 namespace {
@@ -14,9 +16,16 @@ constexpr int kSaltSize = 16;
 constexpr int kHashSize = 32;
 constexpr int kIterations = 100000;
 
+TUnlockSecret::DeriveObserver &Observer()
+{
+    static TUnlockSecret::DeriveObserver observer;
+    return observer;
+}
+
 QByteArray Hash(const QString &password, const QByteArray &salt)
 {
-    const QByteArray utf8 = password.toUtf8();
+    QByteArray utf8 = password.toUtf8();
+    const auto wipe = qScopeGuard([&utf8] { OPENSSL_cleanse(utf8.data(), size_t(utf8.size())); });
     QByteArray hash(kHashSize, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
                           int(salt.size()), kIterations, EVP_sha256(), kHashSize,
@@ -46,11 +55,29 @@ TUnlockSecret::TUnlockSecret(QByteArray salt, QByteArray hash)
 
 TUnlockSecret TUnlockSecret::Derive(const QString &password)
 {
+    if (const DeriveObserver &observer = Observer())
+        observer();
     if (password.isEmpty())
         return {};
     QByteArray salt = RandomSalt();
     QByteArray hash = Hash(password, salt);
     return {std::move(salt), std::move(hash)};
+}
+
+std::future<TUnlockSecret> TUnlockSecret::DeriveInBackground(const QString &password)
+{
+    // A deep copy: the worker's wipe must not touch a buffer shared with
+    // the caller's text, and must not detach one of its own.
+    QString own(password.constData(), password.size());
+    return std::async(std::launch::async, [own = std::move(own)]() mutable {
+        const auto wipe = qScopeGuard([&own] { OPENSSL_cleanse(own.data(), size_t(own.size()) * sizeof(QChar)); });
+        return Derive(own);
+    });
+}
+
+TUnlockSecret::DeriveObserver TUnlockSecret::SetDeriveObserver(DeriveObserver observer)
+{
+    return std::exchange(Observer(), std::move(observer));
 }
 
 bool TUnlockSecret::Matches(const QString &password) const

@@ -41,6 +41,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <future>
 #include <memory>
 
 using namespace LiteUtils;
@@ -404,6 +405,10 @@ void TFLogin::BtnLoginClick()
         endRefused(EdtPassword);
         return;
     }
+    // The lock window checks against a salted hash held in memory. Its
+    // rounds cost as much as the server calls below, so they run beside
+    // them; a refused attempt drops the result.
+    std::future<TUnlockSecret> unlockSecret = TUnlockSecret::DeriveInBackground(EdtPassword->text());
 
     vrn::sendMessage(FMain->Handle(), ShellMessage::Working, WorkingRequest::Show, 0);
     FMain->SQLConn->open();
@@ -465,10 +470,9 @@ void TFLogin::BtnLoginClick()
     values.ServerPort = FMain->SQLConn->params().value(QStringLiteral("Port"));
     values.HeaderColor = FHeaderColor;
     FillSignInParams(sysParams, CurrentRowPairs(*list), values);
-    // The lock window checks against a salted hash held in memory; a clear
-    // password stays out of the system parameters, whatever the server sends.
+    // A clear password stays out of the system parameters, whatever the
+    // server sends.
     sysParams.remove(SysParamKey::PASSWD);
-    FMain->SetUnlockSecret(TUnlockSecret::Derive(EdtPassword->text()));
 
     TConfigIni(paths.AppPath).WriteSignIn(userID, BtnSave->Down());
 
@@ -493,6 +497,9 @@ void TFLogin::BtnLoginClick()
             return;
         }
     }
+    // The main window shows, and so can lock, only once this window is
+    // accepted.
+    FMain->SetUnlockSecret(unlockSecret.get());
     accept();
 }
 

@@ -8,7 +8,9 @@
 #include "LiteButton.h"
 #include "LiteLabel.h"
 #include "LitePanel.h"
+#include "ULock.h"
 #include "UMain.h"
+#include "UUnlockSecret.h"
 
 #include "Application.h"
 #include "ClientDataSet.h"
@@ -29,8 +31,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using vrn::MsgIcon;
@@ -79,6 +83,8 @@ private slots:
     void enterKeys();
     void signIn_data();
     void signIn();
+    void unlockSecret_data();
+    void unlockSecret();
     void rememberButton_data();
     void rememberButton();
     void commonLibraryUnusable_data();
@@ -541,6 +547,58 @@ void TestLogin::signIn()
 
     QCOMPARE(bench.ReadConfig("UserInfo", "UserID"), userID);
     QCOMPARE(bench.ReadConfig("UserInfo", "Save"), QStringLiteral("N"));
+}
+
+void TestLogin::unlockSecret_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("unlocks");
+
+    QTest::newRow("right") << "1234" << true;
+    QTest::newRow("wrong") << "1235" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+// The sign-in leaves the lock window a secret of the typed password, derived
+// once and off the user interface thread.
+void TestLogin::unlockSecret()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, unlocks);
+
+    QList<QThread *> derivedOn;
+    const TUnlockSecret::DeriveObserver previous =
+        TUnlockSecret::SetDeriveObserver([&derivedOn] { derivedOn.append(QThread::currentThread()); });
+    const auto restore = qScopeGuard([&previous] { TUnlockSecret::SetDeriveObserver(previous); });
+
+    TSignInBench bench;
+    bench.PointAt(m_server);
+    bench.InstallCommon();
+    bench.WriteConfig("UserInfo", "CompCD", "10");
+    bench.WriteConfig("Download", "Down", "0");
+    TFLogin *login = bench.Open();
+    TFMain *main = bench.Main();
+    bench.TypeUserID("cashier1");
+    bench.TypePassword("1234");
+    QTest::keyClick(login->EdtPassword, Qt::Key_Return);
+    QVERIFY2(login->result() == QDialog::Accepted, qPrintable(BoxTexts(bench.Boxes).join("\n")));
+    QCOMPARE(derivedOn.size(), 1);
+    QVERIFY(derivedOn.first() != QThread::currentThread());
+
+    bool unlocked = false;
+    bench.OnModal = [&](QDialog *dialog) {
+        auto *lock = qobject_cast<TFLock *>(dialog);
+        if (!lock)
+            return int(QDialog::Rejected);
+        lock->EdtPASSWD->setText(typed);
+        lock->BtnOKClick();
+        unlocked = lock->Tag == 1;
+        if (!unlocked)
+            lock->Release();
+        return lock->result();
+    };
+    main->BtnLockProgramClick();
+    QCOMPARE(unlocked, unlocks);
 }
 
 void TestLogin::rememberButton_data()
