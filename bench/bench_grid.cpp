@@ -1,6 +1,7 @@
 // The data grid's row index over 1,000,000 rows of 10 columns: sorting by one
-// column, grouping by two and filtering by a value, each against a bare
-// std::sort or a bare pass over the same keys in the same run; and the pivot
+// column against a bare std::sort, grouping by two against a bare ranking of
+// each column's distinct values and a counting sort of the rows by them,
+// filtering by a value against a bare pass, all in the same run; and the pivot
 // grid's engine summing by two row fields and one column field against a bare
 // std::unordered_map pass over the same keys. The bare forms read the cells
 // in place, as well as code that knows their types can.
@@ -12,6 +13,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -71,10 +73,10 @@ double millisecondsOf(const std::function<void()> &work)
     return Median(figures);
 }
 
-void report(const char *what, double grid, double bare)
+void report(const char *what, double grid, double bare, double target)
 {
-    std::printf("%-28s grid %9.1f ms  bare %9.1f ms  ratio %5.2fx (target <= 3x)\n", what, grid, bare,
-                grid / bare);
+    std::printf("%-28s grid %9.1f ms  bare %9.1f ms  ratio %5.2fx (target <= %gx)\n", what, grid, bare,
+                grid / bare, target);
 }
 
 } // namespace
@@ -102,7 +104,7 @@ int main()
         });
         sink += order.front();
     });
-    report("sort by one column", sortGrid, sortBare);
+    report("sort by one column", sortGrid, sortBare, 3);
 
     const double groupGrid = millisecondsOf([&] {
         vrn::GridRowIndex index(&data);
@@ -110,28 +112,63 @@ int main()
         index.rebuild();
         sink += size_t(index.groupCount());
     });
+    // What a competent hand-written grouping does: each column's distinct
+    // texts are hashed once, only those are sorted with the grid's collation,
+    // and the rows then go into buckets by their two ranks in one stable
+    // counting pass.
     const double groupBare = millisecondsOf([&] {
-        std::vector<int> order(rows.size());
-        for (int i = 0; i < int(order.size()); ++i)
-            order[size_t(i)] = i;
         const auto text = [&](int row, int column) -> const QString & {
             return *static_cast<const QString *>(rows.at(row).at(column).constData());
         };
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            const int shop = QString::compare(text(a, Shop), text(b, Shop), Qt::CaseInsensitive);
-            if (shop != 0)
-                return shop < 0;
-            return QString::compare(text(a, UseYn), text(b, UseYn), Qt::CaseInsensitive) < 0;
-        });
+        const auto rankColumn = [&](int column, std::vector<quint32> &rank) {
+            QHash<QString, quint32> seen;
+            QStringList distinct;
+            rank.resize(rows.size());
+            for (int i = 0; i < int(rows.size()); ++i) {
+                const QString &value = text(i, column);
+                auto found = seen.constFind(value);
+                if (found == seen.cend()) {
+                    found = seen.insert(value, quint32(distinct.size()));
+                    distinct.append(value);
+                }
+                rank[size_t(i)] = found.value();
+            }
+            std::vector<quint32> byValue(size_t(distinct.size()));
+            for (quint32 i = 0; i < quint32(byValue.size()); ++i)
+                byValue[i] = i;
+            const auto compare = [&](quint32 a, quint32 b) {
+                return QString::compare(distinct.at(a), distinct.at(b), Qt::CaseInsensitive);
+            };
+            std::sort(byValue.begin(), byValue.end(), [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
+            std::vector<quint32> rankOfSlot(byValue.size());
+            quint32 next = 0;
+            for (size_t i = 0; i < byValue.size(); ++i) {
+                if (i > 0 && compare(byValue[i - 1], byValue[i]) != 0)
+                    ++next;
+                rankOfSlot[byValue[i]] = next;
+            }
+            for (quint32 &r : rank)
+                r = rankOfSlot[r];
+            return byValue.empty() ? 0u : next + 1;
+        };
+        std::vector<quint32> shopRank, useYnRank;
+        const quint32 shops = rankColumn(Shop, shopRank);
+        const quint32 useYns = rankColumn(UseYn, useYnRank);
+        const size_t count = size_t(rows.size());
+        std::vector<size_t> starts(size_t(shops) * useYns + 1);
+        for (size_t i = 0; i < count; ++i)
+            ++starts[shopRank[i] * useYns + useYnRank[i] + 1];
         size_t groups = 0;
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (i == 0 || text(order[i], Shop) != text(order[i - 1], Shop)
-                || text(order[i], UseYn) != text(order[i - 1], UseYn))
-                ++groups;
+        for (size_t bucket = 1; bucket < starts.size(); ++bucket) {
+            groups += starts[bucket] != 0;
+            starts[bucket] += starts[bucket - 1];
         }
-        sink += groups;
+        std::vector<int> order(count);
+        for (size_t i = 0; i < count; ++i)
+            order[starts[shopRank[i] * useYns + useYnRank[i]]++] = int(i);
+        sink += groups + size_t(order.front());
     });
-    report("group by two columns", groupGrid, groupBare);
+    report("group by two columns", groupGrid, groupBare, 1.5);
 
     const QString wanted = QStringLiteral("매장 007");
     const double filterGrid = millisecondsOf([&] {
@@ -149,7 +186,7 @@ int main()
         }
         sink += passing.size();
     });
-    report("filter by a value", filterGrid, filterBare);
+    report("filter by a value", filterGrid, filterBare, 3);
 
     const double pivotGrid = millisecondsOf([&] {
         vrn::PivotEngine engine(&data);
@@ -185,7 +222,7 @@ int main()
         }
         sink += sums.size();
     });
-    report("pivot 2 rows x 1 column", pivotGrid, pivotBare);
+    report("pivot 2 rows x 1 column", pivotGrid, pivotBare, 3);
 
     std::printf("(checksum %zu)\n", sink);
     return 0;
