@@ -1,6 +1,7 @@
 // The menu bar built from a granted menu of 10,000 and of 100,000 rows: the
 // building step of CreateMainMenu over a client dataset filled in memory,
-// against making the same menu tree of plain actions in the same run.
+// with the teardown of the menus it replaces, against making the same menu
+// tree of plain actions after deleting the old one, in the same run.
 #include "Median.h"
 #include "AppPaths.h"
 #include "Application.h"
@@ -11,6 +12,7 @@
 #include "UMain.h"
 #include "UMainMenu.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -92,12 +94,16 @@ vrn::DataSet MenuRows(int count)
     return vrn::DataSet(fields, rows);
 }
 
-// The same tree as plain actions and menus.
-double BaselineOnce(const vrn::DataSet &rows)
+// The same tree as plain actions and menus in a bar that stays, the menus of
+// the round before deleted first, as a rebuild must.
+double BaselineOnce(QMenuBar &bar, const vrn::DataSet &rows)
 {
-    QMenuBar bar;
     QElapsedTimer clock;
     clock.start();
+    const QList<QAction *> old = bar.actions();
+    bar.clear();
+    for (QAction *entry : old)
+        delete entry->menu();
     std::array<QMenu *, 10> parents{};
     for (const vrn::DataRow &row : rows.rows()) {
         const int level = row.at(2).toInt();
@@ -112,23 +118,22 @@ double BaselineOnce(const vrn::DataSet &rows)
             parents[size_t(level)]->addAction(caption);
         }
     }
-    const double elapsed = double(clock.nsecsElapsed()) / 1e6;
-    // The new menus' polish requests are delivered before they go, as the
-    // event loop would.
+    // The new menus' polish requests are delivered, as the event loop would.
     QCoreApplication::sendPostedEvents();
-    return elapsed;
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// The build and the teardown of the entries of the build before: the shell
+// defers their deletion until no click is being handled, so the deferred
+// deletes run here as the event loop would run them.
 double BuildOnce(TFMain &main, const vrn::DataSet &recent)
 {
     QElapsedTimer clock;
     clock.start();
     main.MainMenu()->BuildMenuBar(*main.CDSMenu, vrn::DataSet(), recent);
-    const double elapsed = double(clock.nsecsElapsed()) / 1e6;
-    // The entries of the build before go once no click is being handled,
-    // after the new menus' polish requests, as in the event loop.
     QCoreApplication::sendPostedEvents();
-    return elapsed;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 int run()
@@ -142,19 +147,27 @@ int run()
                                {QStringLiteral("PGMNM"), vrn::FieldType::String}},
                               {});
 
-    std::printf("Menu bar from the granted menu, median of %d rounds each, alternating\n", rounds);
+    QMenuBar bar;
+    std::printf("Menu bar from the granted menu with the old one's teardown, median of %d rounds each, "
+                "alternating\n",
+                rounds);
     double perRow10k = 0;
     for (const int count : {10000, 100000}) {
         const vrn::DataSet rows = MenuRows(count);
         main.CDSMenu->loadFrom(rows);
         BuildOnce(main, recent);
-        BaselineOnce(rows);
+        BaselineOnce(bar, rows);
+        const qsizetype widgetsBefore = QApplication::allWidgets().size();
         std::vector<double> builds;
         std::vector<double> baselines;
         for (int i = 0; i < rounds; ++i) {
             builds.push_back(BuildOnce(main, recent));
-            baselines.push_back(BaselineOnce(rows));
+            baselines.push_back(BaselineOnce(bar, rows));
         }
+        // Each round replaces the menus of the one before: the count of live
+        // widgets stays where the first round left it.
+        std::printf("%6d rows: live widgets %lld after the first round, %lld after %d more\n", count,
+                    qlonglong(widgetsBefore), qlonglong(QApplication::allWidgets().size()), rounds);
         const double buildMs = Median(builds);
         const double baselineMs = Median(baselines);
         std::printf("%6d rows: build %9.2f ms   plain actions %9.2f ms   ratio %5.2f\n", count, buildMs, baselineMs,
