@@ -1,6 +1,7 @@
 // Cold start of the shell to its login window painted, against a bare Qt
-// program that shows one empty window; both started as fresh processes,
-// alternately, against the reference server. Prints medians and the ratio.
+// program that shows a login window of the same controls; both started as
+// fresh processes, alternately, against the reference server. Prints
+// medians, the spread and the ratio.
 #include "Median.h"
 #include "AppServerProcess.h"
 
@@ -95,8 +96,12 @@ int run()
     const double bareMs = Median(bareTimes);
     std::printf("Cold start to the first painted window, median of %d starts each, alternating (%s)\n", rounds,
                 qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))));
-    std::printf("%-34s %10.2f ms   bare Qt window %10.2f ms   ratio %5.2f  (target <= 1.30)\n",
-                "VRN_POS.exe to the login window", shellMs, bareMs, shellMs / bareMs);
+    const auto [shellLow, shellHigh] = std::minmax_element(shellTimes.begin(), shellTimes.end());
+    const auto [bareLow, bareHigh] = std::minmax_element(bareTimes.begin(), bareTimes.end());
+    std::printf("%-34s %8.2f ms (%.2f-%.2f)   bare login window %8.2f ms (%.2f-%.2f)   ratio %5.2f  "
+                "(target <= 1.30)\n",
+                "VRN_POS.exe to the login window", shellMs, *shellLow, *shellHigh, bareMs, *bareLow, *bareHigh,
+                shellMs / bareMs);
     return 0;
 }
 
