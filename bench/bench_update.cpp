@@ -3,15 +3,17 @@
 // same bytes by a bare client that writes them without any check, in the
 // same run and on the same server.
 //
-// The update step is measured as the difference of two sign-ins: one whose
-// Update.ini records nothing (all 50 files are fetched) and one whose
-// Update.ini records them all (nothing is fetched). Both show the main
-// window; the run-time packages are present, so neither fetches them. The
-// measured actions take turns, so a change of load falls on all alike.
+// The update step is timed alone on a login window that has signed in: with
+// Update.ini gone it fetches all 50 files, on the sign-in's open connection
+// as during a sign-in; the run-time packages are present, so it fetches none
+// of them. The measured actions take turns, so a change of load falls on all
+// alike.
 #include "Median.h"
 #include "ShellSession.h"
 #include "AppServerProcess.h"
 #include "UServerMethodsClient.h"
+#include "ULogin.h"
+#include "UMain.h"
 #include "UpdateRules.h"
 
 #include "AppPaths.h"
@@ -20,6 +22,7 @@
 #include "FontSubstitutions.h"
 #include "IniFile.h"
 #include "SqlConnection.h"
+#include "TextEdit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,8 +31,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -79,10 +84,19 @@ void prepareStore(const QString &dataDir, const QString &keyDir)
     writeFile(dataDir + QStringLiteral("/files/download-list.tsv"), list);
 }
 
-double signInFetchingAll(const TAppPaths &paths)
+// The update step of a signed-in login window with nothing recorded, on an
+// open connection.
+double updateFetchingAll(TFLogin &login)
 {
+    const TAppPaths &paths = login.MainWindow()->Paths();
     QFile::remove(paths.AppPath + QStringLiteral("Update.ini"));
-    const double ms = TimedSignIn(paths, QStringLiteral("CASHIER1"), QStringLiteral("1234"));
+    vrn::SqlConnection *connection = login.MainWindow()->SQLConn;
+    connection->open();
+    const auto close = qScopeGuard([connection] { connection->close(); });
+    QElapsedTimer clock;
+    clock.start();
+    login.UpdateProgramFiles();
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
     if (vrn::IniFile(paths.AppPath + QStringLiteral("Update.ini")).readString(QStringLiteral("UPDATE"), fileName(fileCount - 1)) != u"1")
         throw vrn::Exception(QStringLiteral("the update did not fetch every file"));
     return ms;
@@ -148,34 +162,52 @@ int run()
     QTemporaryDir bareFolder;
     const QString bareTarget = bareFolder.path() + u'/';
 
+    // Signed in once, with everything fetched; the update step then runs
+    // alone on that login window.
+    auto *main = new TFMain(paths, paths.AppName);
+    const auto closeMain = qScopeGuard([main] {
+        // The teardown releases Common and unloads Common.dll; the window
+        // frees itself.
+        main->close();
+        QCoreApplication::processEvents();
+    });
+    TFLogin login(main);
+    login.show();
+    QCoreApplication::processEvents();
+    login.EdtUserID->setText(QStringLiteral("CASHIER1"));
+    login.EdtPassword->setText(QStringLiteral("1234"));
+    login.BtnLoginClick();
+    if (login.result() != QDialog::Accepted)
+        throw vrn::Exception(QStringLiteral("the sign-in did not complete"));
+
     // One unmeasured round of each warms the server and the page cache alike.
-    signInFetchingAll(paths);
-    TimedSignIn(paths, QStringLiteral("CASHIER1"), QStringLiteral("1234"));
+    updateFetchingAll(login);
     bareDownloads(server, bareTarget, false);
     bareDownloads(server, bareTarget, true);
-    std::vector<double> fetching;
-    std::vector<double> nothing;
+    std::vector<double> update;
     std::vector<double> bare;
     std::vector<double> bareDurable;
     for (int i = 0; i < rounds; ++i) {
-        fetching.push_back(signInFetchingAll(paths));
-        nothing.push_back(TimedSignIn(paths, QStringLiteral("CASHIER1"), QStringLiteral("1234")));
+        update.push_back(updateFetchingAll(login));
         bare.push_back(bareDownloads(server, bareTarget, false));
         bareDurable.push_back(bareDownloads(server, bareTarget, true));
     }
-    const double fetchingMs = Median(fetching);
-    const double nothingMs = Median(nothing);
+    const auto spread = [](const std::vector<double> &figures) {
+        const auto [low, high] = std::minmax_element(figures.begin(), figures.end());
+        return QStringLiteral("%1-%2").arg(*low, 0, 'f', 1).arg(*high, 0, 'f', 1);
+    };
+    const double updateMs = Median(update);
     const double bareMs = Median(bare);
     const double bareDurableMs = Median(bareDurable);
-    const double updateMs = fetchingMs - nothingMs;
-    std::printf("update of %d files of %lld KiB, median of %d rounds each, interleaved\n", fileCount,
-                (long long)(fileBytes / 1024), rounds);
-    std::printf("sign-in fetching all %10.1f ms\n", fetchingMs);
-    std::printf("sign-in fetching none %9.1f ms\n", nothingMs);
-    std::printf("update step (difference) %6.1f ms   bare DownloadFile and write %8.1f ms   ratio %5.2f  (target 1.20)\n",
-                updateMs, bareMs, updateMs / bareMs);
-    std::printf("update step (difference) %6.1f ms   bare DownloadFile, atomic write, one flush %6.1f ms   ratio %5.2f\n",
-                updateMs, bareDurableMs, updateMs / bareDurableMs);
+    std::printf("update of %d files of %lld KiB, median of %d rounds each, interleaved (spread in brackets)\n",
+                fileCount, (long long)(fileBytes / 1024), rounds);
+    std::printf("update step %8.1f ms (%s)   bare DownloadFile and write %8.1f ms (%s)   ratio %5.2f  "
+                "(target 1.20)\n",
+                updateMs, qPrintable(spread(update)), bareMs, qPrintable(spread(bare)), updateMs / bareMs);
+    std::printf("update step %8.1f ms (%s)   bare DownloadFile, atomic write, one flush %8.1f ms (%s)   "
+                "ratio %5.2f\n",
+                updateMs, qPrintable(spread(update)), bareDurableMs, qPrintable(spread(bareDurable)),
+                updateMs / bareDurableMs);
     return 0;
 }
 

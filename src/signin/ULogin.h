@@ -57,6 +57,10 @@ public:
     // its files before it records their versions.
     void DownloadServerFile(const QString &source, const QString &destination, vrn::FileSync sync);
     void DownloadServerFile(const QString &source, const QString &destination);
+    // The update step of the sign-in: brings the files of the download list
+    // up to date, then fetches the missing run-time packages; the list is
+    // closed at the end. Public for the benchmark that times it alone.
+    void UpdateProgramFiles();
     // The Windows directory (code 10) or the system directory (11) under
     // drive C, without a trailing separator.
     QString GetWinSysDirectory(int code) const;
@@ -105,9 +109,6 @@ private:
     // PnlLogin is disabled exactly while a sign-in runs; the header buttons
     // and a second click do nothing then.
     bool SignInInProgress() const;
-    // Brings the files of the download list up to date, then fetches the
-    // missing run-time packages; the list is closed at the end.
-    void UpdateProgramFiles();
     bool StagedExecutableExists() const;
 
     TFMain *FMain;
