@@ -1,9 +1,10 @@
 # The file store of the demo server, <build>/demo-store/: every file that the
 # download list names and every run-time package, each with its demo
-# signature, and the list itself, download-list.tsv (PGMID, VERSION,
-# PGMPATH and for the executables the program kind, separated by tabs, one
-# file a line), which the server reads at start. scripts/run-demo.sh and the
-# tests copy it into a server's data folder as files/.
+# signature for the project's version, and the list itself,
+# download-list.tsv (PGMID, VERSION, PGMPATH and for the executables the
+# program kind, separated by tabs, one file a line), which the server reads
+# at start. scripts/run-demo.sh and the tests copy it into a server's data
+# folder as files/.
 
 # Called after vrn_add_demo_signatures, in the same deferred scope, so that
 # the signatures it makes are known here as files.
@@ -33,7 +34,7 @@ function(vrn_add_demo_store)
       add_custom_command(OUTPUT ${pos}/VRN_ERP.exe ${pos}/VRN_ERP.exe.sig
         COMMAND ${CMAKE_COMMAND} -E make_directory ${pos}
         COMMAND ${CMAKE_COMMAND} -E copy ${file} ${pos}/VRN_ERP.exe
-        COMMAND vrn-sign sign ${private_key} ${pos}/VRN_ERP.exe
+        COMMAND vrn-sign sign --version ${PROJECT_VERSION} ${private_key} ${pos}/VRN_ERP.exe
         DEPENDS ${file} ${private_key}
         VERBATIM)
       list(APPEND outputs ${pos}/VRN_ERP.exe ${pos}/VRN_ERP.exe.sig)
@@ -52,7 +53,7 @@ function(vrn_add_demo_store)
     add_custom_command(OUTPUT ${pos}/${package} ${pos}/${package}.sig
       COMMAND ${CMAKE_COMMAND} -E make_directory ${pos}
       COMMAND ${CMAKE_COMMAND} -E copy ${source} ${pos}/${package}
-      COMMAND vrn-sign sign ${private_key} ${pos}/${package}
+      COMMAND vrn-sign sign --version ${PROJECT_VERSION} ${private_key} ${pos}/${package}
       DEPENDS ${source} ${private_key}
       VERBATIM)
     list(APPEND outputs ${pos}/${package} ${pos}/${package}.sig)

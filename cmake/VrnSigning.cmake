@@ -2,8 +2,9 @@
 # <build>/demo-key/ (never into the source tree); every file that the server
 # hands out for the shell to run or load (VRN_POS.exe, Common.dll and each
 # module of vrn_add_module) gets its <file>.sig beside it, and
-# bin/VRN_POS.keys holds the demo public key. A rebuilt file, or a key made
-# anew after its folder was deleted, gets fresh signatures.
+# bin/VRN_POS.keys holds the demo public key, marked as one that signs
+# versions; each signature names the project's version. A rebuilt file, or
+# a key made anew after its folder was deleted, gets fresh signatures.
 
 # The path of the file that a target builds, known at configure time so
 # that it can name a custom command's output.
@@ -44,7 +45,7 @@ function(vrn_add_demo_signatures)
   # and no new signatures.
   add_custom_command(OUTPUT ${private_key} ${public_key}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${key_dir}
-    COMMAND vrn-sign keygen ${private_key} ${public_key}
+    COMMAND vrn-sign keygen --versioned ${private_key} ${public_key}
     COMMENT "Making the demo signing key in ${key_dir}"
     VERBATIM)
   add_custom_command(OUTPUT ${keys_file}
@@ -59,7 +60,7 @@ function(vrn_add_demo_signatures)
     vrn_target_output_file(${target} file)
     get_filename_component(name ${file} NAME)
     add_custom_command(OUTPUT ${file}.sig
-      COMMAND vrn-sign sign ${private_key} ${file}
+      COMMAND vrn-sign sign --version ${PROJECT_VERSION} ${private_key} ${file}
       DEPENDS ${target} ${private_key}
       COMMENT "Signing ${name} with the demo key"
       VERBATIM)

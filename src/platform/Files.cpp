@@ -260,6 +260,20 @@ void writeFileAtomically(const QString &path, const QByteArray &data, FileSync s
         syncFolderOf(path);
 }
 
+void installFileAtomically(const QString &path, const QByteArray &data, InstalledMode mode, FileSync sync)
+{
+    // The rename below would replace a link itself; refusing it keeps a
+    // planted link from deciding anything, and tells whoever planted it.
+    struct stat st;
+    if (::lstat(encoded(path).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        throw Exception(QStringLiteral("Cannot write %1: it is a symbolic link").arg(path));
+    TempFile temp(path);
+    temp.writeAll(data.constData(), data.size(), path);
+    temp.commit(mode == InstalledMode::Executable ? 0755 : 0644, path, sync);
+    if (sync == FileSync::Now)
+        syncFolderOf(path);
+}
+
 void saveFileAtomically(const QString &path, const QByteArray &data)
 {
     const QString file = linkTargetOf(path);

@@ -46,6 +46,16 @@ VRNPLATFORM_EXPORT void writeFileAtomically(const QString &path, const QByteArra
 // read-only (its owner's write permission off) or that this user may not
 // write is refused with vrn::Exception and left as it was.
 VRNPLATFORM_EXPORT void saveFileAtomically(const QString &path, const QByteArray &data);
+// What a file that the program runs or loads is installed as: only its
+// owner writes it; an executable is run by anyone, anything else (a
+// library is only mapped) read.
+enum class InstalledMode { Data, Executable };
+
+// writeFileAtomically for code: the file gets exactly the mode of kind,
+// whatever the file it replaces had, and a symbolic link at path is refused
+// with vrn::Exception, neither written through nor replaced.
+VRNPLATFORM_EXPORT void installFileAtomically(const QString &path, const QByteArray &data, InstalledMode mode,
+                                              FileSync sync = FileSync::Now);
 // Flushes everything written to the file system that holds path.
 VRNPLATFORM_EXPORT void syncFileSystemOf(const QString &path);
 

@@ -40,6 +40,45 @@ void ShowDownloadFailure(QWidget *parent, const QString &name, const QString &re
                         vrn::MsgIcon::Error, vrn::MsgButtons::Ok, parent);
 }
 
+// The one fetch of code: version, when given, is what the download list
+// names, and a signature for another version is refused, so an older signed
+// release cannot be recorded as the listed one.
+void FetchSignedFile(TFMain *main, const QString &source, const QString &destination, vrn::FileSync sync,
+                     const std::optional<QString> &version)
+{
+    QByteArray bytes;
+    QByteArray signature;
+    {
+        vrn::SqlConnection *connection = main->SQLConn;
+        const vrn::ConnectionUse use(connection);
+        const vrn::NameValueList &sysParams = *main->SysParamList;
+        TServerMethodsClient client(connection);
+        const QVariant reply = client.DownloadFile(sysParams.value(SysParamKey::COMPCD),
+                                                   sysParams.value(SysParamKey::USERID), source, false);
+        if (reply.typeId() != QMetaType::QByteArray)
+            throw vrn::Exception(QStringLiteral("The server sent no file for %1").arg(source));
+        bytes = reply.toByteArray();
+        signature = client.DownloadFileSignature();
+    }
+
+    // Code is checked before anything of it reaches the disk.
+    const QString baseName = QFileInfo(destination).fileName();
+    try {
+        vrn::TrustedKeys::load(vrn::trustedKeysFile(main->Paths().AppPath)).verify(baseName, bytes, signature, version);
+    } catch (const vrn::Exception &e) {
+        throw vrn::Exception(QStringLiteral("The signature of %1 is refused: %2").arg(baseName, e.message()));
+    }
+    // A folder that another user may write lets them swap the file after
+    // the check; the folder must exist already.
+    vrn::requireTrustedLocation(QFileInfo(destination).absolutePath());
+    // Written aside and renamed over, so that a failure leaves the old file
+    // whole.
+    vrn::installFileAtomically(destination, bytes,
+                               UpdateRules::IsExecutable(baseName) ? vrn::InstalledMode::Executable
+                                                                   : vrn::InstalledMode::Data,
+                               sync);
+}
+
 QString WithoutTrailingSeparator(QString path)
 {
     while (path.size() > 1 && path.endsWith(u'/'))
@@ -63,35 +102,7 @@ void TFLogin::DownloadServerFile(const QString &source, const QString &destinati
 
 void TFLogin::DownloadServerFile(const QString &source, const QString &destination, vrn::FileSync sync)
 {
-    QByteArray bytes;
-    QByteArray signature;
-    {
-        vrn::SqlConnection *connection = FMain->SQLConn;
-        const vrn::ConnectionUse use(connection);
-        const vrn::NameValueList &sysParams = *FMain->SysParamList;
-        TServerMethodsClient client(connection);
-        const QVariant reply = client.DownloadFile(sysParams.value(SysParamKey::COMPCD),
-                                                   sysParams.value(SysParamKey::USERID), source, false);
-        if (reply.typeId() != QMetaType::QByteArray)
-            throw vrn::Exception(QStringLiteral("The server sent no file for %1").arg(source));
-        bytes = reply.toByteArray();
-        signature = client.DownloadFileSignature();
-    }
-
-    // Code is checked before anything of it reaches the disk.
-    const QString baseName = QFileInfo(destination).fileName();
-    try {
-        vrn::TrustedKeys::load(vrn::trustedKeysFile(FMain->Paths().AppPath)).verify(baseName, bytes, signature);
-    } catch (const vrn::Exception &e) {
-        throw vrn::Exception(QStringLiteral("The signature of %1 is refused: %2").arg(baseName, e.message()));
-    }
-    // Written aside and renamed over, so that a failure leaves the old file
-    // whole; the folder must exist already.
-    vrn::writeFileAtomically(destination, bytes, sync);
-    if (UpdateRules::IsExecutable(baseName)) {
-        QFile::setPermissions(destination, QFile::permissions(destination) | QFileDevice::ExeOwner
-                                               | QFileDevice::ExeGroup | QFileDevice::ExeOther);
-    }
+    FetchSignedFile(FMain, source, destination, sync, std::nullopt);
 }
 
 void TFLogin::UpdateProgramFiles()
@@ -154,7 +165,7 @@ void TFLogin::UpdateProgramFiles()
             try {
                 if (!destination)
                     throw vrn::Exception(QStringLiteral("The server names a destination outside its folder"));
-                DownloadServerFile(downUrl + pgmId, destination->path, vrn::FileSync::Later);
+                FetchSignedFile(FMain, downUrl + pgmId, destination->path, vrn::FileSync::Later, version);
                 writtenFolders.insert(QFileInfo(destination->path).absolutePath());
                 if (destination->path == paths.StagedExe)
                     staged = {pgmId, version};

@@ -6,6 +6,7 @@
 #include "LitePanel.h"
 #include "Paths.h"
 #include "ProgressBar.h"
+#include "SignedFile.h"
 #include "SqlConnection.h"
 #include "UICommon.h"
 #include "ULogin.h"
@@ -25,6 +26,9 @@
 
 #include <memory>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using vrn::test::AppServerProcess;
 
@@ -51,6 +55,23 @@ void WriteAll(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
+// The version that the demo store's list names and its signatures carry.
+QString DemoVersion()
+{
+    for (const QByteArray &line : ReadAll(DemoStore() + QStringLiteral("/download-list.tsv")).split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 1 && fields.constFirst() == "Common.dll")
+            return QString::fromUtf8(fields.at(1));
+    }
+    qFatal("the demo store lists no Common.dll");
+}
+
+mode_t ModeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 QString Sha(const QString &path)
 {
     return QString::fromLatin1(QCryptographicHash::hash(ReadAll(path), QCryptographicHash::Sha256).toHex());
@@ -75,32 +96,55 @@ public:
 
     QString StorePath(const QString &name) const { return m_dir.filePath(QStringLiteral("files/pos/") + name); }
 
-    // Copies the demo store's file and its signature.
-    void Publish(const QString &name, bool withSignature = true)
+    // Copies the demo store's file, signed with the build's demo key for
+    // the version that the list is to name.
+    void Publish(const QString &name, const QString &version = QStringLiteral("1.0"))
     {
-        for (const QString &file : withSignature ? QStringList{name, name + ".sig"} : QStringList{name}) {
-            QFile::remove(StorePath(file));
-            QDir().mkpath(QFileInfo(StorePath(file)).absolutePath());
-            if (!QFile::copy(DemoStore() + QStringLiteral("/pos/") + file, StorePath(file)))
-                qFatal("cannot publish %s", qPrintable(file));
-        }
+        PublishAs(name, name, version);
     }
 
-    // The bytes of a demo store file under another name, signed for that
-    // name with the build's demo key, so that only the name can be refused.
-    void PublishAs(const QString &demoName, const QString &name)
+    // Copies the demo store's file and the signature that the build made.
+    void PublishAsBuilt(const QString &name)
+    {
+        PublishUnsigned(name);
+        QFile::remove(StorePath(name + ".sig"));
+        if (!QFile::copy(DemoStore() + QStringLiteral("/pos/") + name + ".sig", StorePath(name + ".sig")))
+            qFatal("cannot publish %s.sig", qPrintable(name));
+    }
+
+    void PublishUnsigned(const QString &name)
     {
         QFile::remove(StorePath(name));
         QFile::remove(StorePath(name + ".sig"));
         QDir().mkpath(QFileInfo(StorePath(name)).absolutePath());
+        if (!QFile::copy(DemoStore() + QStringLiteral("/pos/") + name, StorePath(name)))
+            qFatal("cannot publish %s", qPrintable(name));
+    }
+
+    // The bytes of a demo store file under another name, signed for that
+    // name, so that only the name can be refused.
+    void PublishAs(const QString &demoName, const QString &name, const QString &version = QStringLiteral("1.0"))
+    {
+        QFile::remove(StorePath(name));
+        QDir().mkpath(QFileInfo(StorePath(name)).absolutePath());
         if (!QFile::copy(DemoStore() + QStringLiteral("/pos/") + demoName, StorePath(name)))
             qFatal("cannot publish %s", qPrintable(name));
-        const QDir bin(qEnvironmentVariable("VRN_BIN_DIR"));
-        if (QProcess::execute(bin.filePath(QStringLiteral("vrn-sign")),
-                              {QStringLiteral("sign"), bin.filePath(QStringLiteral("../demo-key/demo-private.pem")),
-                               StorePath(name)})
+        Sign(name, {QStringLiteral("--version"), version});
+    }
+
+    // Signs the store's file anew with the demo key; options go before the key.
+    void Sign(const QString &name, const QStringList &options) const
+    {
+        if (QProcess::execute(SignTool(), QStringList{QStringLiteral("sign")} + options
+                                              + QStringList{DemoKey(), StorePath(name)})
             != 0)
             qFatal("cannot sign %s", qPrintable(name));
+    }
+
+    static QString SignTool() { return QDir(qEnvironmentVariable("VRN_BIN_DIR")).filePath(QStringLiteral("vrn-sign")); }
+    static QString DemoKey()
+    {
+        return QDir(qEnvironmentVariable("VRN_BIN_DIR")).filePath(QStringLiteral("../demo-key/demo-private.pem"));
     }
 
     void SetList(const QList<Row> &rows)
@@ -186,6 +230,10 @@ private slots:
     void refusedSignatures_data();
     void refusedSignatures();
     void moduleFetchKeepsFileOnRefusal();
+    void installedModes();
+    void linkInLibraryFolder();
+    void untrustedKeysOrFolder_data();
+    void untrustedKeysOrFolder();
     void cutDownloadKeepsOldFile();
 };
 
@@ -195,24 +243,26 @@ void TestUpdate::initTestCase()
     QVERIFY2(QFile::exists(DemoStore() + QStringLiteral("/download-list.tsv")), qPrintable(DemoStore()));
 }
 
-// The demo's list on a new machine: Common.dll, the modules and the
+// The demo's list on a new machine, with the signatures that the build
+// made: Common.dll, the modules and the
 // executable arrive and are recorded, the missing run-time packages come
 // too; the executable is staged and the main window is left to the new one.
 // The next sign-in fetches nothing, even what went missing since.
 void TestUpdate::firstSignInBringsEverything()
 {
     UpdateServer server;
-    QList<Row> rows{{"Common.dll", "1.0", ""}, {"VRN_POS.exe", "1.0", ""}};
-    server.Publish("Common.dll");
-    server.Publish("VRN_POS.exe");
+    const QString version = DemoVersion();
+    QList<Row> rows{{"Common.dll", version, ""}, {"VRN_POS.exe", version, ""}};
+    server.PublishAsBuilt("Common.dll");
+    server.PublishAsBuilt("VRN_POS.exe");
     for (const QString &module : kModules) {
-        rows.append({module, "1.0", ""});
-        server.Publish(module);
+        rows.append({module, version, ""});
+        server.PublishAsBuilt(module);
     }
     const QStringList packages{"dac230.bpl", "FireDAC230.bpl", "FireDACCommon230.bpl", "FireDACCommonDriver230.bpl",
                                "FireDACSqliteDriver230.bpl"};
     for (const QString &package : packages)
-        server.Publish(package);
+        server.PublishAsBuilt(package);
     server.SetList(rows);
     QVERIFY(server.Start());
 
@@ -234,7 +284,7 @@ void TestUpdate::firstSignInBringsEverything()
         QCOMPARE(Recorded(bench, package), QString());
     }
     QVERIFY(QFileInfo(paths.StagedExe).isExecutable());
-    QCOMPARE(bench.Main()->FExeVersion, QStringLiteral("1.0"));
+    QCOMPARE(bench.Main()->FExeVersion, version);
     // The new executable takes over: this main window was never started.
     QVERIFY(bench.Main()->Common == nullptr);
     QCOMPARE(bench.Login()->ProgressBar->value(), rows.size());
@@ -279,7 +329,7 @@ void TestUpdate::versionChange()
 
     UpdateServer server;
     server.Publish("Common.dll");
-    server.Publish("PS02010.dll");
+    server.Publish("PS02010.dll", first);
     server.Publish("SY01110.dll");
     server.SetList({{"Common.dll", "1.0", ""}, {"PS02010.dll", first, ""}, {"SY01110.dll", "1.0", ""}});
     QVERIFY(server.Start());
@@ -291,6 +341,7 @@ void TestUpdate::versionChange()
     // Both gone from disk: only a changed version brings one back.
     QVERIFY(QFile::remove(bench.Paths().LibPath + QStringLiteral("PS02010.dll")));
     QVERIFY(QFile::remove(bench.Paths().LibPath + QStringLiteral("SY01110.dll")));
+    server.Publish("PS02010.dll", second);
     server.SetList({{"Common.dll", "1.0", ""}, {"PS02010.dll", second, ""}, {"SY01110.dll", "1.0", ""}});
     QVERIFY(server.Start());
     bench.PointAt(server.Process());
@@ -309,7 +360,7 @@ void TestUpdate::windowsAndSystemDirectories()
 {
     UpdateServer server;
     server.Publish("Common.dll");
-    server.Publish("SY01010.dll");
+    server.Publish("SY01010.dll", "4");
     server.SetList({{"Common.dll", "1.0", ""}, {"present.ini", "2", "10"}, {"present.dll", "3", "11"},
                     {"SY01010.dll", "4", "11"}});
     QVERIFY(server.Start());
@@ -385,8 +436,8 @@ void TestUpdate::executableOfTheRunningProgram()
 
     UpdateServer server;
     server.Publish("Common.dll");
-    server.Publish("VRN_POS.exe");
-    server.Publish("VRN_ERP.exe");
+    server.Publish("VRN_POS.exe", "1.1");
+    server.Publish("VRN_ERP.exe", "1.2");
     const QString pos = listPerKind ? QStringLiteral("P") : QString();
     const QString erp = listPerKind ? QStringLiteral("E") : QString();
     const QList<Row> rows{{"Common.dll", "1.0", ""}, {"VRN_POS.exe", "1.1", "", pos}, {"VRN_ERP.exe", "1.2", "", erp}};
@@ -492,52 +543,59 @@ void TestUpdate::namesUpdateIniCannotHold()
 void TestUpdate::refusedSignatures_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("no signature") << "missing";
-    QTest::newRow("signature of another file") << "other";
-    QTest::newRow("signed by an unknown key") << "stranger";
-    QTest::newRow("bytes changed after signing") << "tampered";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no signature") << "missing" << "no signature";
+    QTest::newRow("signature of another file") << "other" << "signature does not match";
+    QTest::newRow("signed by an unknown key") << "stranger" << "signed by an unknown key";
+    QTest::newRow("bytes changed after signing") << "tampered" << "signature does not match";
+    QTest::newRow("older release listed as newer") << "older" << "signed for version 1.0, not 2.0";
+    QTest::newRow("signed without a version") << "unversioned" << "signed without a version";
 }
 
 // A file whose signature does not verify never reaches the disk: the old
-// file stays byte for byte and the new version is not recorded.
+// file stays byte for byte and the new version is not recorded. The main
+// window does not open PS02010 at start, so the loader does not fetch it.
 void TestUpdate::refusedSignatures()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
 
     UpdateServer server;
     server.Publish("Common.dll");
-    server.Publish("SY01010.dll");
-    const QString file = server.StorePath("SY01010.dll");
+    server.Publish("PS02010.dll", kind == u"older" ? QStringLiteral("1.0") : QStringLiteral("2.0"));
+    const QString file = server.StorePath("PS02010.dll");
     if (kind == u"missing") {
         QVERIFY(QFile::remove(file + ".sig"));
+    } else if (kind == u"unversioned") {
+        server.Sign("PS02010.dll", {});
     } else if (kind == u"other") {
-        server.Publish("SY01110.dll");
+        server.Publish("SY01110.dll", "2.0");
         QVERIFY(QFile::remove(file + ".sig"));
         QVERIFY(QFile::copy(server.StorePath("SY01110.dll.sig"), file + ".sig"));
     } else if (kind == u"stranger") {
         QTemporaryDir keys;
         const QString sign = QDir(qEnvironmentVariable("VRN_BIN_DIR")).filePath(QStringLiteral("vrn-sign"));
         QCOMPARE(QProcess::execute(sign, {"keygen", keys.filePath("k.pem"), keys.filePath("k.keys")}), 0);
-        QCOMPARE(QProcess::execute(sign, {"sign", keys.filePath("k.pem"), file}), 0);
-    } else {
+        QCOMPARE(QProcess::execute(sign, {"sign", "--version", "2.0", keys.filePath("k.pem"), file}), 0);
+    } else if (kind == u"tampered") {
         QByteArray bytes = ReadAll(file);
         bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
         WriteAll(file, bytes);
     }
-    server.SetList({{"Common.dll", "1.0", ""}, {"SY01010.dll", "2.0", ""}});
+    server.SetList({{"Common.dll", "1.0", ""}, {"PS02010.dll", "2.0", ""}});
     QVERIFY(server.Start());
     TSignInBench bench;
     bench.PointAt(server.Process());
-    const QString installed = bench.Paths().LibPath + QStringLiteral("SY01010.dll");
+    const QString installed = bench.Paths().LibPath + QStringLiteral("PS02010.dll");
     WriteAll(installed, "the version before");
 
     QVERIFY(SignIn(bench));
     QCOMPARE(bench.Boxes.size(), 1);
     const QString text = bench.Boxes.first().text;
-    QVERIFY2(text.startsWith(QStringLiteral("SY01010.dll File Download Failed!\r\r")) && text.contains(u"signature"),
+    QVERIFY2(text.startsWith(QStringLiteral("PS02010.dll File Download Failed!\r\r")) && text.endsWith(reason),
              qPrintable(text));
     QCOMPARE(ReadAll(installed), QByteArray("the version before"));
-    QCOMPARE(Recorded(bench, QStringLiteral("SY01010.dll")), QString());
+    QCOMPARE(Recorded(bench, QStringLiteral("PS02010.dll")), QString());
 }
 
 // The loader's fetch through the common services refuses an unsigned
@@ -546,7 +604,7 @@ void TestUpdate::moduleFetchKeepsFileOnRefusal()
 {
     UpdateServer server;
     server.Publish("Common.dll");
-    server.Publish("SY01110.dll", false);
+    server.PublishUnsigned("SY01110.dll");
     server.SetList({{"Common.dll", "1.0", ""}});
     QVERIFY(server.Start());
     TSignInBench bench;
@@ -563,6 +621,143 @@ void TestUpdate::moduleFetchKeepsFileOnRefusal()
     server.Publish("SY01110.dll");
     QCOMPARE(bench.Main()->Common->FetchFile(QStringLiteral("pos/SY01110.dll"), installed, 0), QString());
     QCOMPARE(Sha(installed), Sha(server.StorePath("SY01110.dll")));
+}
+
+// What the update writes gets the fixed mode of its kind, not the mode of
+// the file it replaces: a world-writable module is replaced by one that
+// only its owner writes.
+void TestUpdate::installedModes()
+{
+    UpdateServer server;
+    server.Publish("Common.dll");
+    server.Publish("SY01010.dll");
+    server.Publish("VRN_POS.exe");
+    server.SetList({{"Common.dll", "1.0", ""}, {"SY01010.dll", "1.0", ""}, {"VRN_POS.exe", "1.0", ""}});
+    QVERIFY(server.Start());
+    TSignInBench bench;
+    bench.PointAt(server.Process());
+    const QString module = bench.Paths().LibPath + QStringLiteral("SY01010.dll");
+    WriteAll(module, "the version before");
+    QCOMPARE(::chmod(QFile::encodeName(module).constData(), 0666), 0);
+
+    QVERIFY2(SignIn(bench), qPrintable(BoxTexts(bench.Boxes).join('\n')));
+    QCOMPARE(BoxTexts(bench.Boxes), QStringList());
+    QCOMPARE(Sha(module), Sha(server.StorePath("SY01010.dll")));
+    QCOMPARE(ModeOf(module), mode_t(0644));
+    QCOMPARE(ModeOf(bench.Paths().LibPath + QStringLiteral("Common.dll")), mode_t(0644));
+    QCOMPARE(ModeOf(bench.Paths().StagedExe), mode_t(0755));
+}
+
+// A symbolic link in the library folder is neither written through nor
+// replaced, by the update or by the loader's fetch: the file it points to
+// keeps its bytes and its mode.
+void TestUpdate::linkInLibraryFolder()
+{
+    UpdateServer server;
+    server.Publish("Common.dll");
+    server.Publish("SY01010.dll", "2.0");
+    server.Publish("SY01110.dll");
+    server.SetList({{"Common.dll", "1.0", ""}, {"SY01010.dll", "2.0", ""}});
+    QVERIFY(server.Start());
+    TSignInBench bench;
+    bench.PointAt(server.Process());
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString target = elsewhere.filePath(QStringLiteral("shared.dll"));
+    WriteAll(target, "the version before");
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0666), 0);
+    const QString libPath = bench.Paths().LibPath;
+    QVERIFY(QDir().mkpath(libPath));
+    for (const char *name : {"SY01010.dll", "SY01110.dll"})
+        QVERIFY(QFile::link(target, libPath + QString::fromLatin1(name)));
+
+    QVERIFY(SignIn(bench));
+    QCOMPARE(bench.Boxes.size(), 1);
+    const QString text = bench.Boxes.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("SY01010.dll File Download Failed!\r\r"))
+                 && text.endsWith(QStringLiteral("it is a symbolic link")),
+             qPrintable(text));
+    QCOMPARE(Recorded(bench, QStringLiteral("SY01010.dll")), QString());
+    QVERIFY(bench.Main()->Common != nullptr);
+    const QString error =
+        bench.Main()->Common->FetchFile(QStringLiteral("pos/SY01110.dll"), libPath + QStringLiteral("SY01110.dll"), 0);
+    QVERIFY2(error.endsWith(QStringLiteral("it is a symbolic link")), qPrintable(error));
+
+    for (const char *name : {"SY01010.dll", "SY01110.dll"})
+        QCOMPARE(QFileInfo(libPath + QString::fromLatin1(name)).symLinkTarget(), target);
+    QCOMPARE(ReadAll(target), QByteArray("the version before"));
+    QCOMPARE(ModeOf(target), mode_t(0666));
+}
+
+void TestUpdate::untrustedKeysOrFolder_data()
+{
+    QTest::addColumn<QString>("what"); // "keys" or "library"
+    QTest::addColumn<int>("mode");     // the mode it is given; 0 keeps it
+    QTest::addColumn<uint>("owner");   // another owner; 0 keeps it
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("keys file writable by group") << "keys" << 0664 << 0u << "is writable by group or others";
+    QTest::newRow("keys file writable by others") << "keys" << 0646 << 0u << "is writable by group or others";
+    QTest::newRow("keys file of another user") << "keys" << 0 << 4321u << "is owned by another user";
+    QTest::newRow("library folder writable by group") << "library" << 0775 << 0u << "is writable by group or others";
+    QTest::newRow("library folder writable by others") << "library" << 0757 << 0u << "is writable by group or others";
+    QTest::newRow("library folder of another user") << "library" << 0 << 4321u << "is owned by another user";
+}
+
+// What another local user may change cannot vouch for code: with such a
+// keys file or library folder the update and the loader's fetch refuse,
+// naming it, and write nothing.
+void TestUpdate::untrustedKeysOrFolder()
+{
+    QFETCH(QString, what);
+    QFETCH(int, mode);
+    QFETCH(uint, owner);
+    QFETCH(QString, reason);
+    if (owner != 0 && ::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+
+    UpdateServer server;
+    server.Publish("Common.dll");
+    server.Publish("PS02010.dll", "2.0");
+    server.Publish("SY01110.dll");
+    server.SetList({{"Common.dll", "1.0", ""}});
+    QVERIFY(server.Start());
+    TSignInBench bench;
+    bench.PointAt(server.Process());
+    QVERIFY(SignIn(bench));
+    QVERIFY(bench.Main()->Common != nullptr);
+
+    const QString libPath = bench.Paths().LibPath;
+    const QString path = what == u"keys" ? vrn::trustedKeysFile(bench.Paths().AppPath) : libPath.chopped(1);
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    // The drive C serves the next tests too.
+    const auto restore = qScopeGuard([&] {
+        ::chown(QFile::encodeName(path).constData(), before.st_uid, before.st_gid);
+        ::chmod(QFile::encodeName(path).constData(), before.st_mode & 07777);
+    });
+    if (mode != 0)
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    if (owner != 0)
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
+    const QString named = path + u' ' + reason;
+
+    const QString error =
+        bench.Main()->Common->FetchFile(QStringLiteral("pos/SY01110.dll"), libPath + QStringLiteral("SY01110.dll"), 0);
+    QVERIFY2(error.contains(named), qPrintable(error));
+    QVERIFY(!QFile::exists(libPath + QStringLiteral("SY01110.dll")));
+
+    bench.Close();
+    server.SetList({{"Common.dll", "1.0", ""}, {"PS02010.dll", "2.0", ""}});
+    QVERIFY(server.Start());
+    bench.PointAt(server.Process());
+    bench.Boxes.clear();
+    QVERIFY(SignIn(bench));
+    QCOMPARE(bench.Boxes.size(), 1);
+    const QString text = bench.Boxes.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("PS02010.dll File Download Failed!\r\r")) && text.contains(named),
+             qPrintable(text));
+    QVERIFY(!QFile::exists(libPath + QStringLiteral("PS02010.dll")));
+    QCOMPARE(Recorded(bench, QStringLiteral("PS02010.dll")), QString());
 }
 
 // A download that breaks off mid-body fails with its text and leaves the

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
+#include <sys/stat.h>
+
 using vrn::TrustedKeys;
 
 namespace {
@@ -43,10 +47,10 @@ QByteArray readFile(const QString &path)
 }
 
 // The reason of a refusal, or an empty string when the signature passes.
-QString refusal(const TrustedKeys &keys, const QString &path)
+QString refusal(const TrustedKeys &keys, const QString &path, const std::optional<QString> &version = std::nullopt)
 {
     try {
-        keys.verify(QFileInfo(path).fileName(), readFile(path), readFile(path + QStringLiteral(".sig")));
+        keys.verify(QFileInfo(path).fileName(), readFile(path), readFile(path + QStringLiteral(".sig")), version);
         return QString();
     } catch (const vrn::Exception &e) {
         return e.message();
@@ -63,6 +67,7 @@ private slots:
     void keygenSignVerify();
     void keygenKeepsExistingKeys_data();
     void keygenKeepsExistingKeys();
+    void versionedSigning();
     void signFailures_data();
     void signFailures();
     void buildSignatures_data();
@@ -152,6 +157,38 @@ void TestVrnSign::keygenKeepsExistingKeys()
         QCOMPARE(readFile(publicKey), kept);
 }
 
+// A key made for versions is marked so in its keys file, which only its
+// owner may write whatever the umask; a signature for a version passes for
+// that version only, and the same key's signatures without one fail.
+void TestVrnSign::versionedSigning()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString privateKey = dir.filePath(QStringLiteral("publisher.pem"));
+    const QString publicKey = dir.filePath(QStringLiteral("publisher.keys"));
+    const mode_t umask = ::umask(0002);
+    const Run keygen = runSign({QStringLiteral("keygen"), QStringLiteral("--versioned"), privateKey, publicKey});
+    ::umask(umask);
+    QCOMPARE(keygen.status, 0);
+    QCOMPARE(QFile::permissions(publicKey), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                | QFileDevice::WriteUser | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther);
+    QVERIFY2(readFile(publicKey).endsWith(" versioned\n"), readFile(publicKey).constData());
+    const TrustedKeys keys = TrustedKeys::load(publicKey);
+
+    const QString module = dir.filePath(QStringLiteral("SY03070.dll"));
+    QVERIFY(writeFile(module, QByteArray("module bytes")));
+    QCOMPARE(runSign({QStringLiteral("sign"), QStringLiteral("--version"), QStringLiteral("1.0.2"), privateKey, module})
+                 .status,
+             0);
+    QVERIFY(readFile(module + QStringLiteral(".sig")).startsWith("v2 "));
+    QCOMPARE(refusal(keys, module, QStringLiteral("1.0.2")), QString());
+    QCOMPARE(refusal(keys, module, QStringLiteral("1.0.3")), QStringLiteral("signed for version 1.0.2, not 1.0.3"));
+
+    QCOMPARE(runSign({QStringLiteral("sign"), privateKey, module}).status, 0);
+    QCOMPARE(refusal(keys, module, QStringLiteral("1.0.2")), QStringLiteral("signed without a version"));
+}
+
 void TestVrnSign::signFailures_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -166,6 +203,13 @@ void TestVrnSign::signFailures_data()
     QTest::newRow("public keys file as key") << QStringList{"sign", "KEYS", "FILE"} << 1 << QStringList();
     QTest::newRow("missing key") << QStringList{"sign", "MISSING", "FILE"} << 1 << QStringList();
     QTest::newRow("no files") << QStringList{"sign", "KEY"} << 2 << QStringList();
+    QTest::newRow("version without files") << QStringList{"sign", "--version", "1.0", "KEY"} << 2 << QStringList();
+    QTest::newRow("no version after the option") << QStringList{"sign", "--version"} << 2 << QStringList();
+    QTest::newRow("version with a blank") << QStringList{"sign", "--version", "1 0", "KEY", "FILE"} << 2
+                                          << QStringList();
+    QTest::newRow("empty version") << QStringList{"sign", "--version", "", "KEY", "FILE"} << 2 << QStringList();
+    QTest::newRow("keygen marked, one path") << QStringList{"keygen", "--versioned", "MISSING"} << 2
+                                             << QStringList();
     QTest::newRow("keygen with one path") << QStringList{"keygen", "MISSING"} << 2 << QStringList();
     QTest::newRow("unknown command") << QStringList{"verify", "KEY", "FILE"} << 2 << QStringList();
     QTest::newRow("nothing") << QStringList() << 2 << QStringList();
@@ -223,8 +267,9 @@ void TestVrnSign::buildSignatures_data()
     }
 }
 
-// The build signs what it builds with its demo key and trusts that key in
-// bin/VRN_POS.keys, so the tests and the demo serve signed files.
+// The build signs what it builds with its demo key for the project's
+// version and trusts that key in bin/VRN_POS.keys, marked for versions, so
+// the tests and the demo serve signed files that no older release replays.
 void TestVrnSign::buildSignatures()
 {
     QFETCH(QString, path);
@@ -233,7 +278,9 @@ void TestVrnSign::buildSignatures()
     const TrustedKeys keys = TrustedKeys::load(keysFile);
     QVERIFY2(!keys.isEmpty(), qPrintable(keysFile));
     QVERIFY2(QFileInfo::exists(path), qPrintable(path));
-    QCOMPARE(refusal(keys, path), QString());
+    QCOMPARE(refusal(keys, path, QStringLiteral(VRN_VERSION)), QString());
+    QCOMPARE(refusal(keys, path, QStringLiteral(VRN_VERSION ".1")),
+             QStringLiteral("signed for version %1, not %1.1").arg(QStringLiteral(VRN_VERSION)));
 }
 
 QTEST_GUILESS_MAIN(TestVrnSign)
