@@ -110,6 +110,7 @@ void AppServer::Private::handle(const HttpRequestHead &head, QByteArrayView body
         answer.status = reply.status;
         answer.body = reply.body;
         answer.held = reply.held;
+        answer.retryAfterSeconds = reply.retryAfterSeconds;
         return;
     }
     auto file = std::make_unique<QFile>(reply.filePath);

@@ -140,6 +140,7 @@ ProcedureResult openBookConf(ProcedureContext &ctx)
 // there already.
 ProcedureResult saveBookmark(ProcedureContext &ctx)
 {
+    ctx.requireDiskRoom();
     const QString compCd = ctx.callCompany();
     const QString userId = ctx.callUserParam(QStringLiteral("P_USERID"));
     const QString updateId = ctx.callUserParam(QStringLiteral("P_UPDATEID"));
@@ -261,6 +262,7 @@ QList<SentBookmark> sentBookmarks(const ProcedureContext &ctx)
 // that is not bookmarked yet must be one the user's menu shows.
 ProcedureResult saveBookConf(ProcedureContext &ctx)
 {
+    ctx.requireDiskRoom();
     const QString compCd = ctx.callCompany();
     const QString userId = ctx.callUserParam(QStringLiteral("P_UPDATEID"));
     const QString updateIp = ctx.param(QStringLiteral("P_UPDATEIP")).left(64);

@@ -144,6 +144,7 @@ ProcedureResult openGridInfo(ProcedureContext &ctx)
 
 ProcedureResult saveGridInfo(ProcedureContext &ctx)
 {
+    ctx.requireDiskRoom();
     const Caller c = caller(ctx);
     const QString pgmId = ctx.textParam(QStringLiteral("P_PGMID"), GridInfoProcedures::keyLength);
     const QString gridNm = ctx.textParam(QStringLiteral("P_GRIDNM"), GridInfoProcedures::keyLength);
@@ -190,6 +191,7 @@ ProcedureResult saveGridInfo(ProcedureContext &ctx)
 
 ProcedureResult saveEditingGridInfo(ProcedureContext &ctx)
 {
+    ctx.requireDiskRoom();
     const Caller c = caller(ctx);
     const Table data = dataParam(ctx, {QStringLiteral("PGMID"), QStringLiteral("GRIDNM"), QStringLiteral("SEQNO"),
                                        QStringLiteral("GRIDALIAS"), QStringLiteral("DEFAULTYN")});

@@ -1,6 +1,7 @@
 #include "ProcedureContext.h"
 
 #include "Database.h"
+#include "DiskReserve.h"
 #include "OraError.h"
 
 #include <QRegularExpression>
@@ -36,6 +37,13 @@ void ProcedureContext::reportCredentials(bool accepted) const
 void ProcedureContext::refuse(const QString &key, const QString &explanation) const
 {
     OraError::raise(m_call.procName, key, explanation);
+}
+
+void ProcedureContext::requireDiskRoom() const
+{
+    if (m_call.diskReserve && !m_call.diskReserve->hasRoom())
+        refuse(QStringLiteral("MSG_DISKFULL"),
+               QStringLiteral("The server's disk is nearly full; nothing more can be saved until room is made"));
 }
 
 QString ProcedureContext::callCompany() const

@@ -12,6 +12,7 @@
 namespace vrn::appserver {
 
 class Database;
+class DiskReserve;
 
 // What a procedure that checks a password found, for the throttling of
 // guesses.
@@ -29,6 +30,8 @@ struct ProcedureCall
     // Where a procedure that checks a password tells what it found; none
     // when the caller does not ask.
     CredentialCheck *credentialCheck = nullptr;
+    // The room the server keeps free on its disk; none: no reserve.
+    const DiskReserve *diskReserve = nullptr;
 };
 
 // What a procedure hands back: rows, output parameters, a value, and the
@@ -67,6 +70,10 @@ public:
     void reportCredentials(bool accepted) const;
     // Raises the procedure's own refusal in the database's error form.
     [[noreturn]] void refuse(const QString &key, const QString &explanation) const;
+    // For a call that adds content: refuses with MSG_DISKFULL while the disk
+    // has less than the server's reserve free, which deletes and sign-ins
+    // keep for themselves.
+    void requireDiskRoom() const;
 
     // P_COMPCD, which must be the call's company (MSG_ACCESS otherwise).
     QString callCompany() const;

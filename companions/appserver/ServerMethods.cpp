@@ -1,6 +1,7 @@
 #include "ServerMethods.h"
 
 #include "AnswerBudget.h"
+#include "DiskReserve.h"
 #include "BigSaleProcedures.h"
 #include "Database.h"
 #include "FileStore.h"
@@ -210,10 +211,13 @@ qint64 estimatedAnswerBytes(const QString &method, const ProcedureCall &call)
     return rows * (BigSaleProcedures::rowBytesInTable + textCopies * BigSaleProcedures::rowBytesAsText);
 }
 
+// Refused before the procedure ran: the call may be sent again.
 MethodReply busyReply(const QString &procName)
 {
-    return errorReply(503, OraError::text(procName, QStringLiteral("MSG_HTTP"),
-                                          QStringLiteral("The server is busy; try again")));
+    MethodReply reply = errorReply(503, OraError::text(procName, QStringLiteral("MSG_HTTP"),
+                                                       QStringLiteral("The server is busy; try again")));
+    reply.retryAfterSeconds = 1;
+    return reply;
 }
 
 } // namespace
@@ -356,6 +360,7 @@ MethodReply ServerMethods::callProcedure(const QString &method, const QJsonArray
     if (params.size() != 5 || !allStrings(params, 0, 5))
         return badParameters(method, QStringLiteral("%1 takes CompCD, LangCD, UserID, ProcName and ParamValue as text").arg(method));
     ProcedureCall call;
+    call.diskReserve = m_diskReserve;
     call.compCd = params.at(0).toString();
     call.langCd = params.at(1).toString();
     call.userId = params.at(2).toString();
@@ -541,6 +546,9 @@ MethodReply ServerMethods::uploadFile(const QJsonArray &params, CallSession &ses
     MethodReply refusal = checkSession(methodWhere(method), params.at(0).toString(), params.at(1).toString(), session);
     if (refusal.status != 0)
         return refusal;
+    if (m_diskReserve && !m_diskReserve->hasRoom())
+        return errorReply(500, OraError::text(methodWhere(method), QStringLiteral("MSG_DISKFULL"),
+                                              QStringLiteral("The server's disk is nearly full; nothing more can be saved until room is made")));
 
     // The stored name, below the company's folder of upload/, must keep
     // within the limits of a name.

@@ -12,6 +12,7 @@ class QJsonArray;
 namespace vrn::appserver {
 
 class AnswerBudget;
+class DiskReserve;
 class CallSession;
 class Database;
 class FileStore;
@@ -37,6 +38,9 @@ struct MethodReply
     // What the answer holds of the answer budget, given back when the last
     // copy goes, once the answer has been sent.
     std::shared_ptr<void> held;
+    // Above 0 for a refusal made before any work: the caller may send the
+    // call again after this many seconds (Retry-After).
+    int retryAfterSeconds = 0;
 };
 
 // The server class "TServerMethods": ExecProc, OpenProc, OpenData,
@@ -71,6 +75,9 @@ public:
     // The budget of the answers built whole; until one is set, a budget of
     // the default size of its own.
     void setAnswerBudget(AnswerBudget &budget) { m_answerBudget = &budget; }
+    // Saves and uploads are refused while the disk has less than the reserve
+    // free; none set: no reserve.
+    void setDiskReserve(const DiskReserve *reserve) { m_diskReserve = reserve; }
 
     // method: the last part of the request path; token: the X-VRN-Session
     // header, empty when absent; clientAddress: the peer's IP address, the
@@ -115,6 +122,7 @@ private:
     const FileStore &m_thumbnails;
     std::unique_ptr<AnswerBudget> m_ownAnswerBudget;
     AnswerBudget *m_answerBudget;
+    const DiskReserve *m_diskReserve = nullptr;
 };
 
 } // namespace vrn::appserver

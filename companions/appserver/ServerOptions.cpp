@@ -14,6 +14,7 @@ constexpr int maxSessionsPerUser = 10000;
 constexpr int minAnswerBudgetMiB = 16;
 constexpr int maxAnswerBudgetMiB = 1024 * 1024;
 constexpr qint64 mebibyte = 1024 * 1024;
+constexpr int maxDiskReserveMiB = 1024 * 1024;
 
 int number(const QString &option, const QString &text, int min, int max)
 {
@@ -30,7 +31,8 @@ QString ServerOptions::usage()
 {
     return QStringLiteral("usage: vrn-appserver --port PORT --data DIR [--database URL] [--threads N]\n"
                           "       [--io-threads N] [--queue N] [--max-connections N] [--max-per-address N]\n"
-                          "       [--sessions-per-user N] [--answer-budget MIB] [--tls-cert FILE --tls-key FILE]\n"
+                          "       [--sessions-per-user N] [--answer-budget MIB] [--disk-reserve MIB]\n"
+                          "       [--tls-cert FILE --tls-key FILE]\n"
                           "       vrn-appserver --notify COMPCD USERID KIND TEXT --data DIR [--database URL]\n"
                           "  --port             port on 127.0.0.1 (default 23591, 0 for any free port)\n"
                           "  --data             folder of the SQLite database and the file store\n"
@@ -46,12 +48,16 @@ QString ServerOptions::usage()
                           "                     ends the oldest\n"
                           "  --answer-budget    MiB that answers built whole may hold at once; a call beyond\n"
                           "                     is answered 503 (default %2)\n"
+                          "  --disk-reserve     MiB kept free on the data folder's disk for deletes and\n"
+                          "                     sign-ins: saves and uploads are refused below it (default %3,\n"
+                          "                     0 for none)\n"
                           "  --tls-cert         PEM certificate chain: serve HTTPS (with --tls-key)\n"
                           "  --tls-key          PEM private key of the certificate\n"
                           "  --notify           writes one unread notice for the user and ends; KIND 0 message,\n"
                           "                     1 alarm, 2 announcement for the user's shop")
         .arg(SessionStore::defaultMaxPerUser)
-        .arg(AnswerBudget::defaultBytes / mebibyte);
+        .arg(AnswerBudget::defaultBytes / mebibyte)
+        .arg(DiskReserve::defaultBytes / mebibyte);
 }
 
 ServerOptions ServerOptions::parse(const QStringList &arguments)
@@ -95,6 +101,8 @@ ServerOptions ServerOptions::parse(const QStringList &arguments)
             o.maxPerAddress = number(arg, value, 1, maxConnectionLimit);
         else if (arg == QLatin1String("--sessions-per-user"))
             o.sessionsPerUser = number(arg, value, 1, maxSessionsPerUser);
+        else if (arg == QLatin1String("--disk-reserve"))
+            o.diskReserveBytes = number(arg, value, 0, maxDiskReserveMiB) * mebibyte;
         else if (arg == QLatin1String("--answer-budget"))
             o.answerBudgetBytes = number(arg, value, minAnswerBudgetMiB, maxAnswerBudgetMiB) * mebibyte;
         else if (arg == QLatin1String("--tls-cert"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnswerBudget.h"
+#include "DiskReserve.h"
 #include "SessionStore.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ namespace vrn::appserver {
 
 // The command line: vrn-appserver --port PORT --data DIR [--database URL]
 // [--threads N] [--io-threads N] [--queue N] [--max-connections N]
-// [--max-per-address N] [--sessions-per-user N] [--answer-budget MIB]
+// [--max-per-address N] [--sessions-per-user N] [--answer-budget MIB] [--disk-reserve MIB]
 // [--tls-cert FILE --tls-key FILE]; or
 // vrn-appserver --notify COMPCD USERID KIND TEXT --data DIR [--database URL],
 // which writes one notice into the server's database and ends.
@@ -41,6 +42,8 @@ struct ServerOptions
     // Memory that answers built whole may hold at once; beyond it a call is
     // answered 503 before it is built.
     qint64 answerBudgetBytes = AnswerBudget::defaultBytes;
+    // Kept free on the data folder's disk; 0: none.
+    qint64 diskReserveBytes = DiskReserve::defaultBytes;
     // Both set: HTTPS instead of HTTP.
     QString tlsCert;
     QString tlsKey;

@@ -146,6 +146,7 @@ ProcedureResult openShops(ProcedureContext &ctx)
 
 ProcedureResult saveSale(ProcedureContext &ctx)
 {
+    ctx.requireDiskRoom();
     const QString compCd = ctx.callCompany();
     const QString updateId = ctx.callUserParam(QStringLiteral("P_UPDATEID"));
     const QString shopCd = writeShop(ctx, compCd, salesProgram);
@@ -245,6 +246,7 @@ ProcedureResult openStock(ProcedureContext &ctx)
 
 ProcedureResult saveStock(ProcedureContext &ctx)
 {
+    ctx.requireDiskRoom();
     const QString compCd = ctx.callCompany();
     const QString updateId = ctx.callUserParam(QStringLiteral("P_UPDATEID"));
     const QString shopCd = writeShop(ctx, compCd, stockProgram);

@@ -1,4 +1,5 @@
 #include "AnswerBudget.h"
+#include "DiskReserve.h"
 #include "AppServer.h"
 #include "BigSaleProcedures.h"
 #include "BookmarkProcedures.h"
@@ -95,6 +96,8 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
     ServerMethods methods(database, procedures, sessions, throttle, files, thumbnails);
     AnswerBudget answerBudget(options.answerBudgetBytes);
     methods.setAnswerBudget(answerBudget);
+    const DiskReserve diskReserve(dataDir, options.diskReserveBytes);
+    methods.setDiskReserve(&diskReserve);
 
     AppServer server(methods, database, options);
     const int port = server.bind(QStringLiteral("127.0.0.1"), options.port);

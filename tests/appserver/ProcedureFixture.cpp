@@ -48,6 +48,7 @@ ProcedureResult ProcedureFixture::run(const QString &proc, const QString &params
     call.userId = userId;
     call.procName = proc;
     call.params.setCommaText(params);
+    call.diskReserve = m_diskReserve;
     return m_registry.run(call, *m_database);
 }
 

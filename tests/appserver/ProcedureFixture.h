@@ -10,6 +10,10 @@
 
 #include <memory>
 
+namespace vrn::appserver {
+class DiskReserve;
+}
+
 // A fresh copy of the demo database (see TestDatabase for where it lives) with every
 // procedure of the server registered, for calling procedures without HTTP.
 class ProcedureFixture
@@ -19,6 +23,9 @@ public:
     ProcedureFixture();
 
     vrn::appserver::Database &database() { return *m_database; }
+    // The disk reserve the calls see, as the server methods give it; none
+    // by default.
+    void setDiskReserve(const vrn::appserver::DiskReserve *reserve) { m_diskReserve = reserve; }
 
     // Runs a procedure as the signed-in user userId of company compCd.
     vrn::appserver::ProcedureResult run(const QString &proc, const QString &params, const QString &userId,
@@ -39,4 +46,5 @@ private:
     std::unique_ptr<vrn::appserver::FileStore> m_files;
     std::unique_ptr<vrn::appserver::Database> m_database;
     vrn::appserver::ProcedureRegistry m_registry;
+    const vrn::appserver::DiskReserve *m_diskReserve = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "DiskReserve.h"
 #include "GridInfoProcedures.h"
 #include "ProcedureFixture.h"
 
@@ -6,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QMutex>
@@ -139,6 +142,7 @@ private slots:
     void deleteRefused();
     void callerChecked_data();
     void callerChecked();
+    void fullDiskKeepsDeletes();
     void quota_data();
     void quota();
 
@@ -586,6 +590,31 @@ void TestGridInfoProcedures::quota()
     QCOMPARE(listed(*m_fixture, "CASHIER1"), QStringList());
     // The quota is the user's own.
     QCOMPARE(saved("CASHIER2"), QStringLiteral("<no error>"));
+}
+
+// With less than the server's reserve free on its disk, no layout is saved,
+// while a delete still makes room.
+void TestGridInfoProcedures::fullDiskKeepsDeletes()
+{
+    saveThree(*m_fixture);
+    QTemporaryDir dir;
+    const vrn::appserver::DiskReserve full(dir.path(),
+                                           vrn::appserver::DiskReserve(dir.path(), 0).freeBytes() + (qint64(1) << 40));
+    m_fixture->setDiskReserve(&full);
+    auto noReserve = qScopeGuard([&] { m_fixture->setDiskReserve(nullptr); });
+    const QString e = m_fixture->errorOf(saveInfo,
+                                         params({{"P_COMPCD", "10"}, {"P_USERID", "CASHIER1"}, {"P_PGMID", form},
+                                                 {"P_GRIDNM", grid}, {"P_GRIDALIAS", "d"}, {"P_GRIDCONTENT", "e30="},
+                                                 {"P_UPDATEID", "CASHIER1"}, {"P_UPDATEIP", "10.0.0.7"}}),
+                                         "CASHIER1");
+    QVERIFY2(e.startsWith(QStringLiteral("ORA-20001: [MSG_DISKFULL] ")), qPrintable(e));
+    m_fixture->run(deleteInfo, dataParams("CASHIER1", data({form + "/" + grid + "/2/-/-/Y"})), "CASHIER1");
+    QCOMPARE(listed(*m_fixture, "CASHIER1"), (QStringList{"1 a N", "3 c Y"}));
+
+    noReserve.dismiss();
+    m_fixture->setDiskReserve(nullptr);
+    save(*m_fixture, "CASHIER1", "d");
+    QCOMPARE(listed(*m_fixture, "CASHIER1").size(), 3);
 }
 
 #include "tst_gridinfoprocedures.moc"

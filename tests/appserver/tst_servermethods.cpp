@@ -2,6 +2,7 @@
 #include "BigSaleProcedures.h"
 #include "Database.h"
 #include "DemoData.h"
+#include "DiskReserve.h"
 #include "FileStore.h"
 #include "PasswordProcedures.h"
 #include "ProcedureRegistry.h"
@@ -87,6 +88,7 @@ private slots:
     void answerBudget_data();
     void answerBudget();
     void heldAnswerKeepsOthersOut();
+    void fullDiskRefusesUploads();
     void uploadQuota_data();
     void uploadQuota();
 
@@ -1134,8 +1136,11 @@ void TestServerMethods::answerBudget()
     if (status == 503) {
         QVERIFY2(errorText(r).contains(QStringLiteral("[MSG_HTTP]")), qPrintable(errorText(r)));
         QCOMPARE(budget.held(), qint64(0));
+        // Refused before the procedure ran, so the shell may send it again.
+        QCOMPARE(r.retryAfterSeconds, 1);
         return;
     }
+    QCOMPARE(r.retryAfterSeconds, 0);
     // The built answer holds its size until it is sent.
     QCOMPARE(budget.held(), r.body.size());
     r = MethodReply();
@@ -1184,6 +1189,23 @@ void TestServerMethods::uploadQuota_data()
     QTest::newRow("another user's count") << "CASHIER1" << userFiles << qint64(1) << "new.txt" << 200;
     QTest::newRow("the company's bytes reached") << "CASHIER1" << 16 << companyBytes / 16 << "new.txt" << 500;
     QTest::newRow("another company's bytes") << "11" << 16 << companyBytes / 16 << "new.txt" << 200;
+}
+
+// With less than the reserve free, an upload is refused before a byte is
+// stored, while sign-ins, which keep the reserve for themselves, go on.
+void TestServerMethods::fullDiskRefusesUploads()
+{
+    const DiskReserve full(m_files->root(), DiskReserve(m_files->root(), 0).freeBytes() + (qint64(1) << 40));
+    m_methods->setDiskReserve(&full);
+    const auto noReserve = qScopeGuard([this] { m_methods->setDiskReserve(nullptr); });
+    const QString token = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    QVERIFY(!token.isEmpty());
+    const QJsonObject bytes{{QStringLiteral("bytes"), QString::fromLatin1(QByteArray("four").toBase64())}};
+    const MethodReply r = m_methods->call(QStringLiteral("UploadFile"), body({"10", "ADMIN", "full.txt", bytes, false}), token);
+    QCOMPARE(r.status, 500);
+    QVERIFY2(errorText(r).startsWith(QStringLiteral("ORA-20001: [MSG_DISKFULL] ")), qPrintable(errorText(r)));
+    QVERIFY(!QFile::exists(m_files->root() + QStringLiteral("/upload/10/full.txt")));
+    QVERIFY(!signIn(QStringLiteral("ADMIN"), QStringLiteral("admin")).isEmpty());
 }
 
 void TestServerMethods::uploadQuota()

@@ -7,6 +7,7 @@
 
 using vrn::appserver::AnswerBudget;
 using vrn::appserver::DatabaseSettings;
+using vrn::appserver::DiskReserve;
 using vrn::appserver::ServerOptions;
 
 class TestServerOptions : public QObject
@@ -20,6 +21,8 @@ private slots:
     void httpOptions();
     void answerBudget_data();
     void answerBudget();
+    void diskReserve_data();
+    void diskReserve();
     void refused_data();
     void refused();
     void database_data();
@@ -101,6 +104,23 @@ void TestServerOptions::answerBudget_data()
     QTest::newRow("beyond 2 GiB") << QStringList{"--data", "d", "--answer-budget", "4096"} << qint64(4096) * 1024 * 1024;
 }
 
+void TestServerOptions::diskReserve_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<qint64>("bytes");
+
+    QTest::newRow("default") << QStringList{"--data", "d"} << DiskReserve::defaultBytes;
+    QTest::newRow("set") << QStringList{"--data", "d", "--disk-reserve", "8"} << qint64(8) * 1024 * 1024;
+    QTest::newRow("none") << QStringList{"--data", "d", "--disk-reserve", "0"} << qint64(0);
+}
+
+void TestServerOptions::diskReserve()
+{
+    QFETCH(QStringList, args);
+    args.prepend(QStringLiteral("vrn-appserver"));
+    QTEST(ServerOptions::parse(args).diskReserveBytes, "bytes");
+}
+
 void TestServerOptions::answerBudget()
 {
     QFETCH(QStringList, args);
@@ -121,6 +141,7 @@ void TestServerOptions::refused_data()
     QTest::newRow("zero I/O threads") << QStringList{"--data", "d", "--io-threads", "0"};
     QTest::newRow("zero queue") << QStringList{"--data", "d", "--queue", "0"};
     QTest::newRow("zero connections") << QStringList{"--data", "d", "--max-connections", "0"};
+    QTest::newRow("negative disk reserve") << QStringList{"--data", "d", "--disk-reserve", "-1"};
     QTest::newRow("no sessions per user") << QStringList{"--data", "d", "--sessions-per-user", "0"};
     QTest::newRow("answer budget too small") << QStringList{"--data", "d", "--answer-budget", "1"};
     QTest::newRow("answer budget not a number") << QStringList{"--data", "d", "--answer-budget", "lots"};
