@@ -9,7 +9,10 @@
 //    module does, and a data grid shows it; against the same request sent by
 //    a bare client that receives the answer's bytes and parses them with a
 //    bare JSON parse (QJsonDocument, and simdjson's DOM). The server makes the
-//    rows anew for each call, for both alike.
+//    rows anew for each call, for both alike. The client's own share apart:
+//    the answer's bytes, recorded once, are replayed at once from a loopback
+//    port to the shell and to the bare parses alike, and a bare receive of
+//    the server's answer without a parse gives the server's share.
 #include "AppServerProcess.h"
 #include "Median.h"
 #include "ShellSession.h"
@@ -45,9 +48,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -190,9 +196,9 @@ int connectTo(int port)
     return s;
 }
 
-// One request on a connection of its own, the whole answer read back: its
-// body.
-QByteArray bareCall(int port, const QByteArray &request)
+// One request on a connection of its own, the whole answer read back, its
+// head included.
+QByteArray bareExchange(int port, const QByteArray &request)
 {
     const int s = connectTo(port);
     const auto closeIt = qScopeGuard([s] { ::close(s); });
@@ -229,9 +235,120 @@ QByteArray bareCall(int port, const QByteArray &request)
     }
     if (!answer.startsWith("HTTP/1.1 200 "))
         throw vrn::Exception(QStringLiteral("the server refused: %1").arg(QString::fromUtf8(answer.left(300))));
-    const qsizetype bodyAt = answer.indexOf("\r\n\r\n") + 4;
-    return answer.sliced(bodyAt, total - bodyAt);
+    answer.truncate(total);
+    return answer;
 }
+
+// The body of one exchange.
+QByteArray bareCall(int port, const QByteArray &request)
+{
+    const QByteArray answer = bareExchange(port, request);
+    const qsizetype bodyAt = answer.indexOf("\r\n\r\n") + 4;
+    return answer.sliced(bodyAt);
+}
+
+// Answers every request on a loopback port at once with one recorded answer,
+// so that a load from it costs the client's side alone: the receive, the
+// parse and the load, without the server making the rows. A thread per
+// connection, so a client that keeps its connection holds up no other.
+class ReplayServer
+{
+public:
+    explicit ReplayServer(QByteArray answer)
+        : m_answer(std::move(answer))
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof addr;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(m_listener, 16) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &length) != 0) {
+            ::close(m_listener);
+            throw vrn::Exception(QStringLiteral("the replay server cannot listen"));
+        }
+        m_port = ntohs(addr.sin_port);
+        m_acceptor = std::thread([this] { acceptAll(); });
+    }
+    ~ReplayServer()
+    {
+        // Ends the blocked accept and every connection's blocked receive.
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_acceptor.join();
+        {
+            const std::lock_guard lock(m_mutex);
+            for (const int s : m_connections)
+                ::shutdown(s, SHUT_RDWR);
+        }
+        for (std::thread &connection : m_threads)
+            connection.join();
+        for (const int s : m_connections)
+            ::close(s);
+        ::close(m_listener);
+    }
+    ReplayServer(const ReplayServer &) = delete;
+    ReplayServer &operator=(const ReplayServer &) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    void acceptAll()
+    {
+        for (;;) {
+            const int s = ::accept(m_listener, nullptr, nullptr);
+            if (s < 0)
+                return;
+            const int on = 1;
+            ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            const std::lock_guard lock(m_mutex);
+            m_connections.push_back(s);
+            m_threads.emplace_back([this, s] { answerAll(s); });
+        }
+    }
+
+    // Each request read whole (its head and its Content-Length of body),
+    // then the recorded answer sent, until the client closes.
+    void answerAll(int s) const
+    {
+        QByteArray pending;
+        char buffer[1 << 16];
+        for (;;) {
+            qsizetype end = pending.indexOf("\r\n\r\n");
+            while (end < 0) {
+                const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    return;
+                pending.append(buffer, n);
+                end = pending.indexOf("\r\n\r\n");
+            }
+            const qsizetype at = pending.first(end).toLower().indexOf("\r\ncontent-length:");
+            const qsizetype total =
+                end + 4 + (at < 0 ? 0 : std::strtoll(pending.constData() + at + 17, nullptr, 10));
+            while (pending.size() < total) {
+                const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    return;
+                pending.append(buffer, n);
+            }
+            pending.remove(0, total);
+            for (qsizetype sent = 0; sent < m_answer.size();) {
+                const ssize_t n =
+                    ::send(s, m_answer.constData() + sent, size_t(m_answer.size() - sent), MSG_NOSIGNAL);
+                if (n <= 0)
+                    return;
+                sent += n;
+            }
+        }
+    }
+
+    const QByteArray m_answer;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_acceptor;
+    std::mutex m_mutex;
+    std::vector<int> m_connections;
+    std::vector<std::thread> m_threads;
+};
 
 double secondsOf(const std::function<void()> &work)
 {
@@ -263,7 +380,13 @@ void benchLoading()
         + "\r\n\r\n" + body;
 
     qint64 answerBytes = 0;
-    const auto shell = [&] {
+    // The server's answer recorded once, for the client's share below.
+    ReplayServer replay(bareExchange(server.port(), request));
+    vrn::SqlConnection *connection = main->SQLConn;
+    const QString serverPort = connection->params().value(QStringLiteral("Port"));
+    const auto shellAt = [&](int port) {
+        connection->params().setValue(QStringLiteral("Port"), QString::number(port));
+        const auto restore = qScopeGuard([&] { connection->params().setValue(QStringLiteral("Port"), serverPort); });
         vrn::ClientDataSet rows;
         vrn::DataGrid grid;
         grid.resize(viewSize);
@@ -277,9 +400,16 @@ void benchLoading()
             throw vrn::Exception(QStringLiteral("the grid shows %1 rows").arg(grid.view()->model()->rowCount()));
         return seconds;
     };
-    const auto bareQt = [&] {
+    const auto shell = [&] { return shellAt(server.port()); };
+    const auto bareReceive = [&](int port) {
         return secondsOf([&] {
-            const QByteArray answer = bareCall(server.port(), request);
+            if (bareCall(port, request).size() < rowCount)
+                throw vrn::Exception(QStringLiteral("the bare receive got too short an answer"));
+        });
+    };
+    const auto bareQtAt = [&](int port) {
+        return secondsOf([&] {
+            const QByteArray answer = bareCall(port, request);
             answerBytes = answer.size();
             const QJsonDocument document = QJsonDocument::fromJson(answer);
             if (document.object().value(QLatin1String("result")).toArray().at(1).toObject().value(QLatin1String("rows"))
@@ -287,29 +417,41 @@ void benchLoading()
                 throw vrn::Exception(QStringLiteral("the bare parse found another row count"));
         });
     };
+    const auto bareQt = [&] { return bareQtAt(server.port()); };
     simdjson::dom::parser parser;
-    const auto bareSimd = [&] {
+    const auto bareSimdAt = [&](int port) {
         return secondsOf([&] {
-            const QByteArray answer = bareCall(server.port(), request);
+            const QByteArray answer = bareCall(port, request);
             const simdjson::padded_string padded(answer.constData(), size_t(answer.size()));
             const simdjson::dom::element document = parser.parse(padded);
             if (document["result"].at(1)["rows"].get_array().size() != size_t(rowCount))
                 throw vrn::Exception(QStringLiteral("the bare parse found another row count"));
         });
     };
+    const auto bareSimd = [&] { return bareSimdAt(server.port()); };
 
     shell();
     bareQt();
     bareSimd();
-    std::vector<double> ours, qt, simd;
+    shellAt(replay.port());
+    bareSimdAt(replay.port());
+    std::vector<double> ours, qt, simd, received, oursReplayed, qtReplayed, simdReplayed;
     for (int r = 0; r < loadRounds; ++r) {
         ours.push_back(shell());
         qt.push_back(bareQt());
         simd.push_back(bareSimd());
+        received.push_back(bareReceive(server.port()));
+        oursReplayed.push_back(shellAt(replay.port()));
+        qtReplayed.push_back(bareQtAt(replay.port()));
+        simdReplayed.push_back(bareSimdAt(replay.port()));
     }
     const double oursS = Median(ours);
     const double qtS = Median(qt);
     const double simdS = Median(simd);
+    const auto spread = [](const std::vector<double> &figures) {
+        const auto [low, high] = std::minmax_element(figures.begin(), figures.end());
+        return QStringLiteral("%1-%2 ms").arg(*low * 1e3, 0, 'f', 0).arg(*high * 1e3, 0, 'f', 0);
+    };
     std::printf("\nLoading %s, P_ROWS=%d (%lld answer bytes), %d rounds, medians\n", qPrintable(procName), rowCount,
                 answerBytes, loadRounds);
     std::printf("%-44s %8.0f ms\n", "OpenProcToDataSet into a grid, shown", oursS * 1e3);
@@ -317,6 +459,19 @@ void benchLoading()
                 oursS / qtS);
     std::printf("%-44s %8.0f ms   ratio %5.2f (target <= 2)\n", "bare HTTP and simdjson DOM parse", simdS * 1e3,
                 oursS / simdS);
+    const double receivedS = Median(received);
+    const double oursReplayedS = Median(oursReplayed);
+    const double qtReplayedS = Median(qtReplayed);
+    const double simdReplayedS = Median(simdReplayed);
+    std::printf("The server's share: a bare receive of the answer, unparsed, %.0f ms (%s)\n", receivedS * 1e3,
+                qPrintable(spread(received)));
+    std::printf("The client's share: the same answer's bytes replayed at once from a loopback port\n");
+    std::printf("%-44s %8.0f ms (%s)\n", "OpenProcToDataSet into a grid, shown", oursReplayedS * 1e3,
+                qPrintable(spread(oursReplayed)));
+    std::printf("%-44s %8.0f ms (%s)   ratio %5.2f (target <= 2)\n", "bare receive and QJsonDocument parse",
+                qtReplayedS * 1e3, qPrintable(spread(qtReplayed)), oursReplayedS / qtReplayedS);
+    std::printf("%-44s %8.0f ms (%s)   ratio %5.2f (target <= 2)\n", "bare receive and simdjson DOM parse",
+                simdReplayedS * 1e3, qPrintable(spread(simdReplayed)), oursReplayedS / simdReplayedS);
 }
 
 int run()
