@@ -3,7 +3,11 @@
 // 1. One OpenData call of the company environment sent to vrn-appserver and
 //    to baseline_server (bench/baseline_server.c: the same query on a copy of
 //    the server's database, the same answer, with no framework around it):
-//    the round trip and the server process's CPU time per call of each.
+//    the server process's CPU time per call (utime+stime of all its threads,
+//    read from the kernel's per-process CPU clock at nanoseconds rather than
+//    from /proc/<pid>/stat in ticks), the time per call of 200 calls
+//    pipelined on one connection, both stable under load, and beside them
+//    the round trip, which follows the load of the machine.
 // 2. The shell's round trip of that call through TServerMethodsClient
 //    against the same request bytes sent by a bare client to the same
 //    server: what the client's layers cost.
@@ -44,11 +48,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -59,6 +66,8 @@ namespace {
 
 constexpr int callRounds = 50;
 constexpr int callsPerRound = 200;
+constexpr int pipelineRounds = 20;
+constexpr int batchesPerRound = 5;
 constexpr int downloadRounds = 12;
 constexpr qsizetype downloadBytes = qsizetype(64) << 20;
 
@@ -173,6 +182,31 @@ public:
         const size_t size = receiveMessage(m_socket, m_buffer, m_filled);
         std::memmove(m_buffer.data(), m_buffer.data() + size, m_filled - size);
         m_filled -= size;
+    }
+
+    // The requests of count calls written back to back by a thread of their
+    // own while their answers are read here: the time of a call without the
+    // wait for each answer before the next request.
+    void pipeline(const QByteArray &requests, int count)
+    {
+        std::exception_ptr writeFailure;
+        std::thread writer([this, &requests, &writeFailure] {
+            try {
+                sendAll(m_socket, requests.constData(), size_t(requests.size()));
+            } catch (...) {
+                writeFailure = std::current_exception();
+            }
+        });
+        {
+            const auto join = qScopeGuard([&writer] { writer.join(); });
+            for (int i = 0; i < count; ++i) {
+                const size_t size = receiveMessage(m_socket, m_buffer, m_filled);
+                std::memmove(m_buffer.data(), m_buffer.data() + size, m_filled - size);
+                m_filled -= size;
+            }
+        }
+        if (writeFailure)
+            std::rethrow_exception(writeFailure);
     }
 
 private:
@@ -373,6 +407,21 @@ void row(const char *what, double ours, double theirs, const char *unit, double 
     std::printf("%-44s %14s %14s %8.2f %9s\n", what, a, b, ratio, target);
 }
 
+// The 10th to the 90th percentile of the figures, scaled.
+std::string spread(std::vector<double> figures, double scale)
+{
+    std::sort(figures.begin(), figures.end());
+    const auto at = [&figures](double q) { return figures[size_t(q * double(figures.size() - 1) + 0.5)]; };
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f-%.1f", at(0.1) * scale, at(0.9) * scale);
+    return text;
+}
+
+void spreadRow(const char *what, const std::vector<double> &ours, const std::vector<double> &theirs, double scale)
+{
+    std::printf("%-44s %14s %14s\n", what, spread(ours, scale).c_str(), spread(theirs, scale).c_str());
+}
+
 // The raw peer of the download: a process of its own that reads a request
 // of a known size and writes the file's bytes in one send, as often as it
 // is asked.
@@ -515,6 +564,8 @@ int run()
     double baselineTrip = 0;
     double serverCpuPerCall = 0;
     double baselineCpuPerCall = 0;
+    std::vector<double> serverTrips, baselineTrips, serverCpus, baselineCpus;
+    std::vector<double> serverPipelined, baselinePipelined, serverPipelinedCpus, baselinePipelinedCpus;
     {
         BareClient toServer(server.port());
         BareClient toBaseline(baseline.port());
@@ -532,14 +583,46 @@ int run()
         baselineTrip = Median(f[1].roundTrips);
         serverCpuPerCall = Median(f[0].cpuPerCall);
         baselineCpuPerCall = Median(f[1].cpuPerCall);
+        serverTrips = f[0].roundTrips;
+        baselineTrips = f[1].roundTrips;
+        serverCpus = f[0].cpuPerCall;
+        baselineCpus = f[1].cpuPerCall;
+
+        // The same calls pipelined: each batch's time and CPU per call.
+        QByteArray batch;
+        for (int i = 0; i < callsPerRound; ++i)
+            batch += wire.request;
+        const std::vector<Figures> p = interleaved(
+            pipelineRounds, batchesPerRound,
+            {{[&] { toServer.pipeline(batch, callsPerRound); }, &serverCpu},
+             {[&] { toBaseline.pipeline(batch, callsPerRound); }, &baselineCpu}});
+        for (size_t k = 0; k < 2; ++k) {
+            std::vector<double> &perCall = k == 0 ? serverPipelined : baselinePipelined;
+            for (const double seconds : p[k].roundTrips)
+                perCall.push_back(seconds / callsPerRound);
+            std::vector<double> &cpu = k == 0 ? serverPipelinedCpus : baselinePipelinedCpus;
+            for (const double seconds : p[k].cpuPerCall)
+                cpu.push_back(seconds / callsPerRound);
+        }
     }
     std::printf("OpenData of PKG_FMAIN.PROC_OPEN_COMPENV: %lld request bytes, %lld answer bytes,\n"
                 "%d rounds of %d calls each, interleaved; medians\n",
                 qint64(wire.request.size()), qint64(wire.answer.size()), callRounds, callsPerRound);
     heading("Server against the same-work baseline (bare client)", "vrn-appserver", "baseline");
-    row("round trip", serverTrip * 1e6, baselineTrip * 1e6, "us", serverTrip / baselineTrip, "<= 1.50");
     row("server CPU per call (task-clock)", serverCpuPerCall * 1e6, baselineCpuPerCall * 1e6, "us",
-        serverCpuPerCall / baselineCpuPerCall, "<= 1.50");
+        serverCpuPerCall / baselineCpuPerCall, "<= 1.30");
+    spreadRow("  10th-90th percentile of the rounds, us", serverCpus, baselineCpus, 1e6);
+    const double serverPipelinedCall = Median(serverPipelined);
+    const double baselinePipelinedCall = Median(baselinePipelined);
+    row("pipelined time per call", serverPipelinedCall * 1e6, baselinePipelinedCall * 1e6, "us",
+        serverPipelinedCall / baselinePipelinedCall, "<= 1.30");
+    spreadRow("  10th-90th percentile of the batches, us", serverPipelined, baselinePipelined, 1e6);
+    const double serverPipelinedCpu = Median(serverPipelinedCpus);
+    const double baselinePipelinedCpu = Median(baselinePipelinedCpus);
+    row("server CPU per call, pipelined", serverPipelinedCpu * 1e6, baselinePipelinedCpu * 1e6, "us",
+        serverPipelinedCpu / baselinePipelinedCpu, "<= 1.30");
+    row("round trip", serverTrip * 1e6, baselineTrip * 1e6, "us", serverTrip / baselineTrip, "<= 1.50");
+    spreadRow("  10th-90th percentile of the calls, us", serverTrips, baselineTrips, 1e6);
 
     double shellTrip = 0;
     double bareTrip = 0;
