@@ -3,10 +3,12 @@
 #include "CommonTranslator.h"
 #include "ControlTranslator.h"
 #include "DataSetText.h"
+#include "ExportSheet.h"
 #include "Glyphs.h"
 #include "GridExport.h"
 #include "GridPrint.h"
 #include "InitialLayouts.h"
+#include "LocalWork.h"
 #include "LookupDialog.h"
 #include "MessageDialog.h"
 #include "PivotExport.h"
@@ -38,6 +40,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -50,6 +53,17 @@
 namespace vrn::common {
 
 namespace {
+
+// The sheet is a snapshot of the grid, so the writing runs aside while the
+// program stays live; the grid may even close meanwhile.
+bool writeAside(LocalWork &work, const QString &path, const ExportSheet &sheet)
+{
+    std::atomic<qint64> rows = 0;
+    bool written = false;
+    work.runAside([&](const std::function<bool()> &goOn) { written = XlsxExport::write(path, sheet, goOn, &rows); },
+                  [&rows] { return rows.load(); }, sheet.rows.size());
+    return written;
+}
 
 QString kindCaptionKey(int kind)
 {
@@ -306,6 +320,13 @@ void CommonServices::PassModuleParam(void *libraryHandle, qint32 paramInt, const
     execute(&result, paramInt, &paramStr, autoOpen);
 }
 
+void CommonServices::reportExport(bool written, const QString &path)
+{
+    ShowMsg(GetText(written ? QStringLiteral("MSG_EXPORTED") : QStringLiteral("MSG_EXPORTCANCELLED"))
+                .replace(QLatin1String("%s"), QDir::toNativeSeparators(path)),
+            mkInformation, QString());
+}
+
 // Before the file is asked for and the sheet built: a grid of more rows
 // than a worksheet holds would be refused only after both.
 void CommonServices::refuseRowsOverSheet(qsizetype rows)
@@ -325,8 +346,14 @@ void CommonServices::ExportGridToExcel(DataGrid *grid, int, int)
     const QString path = chooseExportFile(grid, title);
     if (path.isEmpty())
         return;
-    const auto wait = BeginWait();
-    XlsxExport::write(path, sheetOfGrid(*grid, title));
+    bool written = false;
+    {
+        LocalWork work;
+        // At once, so that what the closed dialog covered is painted again.
+        work.step(0, 1);
+        written = writeAside(work, path, sheetOfGrid(*grid, title));
+    }
+    reportExport(written, path);
 }
 
 void CommonServices::ExportPivotToExcel(PivotGrid *grid)
@@ -338,8 +365,13 @@ void CommonServices::ExportPivotToExcel(PivotGrid *grid)
     const QString path = chooseExportFile(grid, title);
     if (path.isEmpty())
         return;
-    const auto wait = BeginWait();
-    XlsxExport::write(path, sheetOfPivot(*grid, title));
+    bool written = false;
+    {
+        LocalWork work;
+        work.step(0, 1);
+        written = writeAside(work, path, sheetOfPivot(*grid, title));
+    }
+    reportExport(written, path);
 }
 
 void CommonServices::ColumnHeaderClick(GridColumn *column)
@@ -431,7 +463,13 @@ void CommonServices::PrintControl(QWidget *control, const QString &title, int op
     // doubles that space.
     const QString caption = title.simplified();
     const GridPrint print(printTableOf(control, caption));
-    print.preview(control->window(), GetText(QStringLiteral("Print")) + QStringLiteral(" - ") + caption);
+    const auto confirm = [this](int pages) {
+        return ShowMsg(GetText(QStringLiteral("MSG_PRINTPAGES")).replace(QLatin1String("%s"), QString::number(pages)),
+                       mkQuestion, QString()) == mrYes;
+    };
+    if (print.preview(control->window(), GetText(QStringLiteral("Print")) + QStringLiteral(" - ") + caption, confirm) ==
+        GridPrint::PreviewEnd::Cancelled)
+        ShowMsg(GetText(QStringLiteral("MSG_PRINTCANCELLED")), mkInformation, QString());
 }
 
 } // namespace vrn::common

@@ -92,6 +92,8 @@ private:
     QString chooseExportFile(QWidget *control, const QString &title);
     // Raises the translated refusal when a worksheet cannot hold the rows.
     void refuseRowsOverSheet(qsizetype rows);
+    // Tells the user where the export went, or that it was cancelled.
+    void reportExport(bool written, const QString &path);
 
     vrn::NameValueList *m_sysParams;
     vrn::ProviderConnection *m_dspConn;

@@ -1,5 +1,6 @@
 #include "GridPrint.h"
 
+#include "LocalWork.h"
 #include "PrintLayout.h"
 
 #include <DataGrid.h>
@@ -16,6 +17,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPageLayout>
+#include <QPointer>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -26,6 +28,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace vrn::common {
 
@@ -59,6 +65,13 @@ PageFonts fontsOf(const PrintTable &table)
     fonts.title = fonts.bold;
     fonts.title.setPointSizeF(fonts.body.pointSizeF() * 1.5);
     return fonts;
+}
+
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 int padOf(const QFontMetrics &body)
@@ -122,6 +135,7 @@ PrintTable printTableOfGrid(const DataGrid &grid, const QString &title)
         const int group = model->rowIndex().groupIndex(row);
         return group >= 0 ? groupCaption(*model, group) : model->cellText(row, columns.at(column));
     };
+    table.sourceAlive = [source = QPointer<const DataGrid>(&grid)] { return !source.isNull(); };
     return table;
 }
 
@@ -166,6 +180,7 @@ PrintTable printTableOfPivot(const PivotGrid &grid, const QString &title)
         table.rows.push_back(printed);
     }
     table.text = [text, headerRows](int row, int column) { return text(row + headerRows, column); };
+    table.sourceAlive = [source = QPointer<const PivotGrid>(&grid)] { return !source.isNull(); };
     return table;
 }
 
@@ -216,20 +231,27 @@ PrintLayout GridPrint::layout(QPrinter &printer) const
     return PrintLayout(metrics, widths, int(m_table.rows.size()), keep);
 }
 
-int GridPrint::print(QPrinter &printer) const
+int GridPrint::print(QPrinter &printer, LocalWork *work) const
 {
     const PrintLayout pages = layout(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         throw Exception(QStringLiteral("The printer cannot print: %1").arg(printer.printerName()));
-    for (int page = 0; page < pages.pageCount(); ++page) {
-        if (page > 0 && !printer.newPage())
-            throw Exception(QStringLiteral("The printer cannot start page %1").arg(page + 1));
-        paintPage(painter, pages, page);
+    int painted = 0;
+    while (painted < pages.pageCount()) {
+        // The steps let events run, and among them the control may close.
+        if (m_table.sourceAlive && !m_table.sourceAlive())
+            throw Exception(QStringLiteral("The printed control is gone"));
+        if (painted > 0 && !printer.newPage())
+            throw Exception(QStringLiteral("The printer cannot start page %1").arg(painted + 1));
+        paintPage(painter, pages, painted);
+        ++painted;
+        if (work && !work->step(painted, pages.pageCount()))
+            break;
     }
     if (!painter.end())
         throw Exception(QStringLiteral("The printer cannot finish the pages"));
-    return pages.pageCount();
+    return painted;
 }
 
 void GridPrint::paintPage(QPainter &painter, const PrintLayout &layout, int page) const
@@ -333,7 +355,8 @@ void GridPrint::paintPage(QPainter &painter, const PrintLayout &layout, int page
              QStringLiteral("%1 / %2").arg(page + 1).arg(layout.pageCount()));
 }
 
-void GridPrint::preview(QWidget *parent, const QString &caption) const
+GridPrint::PreviewEnd GridPrint::preview(QWidget *parent, const QString &caption,
+                                         const std::function<bool(int pages)> &confirmPages) const
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_table.title);
@@ -341,46 +364,69 @@ void GridPrint::preview(QWidget *parent, const QString &caption) const
                                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     // A table that an upright page narrows by more than one column (a
     // stretched column alone gives way well) starts across the page.
-    if (layout(printer).narrowedColumns() > 1)
+    const PrintLayout upright = layout(printer);
+    if (upright.narrowedColumns() > 1)
         printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(caption);
-    // The pages are painted from within the dialog's own event handling,
-    // which an exception must not cross; the first failure ends the run
-    // and is raised once the dialog is gone.
-    std::exception_ptr failure;
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
+    const int pages = upright.narrowedColumns() > 1 ? layout(printer).pageCount() : upright.pageCount();
+    if (pages > pagesToConfirm && confirmPages && !confirmPages(pages))
+        return PreviewEnd::Declined;
+
+    bool cancelled = false;
+    {
+        QPrintPreviewDialog dialog(&printer, parent);
+        dialog.setWindowTitle(caption);
+        // The pages are painted from within the dialog's own event handling,
+        // which an exception must not cross; the first failure ends the run
+        // and is raised once the dialog is gone.
+        std::exception_ptr failure;
+        bool painting = false;
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
+            if (failure || cancelled || painting)
+                return;
+            // Every page is painted before the preview shows one; the steps
+            // let events run, which must not start another painting on the
+            // same printer from the dialog's own controls.
+            painting = true;
+            dialog.setEnabled(false);
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto restore = qScopeGuard([&] {
+                QGuiApplication::restoreOverrideCursor();
+                dialog.setEnabled(true);
+                painting = false;
+            });
+            try {
+                LocalWork work;
+                print(*target, &work);
+                cancelled = work.cancelled();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure || cancelled)
+                QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+        });
+        // The page as wide as the window, so that its text reads at once.
+        if (auto *fitWidth = dialog.findChild<QAction *>(QStringLiteral("fitWidthAction")))
+            fitWidth->trigger();
+        QRect area;
+        if (parent)
+            area = parent->window()->frameGeometry();
+        const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        if (!area.isValid())
+            area = available;
+        dialog.resize(std::min(960, available.width() * 9 / 10), std::min(820, available.height() * 9 / 10));
+        // Centred over the window, but whole on its screen.
+        const QPoint centred = area.center() - dialog.rect().center();
+        dialog.move(std::clamp(centred.x(), available.left(), available.right() + 1 - dialog.width()),
+                    std::clamp(centred.y(), available.top(), available.bottom() + 1 - dialog.height()));
+        runModal(&dialog);
         if (failure)
-            return;
-        // Every page is painted before the preview shows one, which for a
-        // large grid takes a while.
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        try {
-            print(*target);
-        } catch (...) {
-            failure = std::current_exception();
-            QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
-        }
-    });
-    // The page as wide as the window, so that its text reads at once.
-    if (auto *fitWidth = dialog.findChild<QAction *>(QStringLiteral("fitWidthAction")))
-        fitWidth->trigger();
-    QRect area;
-    if (parent)
-        area = parent->window()->frameGeometry();
-    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    if (!area.isValid())
-        area = available;
-    dialog.resize(std::min(960, available.width() * 9 / 10), std::min(820, available.height() * 9 / 10));
-    // Centred over the window, but whole on its screen.
-    const QPoint centred = area.center() - dialog.rect().center();
-    dialog.move(std::clamp(centred.x(), available.left(), available.right() + 1 - dialog.width()),
-                std::clamp(centred.y(), available.top(), available.bottom() + 1 - dialog.height()));
-    runModal(&dialog);
-    if (failure)
-        std::rethrow_exception(failure);
+            std::rethrow_exception(failure);
+    }
+    // The pages went with the dialog; the heap they took goes back to the
+    // system rather than staying with the program.
+    releaseFreedMemory();
+    return cancelled ? PreviewEnd::Cancelled : PreviewEnd::Closed;
 }
 
 } // namespace vrn::common

@@ -55,6 +55,9 @@ struct PrintTable
     // The text of a row's cell in a printed column; for a group row the
     // column is ignored and the text is its caption.
     std::function<QString(int row, int column)> text;
+    // False once the control the texts come from is gone; empty for a
+    // table that does not depend on one.
+    std::function<bool()> sourceAlive;
 };
 
 } // namespace vrn::common

@@ -32,6 +32,8 @@ constexpr int maxColumns = 16384;
 constexpr double maxColumnWidth = 255;
 constexpr double minColumnWidth = 8;
 constexpr double widthPadding = 2;
+// Rows written between two questions whether to go on.
+constexpr int rowsPerCheck = 512;
 
 [[noreturn]] void refuse(const QString &path, const QString &reason)
 {
@@ -168,7 +170,8 @@ public:
         format_set_num_format(m_boldDateTime, "yyyy-mm-dd hh:mm:ss");
     }
 
-    void write(const ExportSheet &data)
+    // False when goOn stopped it.
+    bool write(const ExportSheet &data, const std::function<bool()> &goOn, std::atomic<qint64> *rowsWritten)
     {
         const int columnCount = int(data.columns.size());
         m_widths.assign(columnCount, 0);
@@ -196,6 +199,12 @@ public:
         worksheet_freeze_panes(m_sheet, lxw_row_t(headings + 1), 0);
 
         for (int r = 0; r < data.rows.size(); ++r) {
+            if (r % rowsPerCheck == 0) {
+                if (rowsWritten)
+                    *rowsWritten = r;
+                if (goOn && !goOn())
+                    return false;
+            }
             const ExportRow &row = data.rows.at(r);
             m_emphasised = row.emphasised;
             const lxw_row_t sheetRow = lxw_row_t(headings + r + 1);
@@ -214,6 +223,9 @@ public:
             const double width = std::clamp(m_widths[c] + widthPadding, minColumnWidth, maxColumnWidth);
             check(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr), m_path);
         }
+        if (rowsWritten)
+            *rowsWritten = data.rows.size();
+        return true;
     }
 
 private:
@@ -295,7 +307,8 @@ private:
 
 } // namespace
 
-void XlsxExport::write(const QString &path, const ExportSheet &sheet)
+bool XlsxExport::write(const QString &path, const ExportSheet &sheet, const std::function<bool()> &goOn,
+                       std::atomic<qint64> *rowsWritten)
 {
     if (!holdsRows(sheet.rows.size() + sheet.headings.size()))
         refuse(path, QStringLiteral("%1 rows are more than a worksheet holds (%2)")
@@ -338,7 +351,9 @@ void XlsxExport::write(const QString &path, const ExportSheet &sheet)
     properties.title = const_cast<char *>(title.constData());
     check(workbook_set_properties(book, &properties), path);
 
-    SheetWriter(book, worksheet, path).write(sheet);
+    // Stopped, the part is closed and removed with the guards.
+    if (!SheetWriter(book, worksheet, path).write(sheet, goOn, rowsWritten))
+        return false;
 
     closed = true;
     check(workbook_close(book), path);
@@ -348,6 +363,7 @@ void XlsxExport::write(const QString &path, const ExportSheet &sheet)
         refuse(path, e.message());
     }
     part.setAutoRemove(false);
+    return true;
 }
 
 } // namespace vrn::common

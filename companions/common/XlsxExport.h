@@ -3,6 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+#include <functional>
+
 namespace vrn::common {
 
 struct ExportSheet;
@@ -29,8 +32,12 @@ public:
     static bool holdsRows(qsizetype rows) { return rows <= maxRows; }
 
     // Replaces the file at path as one step; a failure raises vrn::Exception
-    // naming the path and leaves no new file there.
-    static void write(const QString &path, const ExportSheet &sheet);
+    // naming the path and leaves no new file there. goOn, when given, is
+    // asked every few hundred rows, and rowsWritten counts them; both may be
+    // used from another thread than the writing one. False when goOn stopped
+    // the writing: the file at path is then left as it was.
+    static bool write(const QString &path, const ExportSheet &sheet, const std::function<bool()> &goOn = {},
+                      std::atomic<qint64> *rowsWritten = nullptr);
 };
 
 } // namespace vrn::common

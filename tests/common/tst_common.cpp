@@ -818,7 +818,14 @@ void TestCommon::exportGridToExcel()
 
     QString proposed;
     bool asksToSave = false;
+    QString told;
     answerNextDialog([&](QDialog *dialog) {
+        // Then the message that says where the file went.
+        if (auto *label = dialog->findChild<TLiteLabel *>(QStringLiteral("LblText"))) {
+            told = label->Caption();
+            dialog->accept();
+            return;
+        }
         auto *files = qobject_cast<QFileDialog *>(dialog);
         QVERIFY(files);
         asksToSave = files->acceptMode() == QFileDialog::AcceptSave && files->defaultSuffix() == u"xlsx";
@@ -839,6 +846,9 @@ void TestCommon::exportGridToExcel()
     if (confirmed) {
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY(written.read(4) == QByteArray("PK\x03\x04"));
+        QVERIFY2(told.contains(QDir::toNativeSeparators(path)), qPrintable(told));
+    } else {
+        QCOMPARE(told, QString());
     }
     QVERIFY(errorOf([&] { m_common->ExportGridToExcel(nullptr, 0, 0); }) != QStringLiteral("(no error)"));
 }
@@ -857,7 +867,13 @@ void TestCommon::exportPivotToExcel()
     pivot->addDataField(QStringLiteral("AMOUNT"));
     QTemporaryDir folder;
     QString proposed;
+    QString told;
     answerNextDialog([&](QDialog *dialog) {
+        if (auto *label = dialog->findChild<TLiteLabel *>(QStringLiteral("LblText"))) {
+            told = label->Caption();
+            dialog->accept();
+            return;
+        }
         auto *files = qobject_cast<QFileDialog *>(dialog);
         QVERIFY(files);
         proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
@@ -869,6 +885,7 @@ void TestCommon::exportPivotToExcel()
     QFile written(folder.filePath(proposed));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(written.read(4) == QByteArray("PK\x03\x04"));
+    QVERIFY2(told.contains(QDir::toNativeSeparators(written.fileName())), qPrintable(told));
     QVERIFY(errorOf([&] { m_common->ExportPivotToExcel(nullptr); }) != QStringLiteral("(no error)"));
 }
 

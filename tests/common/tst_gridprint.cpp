@@ -1,3 +1,4 @@
+#include "FakeMainWindow.h"
 #include "GridPrint.h"
 #include "PrintLayout.h"
 #include "PrintTable.h"
@@ -140,6 +141,9 @@ private slots:
     void previewThroughModalRun_data();
     void previewThroughModalRun();
     void previewRaisesWhatPaintingRaised();
+    void previewOfManyPagesAsksFirst_data();
+    void previewOfManyPagesAsksFirst();
+    void previewPaintingCancelled();
 };
 
 void TestGridPrint::initTestCase()
@@ -561,6 +565,79 @@ void TestGridPrint::previewRaisesWhatPaintingRaised()
     QVERIFY(closedByItself);
     // The wait cursor of the painting is gone with it.
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestGridPrint::previewOfManyPagesAsksFirst_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("asked");
+    // A page holds far fewer than 200 rows.
+    QTest::newRow("a few pages") << 300 << false;
+    QTest::newRow("beyond the pages to confirm") << (GridPrint::pagesToConfirm + 1) * 200 << true;
+}
+
+void TestGridPrint::previewOfManyPagesAsksFirst()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, asked);
+
+    PrintTable table;
+    table.title = QStringLiteral("일별 매출");
+    table.columns.append({QStringLiteral("A"), 100, Qt::AlignLeft});
+    table.rows.resize(size_t(rows));
+    table.text = [](int row, int) { return QString::number(row); };
+    const GridPrint print(table);
+
+    int askedPages = 0;
+    bool dialogRan = false;
+    vrn::setModalRunHook([&](QDialog *dialog) {
+        dialogRan = true;
+        dialog->reject();
+        return dialog->result();
+    });
+    const GridPrint::PreviewEnd end = print.preview(nullptr, QStringLiteral("인쇄"), [&](int pages) {
+        askedPages = pages;
+        return false;
+    });
+    QCOMPARE(askedPages > GridPrint::pagesToConfirm, asked);
+    QCOMPARE(askedPages == 0, !asked);
+    QCOMPARE(dialogRan, !asked);
+    QCOMPARE(end, asked ? GridPrint::PreviewEnd::Declined : GridPrint::PreviewEnd::Closed);
+}
+
+// The pages are painted with the working window's progress; its Cancel ends
+// the painting and the preview.
+void TestGridPrint::previewPaintingCancelled()
+{
+    DataSet data = shopSales(400);
+    DataGrid grid;
+    grid.setDataSet(&data);
+    const GridPrint print(printTableOfGrid(grid, QStringLiteral("매장 판매")));
+    FakeMainWindow main;
+    main.cancelOnceMoved = true;
+
+    int pagesShown = -1;
+    int pagesLaidOut = 0;
+    bool closedByItself = false;
+    vrn::setModalRunHook([&](QDialog *dialog) {
+        dialog->show();
+        closedByItself = QTest::qWaitFor([dialog] { return !dialog->isVisible(); });
+        if (!closedByItself)
+            dialog->reject();
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(dialog);
+        if (auto *pages = dialog->findChild<QPrintPreviewWidget *>(); pages && preview) {
+            pagesShown = pages->pageCount();
+            pagesLaidOut = print.layout(*preview->printer()).pageCount();
+        }
+        return dialog->result();
+    });
+    QCOMPARE(print.preview(&grid, QStringLiteral("인쇄")), GridPrint::PreviewEnd::Cancelled);
+    QVERIFY(closedByItself);
+    QVERIFY(pagesLaidOut > 2);
+    QCOMPARE(pagesShown, 1);
+    QVERIFY(main.progress.size() >= 2);
+    QVERIFY(main.progress.constFirst() > 0);
+    QCOMPARE(main.progress.constLast(), 100);
 }
 
 QTEST_MAIN(TestGridPrint)

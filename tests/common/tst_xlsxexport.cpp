@@ -1,9 +1,12 @@
 #include "ExportSheet.h"
+#include "FakeMainWindow.h"
+#include "LocalWork.h"
 #include "XlsxExport.h"
 
 #include <Exception.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -13,12 +16,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using vrn::common::ExportColumn;
 using vrn::common::ExportKind;
 using vrn::common::ExportRow;
 using vrn::common::ExportSheet;
+using vrn::common::LocalWork;
 using vrn::common::XlsxExport;
 
 namespace {
@@ -42,6 +48,14 @@ QJsonObject readBack(const QString &path)
     if (!reader.waitForFinished(60000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
         return {{QLatin1String("error"), reader.errorString() + u'\n' + QString::fromUtf8(reader.readAllStandardError())}};
     return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+ExportSheet numberSheet(int rows)
+{
+    ExportSheet sheet;
+    sheet.columns = {{QStringLiteral("A"), ExportKind::Integer}};
+    sheet.rows.resize(rows, ExportRow{{1}, 0});
+    return sheet;
 }
 
 #define VERIFY_READ(book) QVERIFY2(!(book).contains(QLatin1String("error")), qPrintable((book).value(QLatin1String("error")).toString()))
@@ -91,6 +105,8 @@ private slots:
     void replacesAnExistingFile();
     void failureLeavesNoFile_data();
     void failureLeavesNoFile();
+    void stoppedLeavesTheOldFile();
+    void writtenAsideWithProgressAndCancel();
     void longWholeNumbersStayExact_data();
     void longWholeNumbersStayExact();
 
@@ -274,6 +290,72 @@ void TestXlsxExport::failureLeavesNoFile()
         QVERIFY2(error.endsWith(reason), qPrintable(error));
     QVERIFY(!QFileInfo(path).isFile());
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void TestXlsxExport::stoppedLeavesTheOldFile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("export.xlsx"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an older export");
+    old.close();
+
+    int asked = 0;
+    std::atomic<qint64> written = 0;
+    QVERIFY(!XlsxExport::write(path, numberSheet(5000), [&asked] { return ++asked < 3; }, &written));
+    QCOMPARE(asked, 3);
+    QVERIFY(written > 0);
+    QVERIFY(written < 5000);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("an older export"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"export.xlsx"});
+
+    QVERIFY(XlsxExport::write(path, numberSheet(5000), [] { return true; }, &written));
+    QCOMPARE(written.load(), 5000);
+    QCOMPARE(readBack(path).value(QLatin1String("rows")).toArray().size(), 5001);
+}
+
+// The writing runs on a thread of its own while the working window shows its
+// progress; the window's Cancel ends it and no file is left.
+void TestXlsxExport::writtenAsideWithProgressAndCancel()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("export.xlsx"));
+    const ExportSheet sheet = numberSheet(20000);
+    FakeMainWindow main;
+    main.cancelOnceMoved = true;
+    bool written = true;
+    {
+        LocalWork work;
+        std::atomic<qint64> rows = 0;
+        const std::thread::id uiThread = std::this_thread::get_id();
+        bool aside = false;
+        work.runAside(
+            [&](const std::function<bool()> &goOn) {
+                aside = std::this_thread::get_id() != uiThread;
+                // Held at the first check past the start until the user
+                // interface thread has taken the Cancel.
+                written = XlsxExport::write(path, sheet, [&] {
+                    if (rows > 0) {
+                        QDeadlineTimer deadline(10000);
+                        while (goOn() && !deadline.hasExpired())
+                            std::this_thread::yield();
+                    }
+                    return goOn();
+                }, &rows);
+            },
+            [&rows] { return rows.load(); }, sheet.rows.size());
+        QVERIFY(aside);
+        QVERIFY(work.cancelled());
+        QVERIFY(!main.progress.isEmpty());
+        QCOMPARE(main.progress.constFirst(), 0);
+        QVERIFY(main.progress.constLast() > 0);
+        QVERIFY(main.progress.constLast() < 100);
+    }
+    QVERIFY(!written);
+    QCOMPARE(main.progress.constLast(), 100);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestXlsxExport::longWholeNumbersStayExact_data()
