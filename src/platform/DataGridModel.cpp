@@ -130,7 +130,7 @@ void DataGridModel::resolveColumns()
         m_columns.append(m_options.value(optionsKey(field.name)));
 }
 
-const QVariant &DataGridModel::cell(int dataRow, int column) const
+QVariant DataGridModel::cell(int dataRow, int column) const
 {
     return m_dataSet->cell(dataRow, column);
 }

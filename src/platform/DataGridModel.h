@@ -74,7 +74,7 @@ public:
 
 private:
     void resolveColumns();
-    const QVariant &cell(int dataRow, int column) const;
+    QVariant cell(int dataRow, int column) const;
     QString groupText(int group) const;
 
     DataSet *m_dataSet = nullptr;

@@ -24,13 +24,32 @@ constexpr TypeNameEntry typeNames[] = {
 
 } // namespace
 
-DataSet::DataSet(QList<FieldDef> fields, QList<DataRow> rows)
+DataSet::DataSet() = default;
+
+DataSet::DataSet(QList<FieldDef> fields)
     : m_fields(std::move(fields))
-    , m_rows(std::move(rows))
 {
+    m_columns.reserve(m_fields.size());
+    for (const FieldDef &f : m_fields)
+        m_columns.append(DataColumn(f.type));
+}
+
+DataSet::DataSet(QList<FieldDef> fields, const QList<DataRow> &rows)
+    : DataSet(std::move(fields))
+{
+    reserveRows(int(rows.size()));
+    for (const DataRow &cells : rows) {
+        for (int field = 0; field < m_columns.size(); ++field)
+            m_columns[field].append(field < cells.size() ? cells.at(field) : QVariant());
+        ++m_rowCount;
+    }
 }
 
 DataSet::~DataSet() = default;
+DataSet::DataSet(const DataSet &other) = default;
+DataSet &DataSet::operator=(const DataSet &other) = default;
+DataSet::DataSet(DataSet &&other) noexcept = default;
+DataSet &DataSet::operator=(DataSet &&other) noexcept = default;
 
 void DataSet::open()
 {
@@ -53,10 +72,86 @@ int DataSet::fieldIndex(const QString &name) const
     return -1;
 }
 
-const QVariant &DataSet::missingValue()
+DataRow DataSet::row(int row) const
 {
-    static const QVariant missing;
-    return missing;
+    DataRow cells;
+    cells.reserve(m_columns.size());
+    for (const DataColumn &column : m_columns)
+        cells.append(column.value(row));
+    return cells;
+}
+
+QVariant DataSet::cell(int row, int field) const
+{
+    return field >= 0 && field < m_columns.size() ? m_columns.at(field).value(row) : QVariant();
+}
+
+bool DataSet::isNullCell(int row, int field) const
+{
+    return field < 0 || field >= m_columns.size() || m_columns.at(field).isNull(row);
+}
+
+void DataSet::reserveRows(int rows)
+{
+    for (DataColumn &column : m_columns)
+        column.reserve(rows);
+}
+
+void DataSet::appendRow(const DataRow &cells)
+{
+    if (cells.size() > m_fields.size())
+        throw Exception(QStringLiteral("A row of %1 cells for %2 fields").arg(cells.size()).arg(m_fields.size()));
+    for (int field = 0; field < m_columns.size(); ++field)
+        m_columns[field].append(field < cells.size() ? cells.at(field) : QVariant());
+    ++m_rowCount;
+    if (!m_changes.empty())
+        m_changes.push_back(RowChange::None);
+}
+
+void DataSet::appendRow()
+{
+    for (DataColumn &column : m_columns)
+        column.appendNull();
+    ++m_rowCount;
+    if (!m_changes.empty())
+        m_changes.push_back(RowChange::None);
+}
+
+DataColumn &DataSet::lastRowColumn(int field)
+{
+    if (m_rowCount == 0 || field < 0 || field >= m_columns.size())
+        throw Exception(QStringLiteral("Cell %1, %2 out of range").arg(m_rowCount - 1).arg(field));
+    return m_columns[field];
+}
+
+void DataSet::appendInteger(int field, qint64 value)
+{
+    lastRowColumn(field).setInteger(m_rowCount - 1, value);
+}
+
+void DataSet::appendFloat(int field, double value)
+{
+    lastRowColumn(field).setFloat(m_rowCount - 1, value);
+}
+
+void DataSet::appendBoolean(int field, bool value)
+{
+    lastRowColumn(field).setBoolean(m_rowCount - 1, value);
+}
+
+void DataSet::appendDateTime(int field, const QDateTime &value)
+{
+    lastRowColumn(field).setDateTime(m_rowCount - 1, value);
+}
+
+void DataSet::appendText(int field, const QString &value)
+{
+    lastRowColumn(field).setText(m_rowCount - 1, value);
+}
+
+void DataSet::appendBytes(int field, const QByteArray &value)
+{
+    lastRowColumn(field).setBytes(m_rowCount - 1, value);
 }
 
 void DataSet::first()
@@ -66,7 +161,7 @@ void DataSet::first()
 
 void DataSet::next()
 {
-    if (m_cursor < m_rows.size())
+    if (m_cursor < m_rowCount)
         ++m_cursor;
 }
 
@@ -75,31 +170,32 @@ void DataSet::deleteRecord()
     if (eof())
         throw Exception(QStringLiteral("No current row to delete"));
     if (rowChange(m_cursor) != RowChange::Inserted)
-        m_deletedRows.append(m_rows.at(m_cursor));
+        m_deletedRows.append(row(m_cursor));
     if (!m_changes.empty())
         m_changes.erase(m_changes.begin() + m_cursor);
-    m_rows.removeAt(m_cursor);
+    for (DataColumn &column : m_columns)
+        column.remove(m_cursor);
+    --m_rowCount;
 }
 
 void DataSet::setValue(int row, int field, const QVariant &value)
 {
-    if (row < 0 || row >= m_rows.size() || field < 0 || field >= m_fields.size())
+    if (row < 0 || row >= m_rowCount || field < 0 || field >= m_fields.size())
         throw Exception(QStringLiteral("Cell %1, %2 out of range").arg(row).arg(field));
-    DataRow &cells = m_rows[row];
-    while (cells.size() <= field)
-        cells.append(QVariant());
-    cells[field] = value;
+    m_columns[field].setValue(row, value);
     if (rowChange(row) == RowChange::None)
         markChange(row, RowChange::Modified);
 }
 
 void DataSet::insertRow(int position, DataRow cells)
 {
-    if (position < 0 || position > m_rows.size())
+    if (position < 0 || position > m_rowCount)
         throw Exception(QStringLiteral("Row position %1 out of range").arg(position));
     if (cells.size() > m_fields.size())
         throw Exception(QStringLiteral("A row of %1 cells for %2 fields").arg(cells.size()).arg(m_fields.size()));
-    m_rows.insert(position, std::move(cells));
+    for (int field = 0; field < m_columns.size(); ++field)
+        m_columns[field].insert(position, field < cells.size() ? cells.at(field) : QVariant());
+    ++m_rowCount;
     if (!m_changes.empty())
         m_changes.insert(m_changes.begin() + position, RowChange::None);
     markChange(position, RowChange::Inserted);
@@ -109,7 +205,7 @@ void DataSet::insertRow(int position, DataRow cells)
 
 RowChange DataSet::rowChange(int row) const
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_rowCount)
         throw Exception(QStringLiteral("Row %1 out of range").arg(row));
     return m_changes.empty() ? RowChange::None : m_changes[size_t(row)];
 }
@@ -129,22 +225,22 @@ void DataSet::acceptChanges()
 void DataSet::markChange(int row, RowChange change)
 {
     if (m_changes.empty())
-        m_changes.assign(size_t(m_rows.size()), RowChange::None);
+        m_changes.assign(size_t(m_rowCount), RowChange::None);
     m_changes[size_t(row)] = change;
 }
 
 bool DataSet::eof() const
 {
-    return !m_active || m_cursor >= m_rows.size();
+    return !m_active || m_cursor >= m_rowCount;
 }
 
-const DataRow &DataSet::currentRow() const
+int DataSet::currentRow() const
 {
     if (!m_active)
         throw Exception(QStringLiteral("Dataset is not open"));
-    if (m_cursor >= m_rows.size())
+    if (m_cursor >= m_rowCount)
         throw Exception(QStringLiteral("Dataset has no current record"));
-    return m_rows.at(m_cursor);
+    return m_cursor;
 }
 
 QVariant DataSet::value(const QString &fieldName) const
@@ -157,11 +253,10 @@ QVariant DataSet::value(const QString &fieldName) const
 
 QVariant DataSet::value(int field) const
 {
-    const DataRow &row = currentRow();
+    const int row = currentRow();
     if (field < 0 || field >= m_fields.size())
         throw Exception(QStringLiteral("Field index %1 out of range").arg(field));
-    // A short row (a server that sent fewer cells) reads as missing values.
-    return field < row.size() ? row.at(field) : QVariant();
+    return m_columns.at(field).value(row);
 }
 
 QString DataSet::text(const QString &fieldName) const

@@ -2,11 +2,17 @@
 
 #include "vrnplatform_export.h"
 
+#include "DataColumn.h"
+#include "DataSetRows.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <vector>
+
+class QByteArray;
+class QDateTime;
 
 namespace vrn {
 
@@ -22,23 +28,26 @@ struct FieldDef
     bool operator==(const FieldDef &other) const = default;
 };
 
-// One row: a value per field in field order; a null QVariant is a missing
-// value. Rows are implicitly shared, so copying a table's rows is cheap.
-using DataRow = QVariantList;
-
 // A table as a server call returns it: typed fields, rows in the server's
-// order and a cursor. Field names are compared without regard to case.
+// order and a cursor. Field names are compared without regard to case. The
+// cells are held a column at a time in the field's type (see DataColumn), so
+// that a cell costs its value's size and a repeated text is held once; a
+// copy shares the columns until one side writes.
 class VRNPLATFORM_EXPORT DataSet
 {
 public:
-    DataSet() = default;
-    DataSet(QList<FieldDef> fields, QList<DataRow> rows);
+    DataSet();
+    // An empty table of the fields, to be filled with appendRow().
+    explicit DataSet(QList<FieldDef> fields);
+    // Rows with fewer cells than fields are filled up with missing values;
+    // cells beyond the fields are dropped.
+    DataSet(QList<FieldDef> fields, const QList<DataRow> &rows);
     virtual ~DataSet();
 
-    DataSet(const DataSet &) = default;
-    DataSet &operator=(const DataSet &) = default;
-    DataSet(DataSet &&) noexcept = default;
-    DataSet &operator=(DataSet &&) noexcept = default;
+    DataSet(const DataSet &other);
+    DataSet &operator=(const DataSet &other);
+    DataSet(DataSet &&other) noexcept;
+    DataSet &operator=(DataSet &&other) noexcept;
 
     // Opening puts the cursor on the first row.
     void open();
@@ -49,17 +58,37 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     // -1 when there is no such field.
     int fieldIndex(const QString &name) const;
-    const QList<DataRow> &rows() const { return m_rows; }
-    // A cell in place; a short row's missing cells (a server that sent fewer
-    // cells) read as a missing value. The row must be in range.
-    const QVariant &cell(int row, int field) const
-    {
-        const DataRow &values = m_rows.at(row);
-        return field >= 0 && field < values.size() ? values.at(field) : missingValue();
-    }
+    // The rows as lists of values, each made as it is read: for small tables.
+    DataSetRows rows() const { return DataSetRows(this); }
+    // One row's values, a value a field. The row must be in range.
+    DataRow row(int row) const;
+    // A cell; a field out of range reads as a missing value. The row must be
+    // in range.
+    QVariant cell(int row, int field) const;
+    bool isNullCell(int row, int field) const;
+    // The column of a field, for a reader that goes down one field.
+    const DataColumn &column(int field) const { return m_columns.at(field); }
 
-    int recordCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recordCount() const { return m_rowCount; }
+    bool isEmpty() const { return m_rowCount == 0; }
+
+    // Loading rows: these add rows as loaded ones, not logged as changes,
+    // and leave the cursor where it is. appendRow(cells) takes a row of
+    // values as setValue() does (fewer cells than fields are missing values;
+    // more raise). appendRow() adds a row of missing values at the end, which
+    // the append* calls then fill field by field without a QVariant a cell;
+    // each writes the last row, raising for a field out of range or when
+    // there is no row; a value the field's type does not hold is kept as it
+    // is (see DataColumn).
+    void reserveRows(int rows);
+    void appendRow(const DataRow &cells);
+    void appendRow();
+    void appendInteger(int field, qint64 value);
+    void appendFloat(int field, double value);
+    void appendBoolean(int field, bool value);
+    void appendDateTime(int field, const QDateTime &value);
+    void appendText(int field, const QString &value);
+    void appendBytes(int field, const QByteArray &value);
     void first();
     void next();
     // True past the last row, and on an empty or closed dataset.
@@ -69,8 +98,10 @@ public:
     // Deletes the current row; the cursor then stands on the row after it.
     // Raises when there is no current row.
     void deleteRecord();
-    // Writes one cell; a short row is filled up with missing values first.
-    // Raises for a row or field out of range.
+    // Writes one cell: an integral number written to a float field reads
+    // back as a float, any integral number in an integer field as a 64-bit
+    // one; a value of another type is kept as it is. Raises for a row or
+    // field out of range.
     void setValue(int row, int field, const QVariant &value);
     // Puts a new row before position (recordCount() appends); the cursor
     // stays on the row it stood on. Raises for a position out of range or
@@ -102,12 +133,14 @@ public:
     static FieldType typeFromName(const QString &name);
 
 private:
-    static const QVariant &missingValue();
-    const DataRow &currentRow() const;
+    int currentRow() const;
     void markChange(int row, RowChange change);
+    DataColumn &lastRowColumn(int field);
 
     QList<FieldDef> m_fields;
-    QList<DataRow> m_rows;
+    QList<DataColumn> m_columns;
+    int m_rowCount = 0;
+
     // A change a row, or empty while no row has changed, so that loading
     // costs nothing for it.
     std::vector<RowChange> m_changes;

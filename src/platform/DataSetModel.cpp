@@ -62,11 +62,8 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     if (!m_dataSet || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return QVariant();
     switch (role) {
-    case Qt::DisplayRole: {
-        const DataRow &row = m_dataSet->rows().at(index.row());
-        // A short row (a server that sent fewer cells) shows missing values.
-        return index.column() < row.size() ? displayText(row.at(index.column())) : QVariant();
-    }
+    case Qt::DisplayRole:
+        return displayText(m_dataSet->cell(index.row(), index.column()));
     case Qt::TextAlignmentRole:
         if (isNumeric(m_dataSet->fields().at(index.column()).type))
             return int(Qt::AlignRight | Qt::AlignVCenter);

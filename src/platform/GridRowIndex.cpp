@@ -62,13 +62,17 @@ std::optional<int> compareHeld(FieldType type, const QVariant &a, const QVariant
     }
 }
 
-// One key over cells that all hold T: the comparison inlines into the sort.
+// One key over cells that all hold T, read once a row: the comparison
+// inlines into the sort.
 template<typename T>
-void sortByHeld(std::vector<int> &order, const QList<DataRow> &rows, int column, bool descending)
+void sortByHeld(std::vector<int> &order, const DataSet &data, int column, bool descending)
 {
-    std::sort(order.begin(), order.end(), [&rows, column, descending](int a, int b) {
-        const T &x = held<T>(rows.at(a).at(column));
-        const T &y = held<T>(rows.at(b).at(column));
+    std::vector<T> keys(size_t(data.recordCount()));
+    for (int row : order)
+        keys[size_t(row)] = held<T>(data.cell(row, column));
+    std::sort(order.begin(), order.end(), [&keys, descending](int a, int b) {
+        const T &x = keys[size_t(a)];
+        const T &y = keys[size_t(b)];
         if (x < y)
             return !descending;
         if (y < x)
@@ -171,7 +175,7 @@ Ranking rankColumn(const DataSet &data, const std::vector<int> &rows, int column
         ranking.rank[i] = slot;
     }
 
-    const auto valueOf = [&](quint32 slot) -> const QVariant & { return data.cell(holders[slot], column); };
+    const auto valueOf = [&](quint32 slot) { return data.cell(holders[slot], column); };
     std::vector<quint32> byValue(holders.size());
     std::iota(byValue.begin(), byValue.end(), 0u);
     std::sort(byValue.begin(), byValue.end(), [&](quint32 a, quint32 b) {
@@ -310,7 +314,7 @@ bool GridRowIndex::passes(const GridColumnFilter &filter, const QVariant &value)
     return filter.contains.isEmpty() || text.contains(filter.contains, Qt::CaseInsensitive);
 }
 
-const QVariant &GridRowIndex::cell(int row, int column) const
+QVariant GridRowIndex::cell(int row, int column) const
 {
     return m_dataSet->cell(row, column);
 }
@@ -377,14 +381,13 @@ void GridRowIndex::rebuild()
     // so their ranks also mark where a group ends.
     std::vector<std::vector<quint32>> groupRanks;
     if (keys.size() == 1 && keys.front().heldType != QMetaType::UnknownType) {
-        const QList<DataRow> &rows = m_dataSet->rows();
         const Key &key = keys.front();
         if (key.heldType == QMetaType::Int)
-            sortByHeld<int>(m_rows, rows, key.column, key.descending);
+            sortByHeld<int>(m_rows, *m_dataSet, key.column, key.descending);
         else if (key.heldType == QMetaType::LongLong)
-            sortByHeld<qlonglong>(m_rows, rows, key.column, key.descending);
+            sortByHeld<qlonglong>(m_rows, *m_dataSet, key.column, key.descending);
         else
-            sortByHeld<double>(m_rows, rows, key.column, key.descending);
+            sortByHeld<double>(m_rows, *m_dataSet, key.column, key.descending);
     } else if (!keys.empty()) {
         std::vector<Ranking> rankings;
         rankings.reserve(keys.size());

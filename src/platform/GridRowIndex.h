@@ -111,7 +111,7 @@ public:
     static bool passes(const GridColumnFilter &filter, const QVariant &value);
 
 private:
-    const QVariant &cell(int row, int column) const;
+    QVariant cell(int row, int column) const;
     // The group's columns and values from the outermost down, by which an
     // open group is found again after a rebuild.
     QString groupPath(int index) const;

@@ -184,7 +184,8 @@ private slots:
         data.insertRow(data.recordCount(), {QStringLiteral("N1")});
         QVERIFY(data.eof());
         QCOMPARE(data.recordCount(), 4);
-        QCOMPARE(data.rows().at(3), DataRow{QStringLiteral("N1")});
+        // A row reads a value a field, the cells not given as missing values.
+        QCOMPARE(data.rows().at(3), (DataRow{QStringLiteral("N1"), QVariant()}));
         QCOMPARE(data.rowChange(3), RowChange::Inserted);
     }
 
