@@ -296,7 +296,9 @@ QString CommonServices::FetchFile(const QString &url, const QString &localPath, 
         const QString folder = QFileInfo(localPath).absolutePath();
         if (!makePath(folder))
             throw Exception(QStringLiteral("Cannot create the folder %1").arg(folder));
-        writeFileAtomically(localPath, bytes);
+        // What another user may change there would be loaded unchecked.
+        requireTrustedLocation(folder);
+        installFileAtomically(localPath, bytes, InstalledMode::Data);
     } catch (const Exception &e) {
         return e.message();
     }
