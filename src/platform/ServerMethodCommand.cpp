@@ -1,10 +1,10 @@
 #include "ServerMethodCommand.h"
 
+#include "AnswerReader.h"
 #include "DataSet.h"
 #include "Exception.h"
 #include "SqlConnection.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,10 +12,8 @@
 
 #include <simdjson.h>
 
-#include <cmath>
 #include <initializer_list>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vrn {
@@ -116,152 +114,10 @@ QString textOf(element v)
     }
 }
 
-// A whole number as QJsonValue::toInteger() reads it: 0 for a fraction, a
-// number beyond 64 bits and anything that is not a number.
-qint64 integerOf(element v)
-{
-    switch (v.type()) {
-    case element_type::INT64:
-        return int64_t(v);
-    case element_type::DOUBLE: {
-        const double d = double(v);
-        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == std::trunc(d))
-            return qint64(d);
-        return 0;
-    }
-    default:
-        return 0;
-    }
-}
-
-double doubleOf(element v)
-{
-    switch (v.type()) {
-    case element_type::INT64:
-        return double(int64_t(v));
-    case element_type::UINT64:
-        return double(uint64_t(v));
-    case element_type::DOUBLE:
-        return double(v);
-    default:
-        return 0;
-    }
-}
-
-// Values that a column repeats are made once and shared, as the server's
-// texts and dates mostly repeat; a column of ever new values stops adding
-// to its cache once it is full.
-template <typename T>
-class ValueCache
-{
-public:
-    template <typename Make>
-    T value(std::string_view key, Make make)
-    {
-        const auto found = m_values.find(key);
-        if (found != m_values.end())
-            return found->second;
-        T made = make();
-        if (m_values.size() < maxEntries)
-            m_values.emplace(key, made);
-        return made;
-    }
-
-private:
-    static constexpr size_t maxEntries = 4096;
-    // The keys point into the parsed document, which outlives the cache.
-    std::unordered_map<std::string_view, T> m_values;
-};
-
-struct ColumnReader
-{
-    FieldType type;
-    ValueCache<QString> texts;
-    ValueCache<QDateTime> dates;
-
-    QVariant cell(element v)
-    {
-        if (v.is_null())
-            return QVariant();
-        switch (type) {
-        case FieldType::String:
-            if (v.is_string())
-                return texts.value(std::string_view(v), [&] { return stringOf(v); });
-            return textOf(v);
-        case FieldType::Integer:
-            return integerOf(v);
-        case FieldType::Float:
-            return doubleOf(v);
-        case FieldType::Boolean:
-            return v.is_bool() && bool(v);
-        case FieldType::DateTime:
-            if (v.is_string()) {
-                return dates.value(std::string_view(v),
-                                   [&] { return QDateTime::fromString(stringOf(v), Qt::ISODateWithMs); });
-            }
-            return QDateTime::fromString(QString(), Qt::ISODateWithMs);
-        case FieldType::Bytes:
-            return QByteArray::fromBase64(textOf(v).toLatin1());
-        }
-        return QVariant();
-    }
-};
-
 QString memberText(simdjson::dom::object object, const char *key)
 {
     element v;
     return object[key].get(v) == simdjson::SUCCESS && v.is_string() ? stringOf(v) : QString();
-}
-
-// The table form of docs/wire.md; what is not an array where one belongs
-// reads as an empty one, a missing cell as a missing value.
-std::unique_ptr<DataSet> tableFromJson(element value, const QString &where)
-{
-    simdjson::dom::object table;
-    if (value.get(table) != simdjson::SUCCESS)
-        throw Exception(QStringLiteral("Invalid answer of %1: the table is missing").arg(where));
-    QList<FieldDef> fields;
-    std::vector<ColumnReader> readers;
-    simdjson::dom::array columns;
-    if (table["columns"].get(columns) == simdjson::SUCCESS) {
-        fields.reserve(qsizetype(columns.size()));
-        for (element c : columns) {
-            QString name;
-            QString type;
-            simdjson::dom::object column;
-            if (c.get(column) == simdjson::SUCCESS) {
-                name = memberText(column, "name");
-                type = memberText(column, "type");
-            }
-            fields.append({name, DataSet::typeFromName(type)});
-            readers.push_back({fields.constLast().type, {}, {}});
-        }
-    }
-    QList<DataRow> data;
-    simdjson::dom::array rows;
-    if (table["rows"].get(rows) == simdjson::SUCCESS) {
-        data.reserve(qsizetype(rows.size()));
-        for (element r : rows) {
-            DataRow row;
-            row.reserve(fields.size());
-            simdjson::dom::array cells;
-            if (r.get(cells) == simdjson::SUCCESS) {
-                auto cell = cells.begin();
-                for (ColumnReader &reader : readers) {
-                    if (cell != cells.end()) {
-                        row.append(reader.cell(*cell));
-                        ++cell;
-                    } else {
-                        row.append(QVariant());
-                    }
-                }
-            } else {
-                row.resize(fields.size());
-            }
-            data.append(std::move(row));
-        }
-    }
-    return std::make_unique<DataSet>(std::move(fields), std::move(data));
 }
 
 // A variant: a byte array's object decoded here, as it may be large; other
@@ -370,11 +226,19 @@ void ServerMethodCommand::execute()
         QJsonDocument(QJsonObject{{QLatin1String("_parameters"), inputs}}).toJson(QJsonDocument::Compact);
 
     m_answerSignature.clear();
-    SqlConnection::Answer answer = m_connection->post(
-        m_serverClass, m_method, body, m_writes ? SqlConnection::Resend::Refused : SqlConnection::Resend::Allowed);
+    std::vector<bool> tableAt;
+    for (const CommandParameter &p : m_parameters) {
+        if (p.isOutput())
+            tableAt.push_back(p.kind() == ParamKind::Table);
+    }
+    AnswerReader reader(std::move(tableAt), m_text, &m_connection->rowCounter());
+    SqlConnection::Answer answer =
+        m_connection->post(m_serverClass, m_method, body,
+                           m_writes ? SqlConnection::Resend::Refused : SqlConnection::Resend::Allowed, &reader);
     m_answerSignature = std::move(answer.signature);
     if (!answer.binary) {
-        readJsonAnswer(answer.body);
+        reader.finish();
+        readResults(reader);
         return;
     }
     // A byte array comes as the body itself; it is the method's result.
@@ -384,30 +248,25 @@ void ServerMethodCommand::execute()
     result.setVariant(QVariant(std::move(answer.body)));
 }
 
-void ServerMethodCommand::readJsonAnswer(const QByteArray &body)
+void ServerMethodCommand::readResults(AnswerReader &reader)
 {
     simdjson::dom::parser parser;
-    element document;
-    simdjson::dom::array values;
-    // The reader reads ahead past the end; where the body has the room, it
-    // parses the bytes in place instead of a padded copy.
-    const bool padded = body.capacity() - body.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
-    if (parser.parse(body.constData(), size_t(body.size()), !padded).get(document) != simdjson::SUCCESS
-        || document["result"].get(values) != simdjson::SUCCESS)
-        throw Exception(QStringLiteral("Invalid answer of %1: no result").arg(m_text));
-
-    auto next = values.begin();
+    int position = 0;
     for (CommandParameter &p : m_parameters) {
         if (!p.isOutput())
             continue;
-        if (next == values.end())
+        if (position == reader.resultCount())
             throw Exception(QStringLiteral("Invalid answer of %1: too few results").arg(m_text));
-        const element v = *next;
-        ++next;
+        if (p.kind() == ParamKind::Table) {
+            p.setTable(reader.takeTable(position++));
+            continue;
+        }
+        // Other results are small: each is read whole from its own text.
+        const QByteArray text = reader.resultText(position++);
+        element v;
+        if (parser.parse(text.constData(), size_t(text.size()), true).get(v) != simdjson::SUCCESS)
+            throw Exception(QStringLiteral("Invalid answer of %1: no result").arg(m_text));
         switch (p.kind()) {
-        case ParamKind::Table:
-            p.setTable(tableFromJson(v, m_text));
-            break;
         case ParamKind::Text:
             p.setText(v.is_null() ? QString() : textOf(v));
             break;
@@ -417,6 +276,8 @@ void ServerMethodCommand::readJsonAnswer(const QByteArray &body)
         case ParamKind::Variant:
         case ParamKind::Stream:
             p.setVariant(variantFromJson(v));
+            break;
+        case ParamKind::Table:
             break;
         }
     }

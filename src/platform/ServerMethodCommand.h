@@ -12,6 +12,7 @@
 
 namespace vrn {
 
+class AnswerReader;
 class SqlConnection;
 
 // The command type of a call of a method of the server class.
@@ -61,7 +62,7 @@ public:
     int ownedObjectCount() const { return int(m_freeOnExecute.size()); }
 
 private:
-    void readJsonAnswer(const QByteArray &body);
+    void readResults(AnswerReader &reader);
 
     SqlConnection *m_connection;
     QString m_commandType;

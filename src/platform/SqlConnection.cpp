@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <exception>
 #include <thread>
 
 namespace vrn {
@@ -26,6 +27,9 @@ constexpr long defaultConnectTimeoutSeconds = 10;
 constexpr long defaultReadTimeoutSeconds = 120;
 // Fewer, larger reads for downloads of many megabytes.
 constexpr long receiveBufferBytes = 128 * 1024;
+// The longest wait for the network between two looks at the deadline; an
+// abort or a cancel wakes the wait at once.
+constexpr std::chrono::milliseconds pollStep{1000};
 
 // A 503 with Retry-After is the server's refusal before any work on the
 // call (busy, over a budget or a limit): the call goes out again after
@@ -85,7 +89,16 @@ struct Response
     // Retry-After came: nothing was done (with 503).
     bool retryAfter = false;
     QByteArray body;
+    // The body went to the call's reader as it arrived.
+    bool streamed = false;
+    bool bodyStarted = false;
 };
+
+long statusOf(QByteArrayView statusLine)
+{
+    const qsizetype space = statusLine.indexOf(' ');
+    return space < 0 ? 0 : statusLine.sliced(space + 1).first(std::min<qsizetype>(3, statusLine.size() - space - 1)).toLong();
+}
 
 } // namespace
 
@@ -97,6 +110,7 @@ struct SqlConnection::Transport
               long readTimeout);
     ~Transport()
     {
+        curl_multi_cleanup(multi);
         curl_easy_cleanup(handle);
         curl_slist_free_all(headers);
     }
@@ -105,7 +119,9 @@ struct SqlConnection::Transport
     Transport &operator=(const Transport &) = delete;
 
     Response exchange(const QByteArray &path, const QByteArray &json, const QByteArray &token,
-                      const QString &call, bool mayResend);
+                      const QString &call, bool mayResend, BodyReader *reader);
+    CURLcode perform();
+    bool givenUp() const { return (aborted && *aborted) || (cancelled && *cancelled); }
 
     [[noreturn]] void fail(CURLcode code) const;
     void setHeaders(const QByteArray &token);
@@ -116,6 +132,10 @@ struct SqlConnection::Transport
     static int onProgress(void *self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent);
 
     CURL *handle = nullptr;
+    // The transfer runs on a multi handle, so that an abort or a cancel from
+    // another thread wakes its wait for the network at once; the handle
+    // also keeps the connection alive from call to call.
+    CURLM *multi = nullptr;
     std::chrono::seconds readTimeout;
     QByteArray origin;
     QString where;
@@ -138,7 +158,11 @@ struct SqlConnection::Transport
     // call runs; cut tells that either ended it.
     QDeadlineTimer deadline{QDeadlineTimer::Forever};
     const std::atomic<bool> *aborted = nullptr;
+    const std::atomic<bool> *cancelled = nullptr;
     bool cut = false;
+    BodyReader *reader = nullptr;
+    // What the reader raised; the call ends with it.
+    std::exception_ptr readError;
 };
 
 SqlConnection::Transport::Transport(const QString &host, int port, bool tls, const QString &caFile,
@@ -148,7 +172,8 @@ SqlConnection::Transport::Transport(const QString &host, int port, bool tls, con
 {
     initCurl();
     handle = curl_easy_init();
-    if (!handle)
+    multi = curl_multi_init();
+    if (!handle || !multi)
         throw Exception(QStringLiteral("Connection failed: %1: no network handle").arg(where));
 
     const bool ipv6 = host.contains(u':') && !host.startsWith(u'[');
@@ -211,6 +236,7 @@ size_t SqlConnection::Transport::onHeader(char *data, size_t size, size_t count,
     // A status line starts the headers of another answer (after a 1xx).
     if (line.startsWith("HTTP/")) {
         t.response = Response();
+        t.response.status = statusOf(line);
         return size * count;
     }
     const qsizetype colon = line.indexOf(':');
@@ -246,6 +272,24 @@ size_t SqlConnection::Transport::onBody(char *data, size_t size, size_t count, v
 {
     auto &t = *static_cast<Transport *>(self);
     const qint64 bytes = qint64(size * count);
+    if (t.givenUp()) {
+        t.cut = true;
+        return 0;
+    }
+    if (!t.response.bodyStarted) {
+        t.response.bodyStarted = true;
+        t.response.streamed = t.reader && t.response.status == 200
+            && !t.response.contentType.startsWith("application/octet-stream");
+    }
+    if (t.response.streamed) {
+        try {
+            t.reader->read(data, qsizetype(bytes));
+        } catch (...) {
+            t.readError = std::current_exception();
+            return 0;
+        }
+        return size * count;
+    }
     if (t.response.body.size() + bytes > maxAnswerBytes) {
         t.tooLarge = true;
         return 0;
@@ -277,7 +321,7 @@ int SqlConnection::Transport::onProgress(void *self, curl_off_t, curl_off_t rece
     auto &t = *static_cast<Transport *>(self);
     // Called about once a second even while nothing moves, connecting
     // included.
-    if ((t.aborted && *t.aborted) || t.deadline.hasExpired()) {
+    if (t.givenUp() || t.deadline.hasExpired()) {
         t.cut = true;
         return 1;
     }
@@ -298,6 +342,8 @@ int SqlConnection::Transport::onProgress(void *self, curl_off_t, curl_off_t rece
 
 void SqlConnection::Transport::fail(CURLcode code) const
 {
+    if (readError)
+        std::rethrow_exception(readError);
     const QString detail = errorText[0] ? QString::fromUtf8(errorText).trimmed()
                                         : QString::fromUtf8(curl_easy_strerror(code));
     if (tooLarge)
@@ -306,6 +352,8 @@ void SqlConnection::Transport::fail(CURLcode code) const
         throw Exception(QStringLiteral("Socket error: reading from %1 timed out").arg(where));
     if (cut && aborted && *aborted)
         throw Exception(QStringLiteral("Connection aborted: %1").arg(where));
+    if (cut && cancelled && *cancelled)
+        throw Exception(QStringLiteral("Call cancelled: %1 to %2").arg(call, where));
     if (cut)
         throw Exception(QStringLiteral("Socket error: the call to %1 ran out of its time").arg(where));
     if (resendRefused)
@@ -356,10 +404,46 @@ void SqlConnection::Transport::fail(CURLcode code) const
     }
 }
 
+CURLcode SqlConnection::Transport::perform()
+{
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode code = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) {
+            int queued = 0;
+            while (const CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+                    code = message->data.result;
+            }
+            break;
+        }
+        // Taking the handle off mid-answer closes its connection.
+        if (givenUp() || deadline.hasExpired()) {
+            cut = true;
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        const auto wait = std::min<std::chrono::milliseconds>(
+            pollStep, std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
+        curl_multi_poll(multi, nullptr, 0, int(wait.count()), nullptr);
+    }
+    curl_multi_remove_handle(multi, handle);
+    return code;
+}
+
 Response SqlConnection::Transport::exchange(const QByteArray &path, const QByteArray &json,
-                                            const QByteArray &token, const QString &callName, bool resendAllowed)
+                                            const QByteArray &token, const QString &callName, bool resendAllowed,
+                                            BodyReader *bodyReader)
 {
     response = Response();
+    reader = bodyReader;
+    readError = nullptr;
     call = callName;
     mayResend = resendAllowed;
     resendRefused = false;
@@ -375,7 +459,7 @@ Response SqlConnection::Transport::exchange(const QByteArray &path, const QByteA
     curl_easy_setopt(handle, CURLOPT_URL, (origin + path).constData());
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, json.constData());
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(json.size()));
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = perform();
     // The library keeps only the pointer; the body goes out of scope.
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
     if (code != CURLE_OK)
@@ -426,29 +510,51 @@ void SqlConnection::open()
         context.prepend(u'/');
     m_pathPrefix = (context + QStringLiteral("rest/")).toUtf8();
     transport->aborted = &m_aborted;
+    transport->cancelled = &m_cancelled;
+    const std::lock_guard lock(m_wakeLock);
     m_transport = std::move(transport);
 }
 
 void SqlConnection::close()
 {
-    m_transport.reset();
+    std::unique_ptr<Transport> closed;
+    const std::lock_guard lock(m_wakeLock);
+    closed = std::move(m_transport);
+}
+
+void SqlConnection::abort()
+{
+    m_aborted = true;
+    const std::lock_guard lock(m_wakeLock);
+    if (m_transport)
+        curl_multi_wakeup(m_transport->multi);
+}
+
+void SqlConnection::setCancelled(bool cancelled)
+{
+    m_cancelled = cancelled;
+    const std::lock_guard lock(m_wakeLock);
+    if (cancelled && m_transport)
+        curl_multi_wakeup(m_transport->multi);
 }
 
 SqlConnection::Answer SqlConnection::post(const QString &serverClass, const QString &method,
-                                          const QByteArray &json, Resend resend)
+                                          const QByteArray &json, Resend resend, BodyReader *reader)
 {
     open();
+    if (m_cancelled)
+        throw Exception(QStringLiteral("Call cancelled: %1.%2 to %3").arg(serverClass, method, m_transport->where));
     m_transport->deadline = m_deadline;
     const QByteArray path = m_pathPrefix + serverClass.toUtf8() + '/' + method.toUtf8();
     Response res = m_transport->exchange(path, json, m_sessionToken.toLatin1(), serverClass + u'.' + method,
-                                         resend == Resend::Allowed);
+                                         resend == Resend::Allowed, reader);
     // Sent again only when the server says that it did nothing: a write
     // too, as it was not carried out.
     for (const std::chrono::milliseconds wait : busyWaits) {
         if (res.status != 503 || !res.retryAfter || !waitBeforeResend(wait))
             break;
         res = m_transport->exchange(path, json, m_sessionToken.toLatin1(), serverClass + u'.' + method,
-                                    resend == Resend::Allowed);
+                                    resend == Resend::Allowed, reader);
     }
     if (res.status != 200)
         throw Exception(serverErrorText(int(res.status), res.body));
@@ -467,9 +573,9 @@ bool SqlConnection::waitBeforeResend(std::chrono::milliseconds wait) const
     if (m_deadline.remainingTimeAsDuration() < wait)
         return false;
     const QDeadlineTimer until(wait);
-    while (!m_aborted && !until.hasExpired())
+    while (!m_aborted && !m_cancelled && !until.hasExpired())
         std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(busyWaitStep, until.remainingTimeAsDuration()));
-    return !m_aborted;
+    return !m_aborted && !m_cancelled;
 }
 
 } // namespace vrn

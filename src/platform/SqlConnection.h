@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 
 namespace vrn {
 
@@ -52,9 +53,16 @@ public:
     // fails with a time-out. Never expiring unless set.
     void setDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
     // Gives the connection up, callable from any thread while another one
-    // calls: the call under way fails within about a second, and so does
-    // every later one.
-    void abort() { m_aborted = true; }
+    // calls: the call under way fails at once, and so does every later one.
+    void abort();
+    // Cancel of a long call, callable from any thread: while set, the call
+    // under way fails at once and later ones fail without going out, with
+    // a text that starts "Call cancelled".
+    void setCancelled(bool cancelled);
+
+    // Rows of table answers read on this connection, counted as they
+    // arrive; read from any thread to show a call's progress.
+    std::atomic<qint64> &rowCounter() { return m_rowsReceived; }
 
     const QString &sessionToken() const { return m_sessionToken; }
     void setSessionToken(const QString &token) { m_sessionToken = token; }
@@ -69,6 +77,15 @@ public:
         QByteArray signature;
     };
 
+    // Takes a JSON answer's body as it arrives instead of the answer
+    // holding it; raises to end the call.
+    class BodyReader
+    {
+    public:
+        virtual ~BodyReader() = default;
+        virtual void read(const char *data, qsizetype size) = 0;
+    };
+
     // Whether a call may go out again on a new connection when the
     // kept-alive one closed without an answer: a read may; a write may
     // already have been carried out, so it fails instead.
@@ -79,9 +96,11 @@ public:
     // doing anything (503 with Retry-After) goes out again up to three times,
     // after 100, 200 and 400 ms, within the deadline. Raises the server's error text
     // unchanged, or a text naming "Connection" or "Socket" when the
-    // network fails or the server's certificate is refused.
+    // network fails or the server's certificate is refused. With a reader,
+    // the body of a successful JSON answer goes to it as it arrives, and
+    // the answer's body stays empty.
     Answer post(const QString &serverClass, const QString &method, const QByteArray &json,
-                Resend resend = Resend::Allowed);
+                Resend resend = Resend::Allowed, BodyReader *reader = nullptr);
 
 private:
     struct Transport;
@@ -96,6 +115,11 @@ private:
     QByteArray m_pathPrefix;
     QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
     std::atomic<bool> m_aborted = false;
+    std::atomic<bool> m_cancelled = false;
+    std::atomic<qint64> m_rowsReceived = 0;
+    // Guards the transport against its replacement while another thread
+    // wakes it for an abort or a cancel.
+    std::mutex m_wakeLock;
     std::unique_ptr<Transport> m_transport;
 };
 

@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -300,6 +301,54 @@ QString errorOf(const std::function<void()> &call)
     return QStringLiteral("(no error)");
 }
 
+const QByteArray streamedColumns =
+    R"("columns":[{"name":"NO","type":"integer"},{"name":"SHOPNM","type":"string"},)"
+    R"({"name":"MEMO","type":"string"},{"name":"GRADE","type":"string"},{"name":"MARK","type":"string"}])";
+
+// Every control character, the characters JSON escapes, and Latin-1 and
+// replacement characters, as bytes read back from a file would look.
+QString binaryLookingText(int i)
+{
+    QString text;
+    for (char16_t c = 0; c < 0x20; ++c)
+        text += QChar(c);
+    return text + QStringLiteral("\"/\x7f\u00ff\ufffd%1").arg(i);
+}
+
+// A row of the streamed table; its last cell an emoji written as a
+// surrogate pair of escapes, and an escaped NUL.
+QByteArray streamedRow(int i)
+{
+    QByteArray row = QJsonDocument(QJsonArray{i, QStringLiteral("매장 %1 판매분").arg(i), binaryLookingText(i),
+                                              QStringLiteral("등급%1").arg(i % 3)})
+                         .toJson(QJsonDocument::Compact);
+    row.chop(1);
+    return row + R"(,"\ud83d\ude00\u0000"])";
+}
+
+QByteArray streamedAnswer(int rows, bool rowsFirst)
+{
+    QByteArray list = "\"rows\":[";
+    for (int i = 0; i < rows; ++i)
+        list += (i ? "," : "") + streamedRow(i);
+    list += ']';
+    const QByteArray table = rowsFirst ? list + ',' + streamedColumns : streamedColumns + ',' + list;
+    return R"({"result":["P_OUT=1",{)" + table + "}]}";
+}
+
+// Sends the bytes in chunks of the given size, so that their borders fall
+// inside escapes, UTF-8 sequences and numbers.
+void answerInChunks(httplib::Response &res, QByteArray bytes, size_t piece)
+{
+    res.set_chunked_content_provider("application/json", [bytes, piece](size_t offset, httplib::DataSink &sink) {
+        const size_t size = std::min(size_t(bytes.size()) - offset, piece);
+        sink.write(bytes.constData() + offset, size);
+        if (offset + size == size_t(bytes.size()))
+            sink.done();
+        return true;
+    });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ScriptedPeer::Step)
@@ -319,6 +368,10 @@ private slots:
     void cellsOfAnotherKind_data();
     void cellsOfAnotherKind();
     void repeatedValues();
+    void streamedTable_data();
+    void streamedTable();
+    void rowsReadAsTheyArrive();
+    void cutInTheMiddle();
     void datasetOwnership();
     void streamOwnership();
     void sessionToken();
@@ -639,7 +692,118 @@ void TestServerMethodsClient::repeatedValues()
         QCOMPARE(row.at(2).toDateTime(), QDateTime(QDate(2026, 1, i % 28 + 1), QTime(10, 0)));
         QCOMPARE(row.at(3).toString(), QStringLiteral("2026-%1").arg(i % 12 + 1, 2, 10, QLatin1Char('0')));
     }
-    QCOMPARE(data->rows().constLast(), (vrn::DataRow{QVariant(), QVariant(), QVariant(), QVariant()}));
+    QCOMPARE(data->rows().at(data->recordCount() - 1), (vrn::DataRow{QVariant(), QVariant(), QVariant(), QVariant()}));
+}
+
+void TestServerMethodsClient::streamedTable_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("piece");
+    QTest::addColumn<bool>("rowsFirst");
+
+    QTest::newRow("a byte a chunk") << 200 << 1 << false;
+    QTest::newRow("uneven chunks") << 5000 << 7 << false;
+    QTest::newRow("larger than any buffer") << 150000 << 65521 << false;
+    QTest::newRow("rows before their columns") << 5000 << 4093 << true;
+}
+
+// A table read as its chunks arrive comes whole and in order, its texts
+// intact, however the chunks cut it.
+void TestServerMethodsClient::streamedTable()
+{
+    QFETCH(int, rows);
+    QFETCH(int, piece);
+    QFETCH(bool, rowsFirst);
+
+    FakeWireServer server;
+    const QByteArray answer = streamedAnswer(rows, rowsFirst);
+    server.on("OpenData", [&](const QJsonArray &, httplib::Response &res) { answerInChunks(res, answer, size_t(piece)); });
+    vrn::SqlConnection conn;
+    pointAt(conn, server.port());
+    TServerMethodsClient client(&conn);
+    QString param;
+    vrn::DataSet *data = client.OpenData("10", "1", "ADMIN", "P", param);
+    QVERIFY(data);
+    QCOMPARE(param, QStringLiteral("P_OUT=1"));
+    QCOMPARE(data->fieldCount(), 5);
+    QCOMPARE(data->recordCount(), rows);
+    const QString mark = QStringLiteral("\U0001F600") + QChar(0);
+    for (int i = 0; i < rows; ++i) {
+        QCOMPARE(data->cell(i, 0), QVariant(qint64(i)));
+        QCOMPARE(data->cell(i, 1).toString(), QStringLiteral("매장 %1 판매분").arg(i));
+        QCOMPARE(data->cell(i, 2).toString(), binaryLookingText(i));
+        QCOMPARE(data->cell(i, 3).toString(), QStringLiteral("등급%1").arg(i % 3));
+        QCOMPARE(data->cell(i, 4).toString(), mark);
+    }
+    QCOMPARE(conn.rowCounter().load(), qint64(rows));
+}
+
+// The rows are read while the answer still comes: the server sends the
+// rest only once the client has counted the first ones.
+void TestServerMethodsClient::rowsReadAsTheyArrive()
+{
+    constexpr int firstRows = 1000;
+    FakeWireServer server;
+    vrn::SqlConnection conn;
+    std::atomic<bool> countedFirst = false;
+    server.on("OpenData", [&](const QJsonArray &, httplib::Response &res) {
+        res.set_chunked_content_provider("application/json", [&, sent = 0](size_t, httplib::DataSink &sink) mutable {
+            QByteArray part = sent == 0 ? R"({"result":["",{)" + streamedColumns + R"(,"rows":[)" : QByteArray(",");
+            for (int i = 0; i < firstRows; ++i)
+                part += (i ? "," : "") + streamedRow(sent + i);
+            sent += firstRows;
+            if (sent == firstRows) {
+                sink.write(part.constData(), size_t(part.size()));
+                return true;
+            }
+            const QDeadlineTimer wait(10000);
+            while (conn.rowCounter() < firstRows && !wait.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            countedFirst = conn.rowCounter() >= firstRows;
+            part += "]}]}";
+            sink.write(part.constData(), size_t(part.size()));
+            sink.done();
+            return true;
+        });
+    });
+    pointAt(conn, server.port());
+    TServerMethodsClient client(&conn);
+    QString param;
+    vrn::DataSet *data = client.OpenData("10", "1", "ADMIN", "P", param);
+    QVERIFY(countedFirst);
+    QVERIFY(data);
+    QCOMPARE(data->recordCount(), 2 * firstRows);
+    QCOMPARE(data->cell(2 * firstRows - 1, 0), QVariant(qint64(2 * firstRows - 1)));
+}
+
+// A connection cut in the middle of a table fails the call, with no
+// table, and leaves the client usable.
+void TestServerMethodsClient::cutInTheMiddle()
+{
+    FakeWireServer server;
+    const QByteArray answer = streamedAnswer(20000, false);
+    server.on("OpenData", [&](const QJsonArray &, httplib::Response &res) {
+        res.set_chunked_content_provider("application/json", [&](size_t offset, httplib::DataSink &sink) {
+            if (offset >= size_t(answer.size()) / 2)
+                return false;
+            sink.write(answer.constData() + offset, 65536);
+            return true;
+        });
+    });
+    vrn::SqlConnection conn;
+    pointAt(conn, server.port());
+    ProbeClient client(&conn);
+    QString param;
+    const QString error = errorOf([&] { client.OpenData("10", "1", "ADMIN", "P", param); });
+    QVERIFY2(error.startsWith(QStringLiteral("Socket error: ")), qPrintable(error));
+    QVERIFY(conn.rowCounter() > 0);
+    QCOMPARE(client.commandFor("OpenData")->ownedObjectCount(), 0);
+    QVERIFY(!client.commandFor("OpenData")->parameter(5).takeTable());
+
+    server.answer("OpenData", typicalResult("OpenData"));
+    vrn::DataSet *data = client.OpenData("10", "1", "ADMIN", "P", param);
+    QVERIFY(data);
+    QCOMPARE(data->recordCount(), 1);
 }
 
 void TestServerMethodsClient::datasetOwnership()
@@ -752,6 +916,26 @@ void TestServerMethodsClient::serverErrors_data()
                                      << "Invalid answer of TServerMethods.OpenData: too few results";
     QTest::newRow("bytes where a table belongs") << 200 << "application/octet-stream" << "xyz"
                                                  << "Invalid answer of TServerMethods.OpenData: unexpected bytes";
+    const auto oneCell = [](const char *cell) {
+        return QStringLiteral(R"({"result":["",{"columns":[{"name":"A","type":"string"}],"rows":[[%1]]}]})")
+            .arg(QString::fromUtf8(cell));
+    };
+    const QString noResult = QStringLiteral("Invalid answer of TServerMethods.OpenData: no result");
+    QTest::newRow("a lone surrogate") << 200 << "application/json" << oneCell(R"("\ud83d")") << noResult;
+    QTest::newRow("a low surrogate first") << 200 << "application/json" << oneCell(R"("\ude00\ud83d")") << noResult;
+    QTest::newRow("a raw control character") << 200 << "application/json" << oneCell("\"a\tb\"") << noResult;
+    QTest::newRow("an unknown escape") << 200 << "application/json" << oneCell(R"("\x41")") << noResult;
+    QTest::newRow("an integer beyond 64 bits") << 200 << "application/json" << oneCell("18446744073709551616")
+                                              << noResult;
+    QTest::newRow("a negative integer beyond 64 bits")
+        << 200 << "application/json" << oneCell("-9223372036854775809") << noResult;
+    QTest::newRow("a number beyond a double") << 200 << "application/json" << oneCell("1e400") << noResult;
+    QTest::newRow("a leading zero") << 200 << "application/json" << oneCell("012") << noResult;
+    QTest::newRow("a table cut short") << 200 << "application/json"
+                                       << R"({"result":["",{"columns":[],"rows":[[1])" << noResult;
+    QTest::newRow("more after the answer") << 200 << "application/json" << oneCell("1") + "x" << noResult;
+    QTest::newRow("a table that is none") << 200 << "application/json" << R"({"result":["",[]]})"
+                                          << "Invalid answer of TServerMethods.OpenData: the table is missing";
     QTest::newRow("unknown column type")
         << 200 << "application/json"
         << R"({"result":["",{"columns":[{"name":"A","type":"money"}],"rows":[]}]})"
