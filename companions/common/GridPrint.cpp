@@ -358,6 +358,10 @@ void GridPrint::paintPage(QPainter &painter, const PrintLayout &layout, int page
 GridPrint::PreviewEnd GridPrint::preview(QWidget *parent, const QString &caption,
                                          const std::function<bool(int pages)> &confirmPages) const
 {
+    // The preview's pages live in the printer until it goes; the heap they
+    // took then goes back to the system rather than staying with the
+    // program.
+    const auto release = qScopeGuard([] { releaseFreedMemory(); });
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_table.title);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
@@ -423,9 +427,6 @@ GridPrint::PreviewEnd GridPrint::preview(QWidget *parent, const QString &caption
         if (failure)
             std::rethrow_exception(failure);
     }
-    // The pages went with the dialog; the heap they took goes back to the
-    // system rather than staying with the program.
-    releaseFreedMemory();
     return cancelled ? PreviewEnd::Cancelled : PreviewEnd::Closed;
 }
 

@@ -3,6 +3,7 @@
 #include <UShellMessages.h>
 #include <WindowMessages.h>
 
+#include <QCoreApplication>
 #include <QList>
 #include <QObject>
 
@@ -24,10 +25,14 @@ public:
         if (message != ShellMessage::Working || wParam != WorkingRequest::WorkProgress)
             return 0;
         progress.append(int(lParam));
+        // As the shell's working window lets waiting events run.
+        if (processEvents)
+            QCoreApplication::processEvents();
         return cancelOnceMoved && lParam > 0 && lParam < 100 ? 1 : 0;
     }
 
     vrn::WindowHandle handle;
     bool cancelOnceMoved = false;
+    bool processEvents = false;
     QList<int> progress;
 };
