@@ -14,7 +14,7 @@ class BigSaleProcedures
 {
 public:
     static constexpr int defaultRows = 1000;
-    static constexpr int maxRows = 1000000;
+    static constexpr int maxRows = 10000000;
 
     // What a row costs while the answer is built: in the table and as its
     // JSON text (measured: 1,000,000 rows by OpenData grow the server by

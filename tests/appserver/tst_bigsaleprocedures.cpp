@@ -43,6 +43,8 @@ private slots:
     void rowCounts();
     void refused_data();
     void refused();
+    void rowsAsked_data();
+    void rowsAsked();
     void sameRowsEveryCall();
     void rowsHoldTogether();
 
@@ -79,7 +81,7 @@ void TestBigSaleProcedures::rowCounts_data()
     QTest::newRow("default") << QString() << BigSaleProcedures::defaultRows;
     QTest::newRow("none") << "0" << 0;
     QTest::newRow("a few") << "25" << 25;
-    QTest::newRow("the most") << "1000000" << BigSaleProcedures::maxRows;
+    QTest::newRow("a million") << "1000000" << 1000000;
 }
 
 void TestBigSaleProcedures::rowCounts()
@@ -97,7 +99,7 @@ void TestBigSaleProcedures::refused_data()
     QTest::addColumn<QString>("params");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("one row too many") << rowsParams("1000001") << "MSG_PARAM";
+    QTest::newRow("one row too many") << rowsParams("10000001") << "MSG_PARAM";
     QTest::newRow("below none") << rowsParams("-1") << "MSG_PARAM";
     QTest::newRow("not a number") << rowsParams("many") << "MSG_PARAM";
     QTest::newRow("a fraction") << rowsParams("1.5") << "MSG_PARAM";
@@ -111,6 +113,32 @@ void TestBigSaleProcedures::refused()
     QFETCH(QString, error);
     const QString e = m_fixture->errorOf(openBigSale, params, "CASHIER1");
     QVERIFY2(e.startsWith("ORA-20001: [" + error + "]"), qPrintable(e));
+}
+
+// What the answer budget reserves for: up to the most rows the procedure
+// makes, which are too many to make in a test.
+void TestBigSaleProcedures::rowsAsked_data()
+{
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<qint64>("asked");
+
+    QTest::newRow("default") << openBigSale << QString() << qint64(BigSaleProcedures::defaultRows);
+    QTest::newRow("the most") << openBigSale << "10000000" << qint64(10000000);
+    QTest::newRow("one row too many") << openBigSale << "10000001" << qint64(0);
+    QTest::newRow("another procedure") << "PKG_FMAIN.PROC_OPEN_MENU" << "5" << qint64(0);
+}
+
+void TestBigSaleProcedures::rowsAsked()
+{
+    QFETCH(QString, procedure);
+    QFETCH(QString, rows);
+    QFETCH(qint64, asked);
+    ProcedureCall call;
+    call.procName = procedure;
+    if (!rows.isNull())
+        call.params.setValue(QStringLiteral("P_ROWS"), rows);
+    QCOMPARE(BigSaleProcedures::rowsAsked(call), asked);
 }
 
 void TestBigSaleProcedures::sameRowsEveryCall()

@@ -95,6 +95,12 @@ private slots:
                                    << QStringList{"BeginWait",
                                                   "Open PKG_FPS05165.PROC_OPEN_BIGSALE P_COMPCD=10,P_ROWS=1000000",
                                                   "EndWait"};
+        QTest::newRow("the most") << false << QStringLiteral("10000000")
+                                  << QStringList{"BeginWait",
+                                                 "Open PKG_FPS05165.PROC_OPEN_BIGSALE P_COMPCD=10,P_ROWS=10000000",
+                                                 "EndWait"};
+        QTest::newRow("one row too many") << false << QStringLiteral("10000001")
+                                          << QStringList{QStringLiteral("ShowMsg 3 tr(MSG_C01)")};
     }
 
     void openAsked()

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int DefaultRows = 100000;
 // The most the server makes up in one call.
-constexpr qint64 MaxRows = 1000000;
+constexpr qint64 MaxRows = 10000000;
 
 vrn::modules::EntryProblem checkRowCount(const QString &text)
 {
@@ -38,7 +38,7 @@ TFPS05165::TFPS05165(ICommon *common, QWidget *parent)
     setObjectName(QStringLiteral("FPS05165"));
 
     TLitePanel *search = newPanel(QStringLiteral("PnlSearch"));
-    EdtRows = newTextEdit(QStringLiteral("EdtRows"), 7, search);
+    EdtRows = newTextEdit(QStringLiteral("EdtRows"), 8, search);
     EdtRows->setAlignment(Qt::AlignRight);
     EdtRows->setFixedWidth(120);
     EdtRows->setText(QString::number(DefaultRows));
