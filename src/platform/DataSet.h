@@ -89,6 +89,7 @@ public:
     void appendDateTime(int field, const QDateTime &value);
     void appendText(int field, const QString &value);
     void appendBytes(int field, const QByteArray &value);
+
     void first();
     void next();
     // True past the last row, and on an empty or closed dataset.
