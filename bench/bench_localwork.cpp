@@ -129,6 +129,20 @@ void exportRows(int count)
         stall = probe.longest();
     }
     const qint64 writeMs = clock.elapsed();
+    // Cancelled as soon as the progress has moved: how long the cancel takes.
+    main.cancelOnceMoved = true;
+    const QString cancelledPath = folder.filePath(QStringLiteral("cancelled.xlsx"));
+    clock.restart();
+    {
+        LocalWork work;
+        std::atomic<qint64> rows = 0;
+        work.runAside([&](const std::function<bool()> &goOn) { XlsxExport::write(cancelledPath, sheet, goOn, &rows); },
+                      [&rows] { return rows.load(); }, sheet.rows.size());
+    }
+    const qint64 cancelMs = clock.elapsed();
+    std::printf("export %d rows: cancelled at once it ended after %lld ms, file left: %s\n", count,
+                qlonglong(cancelMs), QFileInfo::exists(cancelledPath) ? "yes" : "no");
+    main.cancelOnceMoved = false;
     std::printf("export %d rows: sheet taken %lld ms (UI thread, unshown), written aside %lld ms, "
                 "longest UI stall while written %lld ms, %lld progress reports; resident %.0f MiB before, "
                 "peak %.0f, file %.1f MiB\n",

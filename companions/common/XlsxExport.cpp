@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -351,9 +352,20 @@ bool XlsxExport::write(const QString &path, const ExportSheet &sheet, const std:
     properties.title = const_cast<char *>(title.constData());
     check(workbook_set_properties(book, &properties), path);
 
-    // Stopped, the part is closed and removed with the guards.
-    if (!SheetWriter(book, worksheet, path).write(sheet, goOn, rowsWritten))
+    // Stopped, the workbook is dropped unwritten, which closing it would
+    // not be: closing packs the rows so far, seconds for a large sheet. The
+    // part is removed with its guard.
+    if (!SheetWriter(book, worksheet, path).write(sheet, goOn, rowsWritten)) {
+        closed = true;
+        // Freeing leaves the rows' temporary file open, and its disk space
+        // taken, until the program ends.
+        if (worksheet->optimize_tmpfile) {
+            std::fclose(worksheet->optimize_tmpfile);
+            worksheet->optimize_tmpfile = nullptr;
+        }
+        lxw_workbook_free(book);
         return false;
+    }
 
     closed = true;
     check(workbook_close(book), path);

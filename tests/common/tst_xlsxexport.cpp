@@ -301,9 +301,15 @@ void TestXlsxExport::stoppedLeavesTheOldFile()
     old.write("an older export");
     old.close();
 
+    // The rows written so far wait in a temporary file, which goes too.
+    const auto openFiles = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype filesBefore = openFiles();
     int asked = 0;
     std::atomic<qint64> written = 0;
     QVERIFY(!XlsxExport::write(path, numberSheet(5000), [&asked] { return ++asked < 3; }, &written));
+    QCOMPARE(openFiles(), filesBefore);
     QCOMPARE(asked, 3);
     QVERIFY(written > 0);
     QVERIFY(written < 5000);
