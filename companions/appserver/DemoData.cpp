@@ -255,6 +255,11 @@ const char *const schema[] = {
     " USERID VARCHAR(16) NOT NULL,"
     " CREATEDAT BIGINT NOT NULL,"
     " LASTUSE BIGINT NOT NULL)",
+    // Sessions ended other than by expiry (sign-out, the limit per user),
+    // kept for a while so that every process forgets them.
+    "CREATE TABLE IF NOT EXISTS VRN_SESSIONEND ("
+    " TOKENHASH VARCHAR(64) NOT NULL,"
+    " ENDEDAT BIGINT NOT NULL)",
     // Attempts at a password per user or client address (FAILKEY, a SHA-256
     // hex of either) in the window that FIRSTFAIL starts.
     "CREATE TABLE IF NOT EXISTS VRN_SIGNINFAIL ("
@@ -282,6 +287,7 @@ const char *const schema[] = {
     "CREATE UNIQUE INDEX IF NOT EXISTS VRN_BOOKMARK_PGM ON VRN_BOOKMARK (COMPCD, USERID, PGMID)",
     "CREATE INDEX IF NOT EXISTS VRN_SESSION_USER ON VRN_SESSION (COMPCD, USERID, CREATEDAT)",
     "CREATE INDEX IF NOT EXISTS VRN_SESSION_LASTUSE ON VRN_SESSION (LASTUSE)",
+    "CREATE INDEX IF NOT EXISTS VRN_SESSIONEND_AT ON VRN_SESSIONEND (ENDEDAT, TOKENHASH)",
 };
 
 struct DemoUser

@@ -40,6 +40,11 @@ private slots:
     void endOnlyThatToken();
     void anotherConnectionHonoursTokens();
     void expiredRowsSweptNowAndThen();
+    void checkedInMemory();
+    void endedElsewhereForgottenWithinDelay_data();
+    void endedElsewhereForgottenWithinDelay();
+    void laterUseElsewhereKeepsSession();
+    void longSilenceForgetsEverything();
 
 private:
     SessionStore::Clock clock() { return [this] { return m_now; }; }
@@ -61,6 +66,7 @@ void TestSessionStore::init()
 {
     QSqlDatabase db = m_database->connection();
     Database::exec(db, QStringLiteral("DELETE FROM VRN_SESSION"));
+    Database::exec(db, QStringLiteral("DELETE FROM VRN_SESSIONEND"));
     m_now = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'700'000'000'000));
 }
 
@@ -260,6 +266,90 @@ void TestSessionStore::expiredRowsSweptNowAndThen()
     QCOMPARE(rowsOfA(), 0);
     QVERIFY(!store.touch(old).has_value());
     QCOMPARE(store.touch(fresh)->userId, QStringLiteral("C"));
+}
+
+void TestSessionStore::checkedInMemory()
+{
+    SessionStore store(*m_database, 1h, clock());
+    const QString token = store.issue(QStringLiteral("10"), QStringLiteral("CASHIER1"));
+    QVERIFY(store.touch(token).has_value());
+    // Removed by hand, without an end: calls go on from memory until the use
+    // is next recorded, which finds the row gone.
+    QSqlDatabase db = m_database->connection();
+    Database::exec(db, QStringLiteral("DELETE FROM VRN_SESSION"));
+    m_now += SessionStore::revocationDelay * 5;
+    const auto session = store.touch(token);
+    QVERIFY(session.has_value());
+    QCOMPARE(session->userId, QStringLiteral("CASHIER1"));
+    m_now += SessionStore::useRecordInterval;
+    QVERIFY(!store.touch(token).has_value());
+}
+
+void TestSessionStore::endedElsewhereForgottenWithinDelay_data()
+{
+    QTest::addColumn<bool>("signOut");  // else a new session beyond the limit per user ends it
+    QTest::newRow("signed out") << true;
+    QTest::newRow("beyond the limit per user") << false;
+}
+
+void TestSessionStore::endedElsewhereForgottenWithinDelay()
+{
+    QFETCH(bool, signOut);
+    Database second(m_database->settings());
+    SessionStore here(*m_database, 1h, clock(), 2);
+    SessionStore there(second, 1h, clock(), 2);
+    const QString token = here.issue(QStringLiteral("10"), QStringLiteral("CASHIER1"));
+    m_now += 1ms;
+    const QString kept = here.issue(QStringLiteral("10"), QStringLiteral("CASHIER1"));
+    QVERIFY(here.touch(token).has_value());
+    QVERIFY(here.touch(kept).has_value());
+    m_now += SessionStore::revocationDelay / 2;
+    if (signOut) {
+        there.end(token);
+    } else {
+        m_now += 1ms;
+        QVERIFY(!there.issue(QStringLiteral("10"), QStringLiteral("CASHIER1")).isEmpty());
+    }
+    QVERIFY(!there.touch(token).has_value());
+    m_now += SessionStore::revocationDelay;
+    QVERIFY(!here.touch(token).has_value());
+    QVERIFY(here.touch(kept).has_value());
+}
+
+void TestSessionStore::laterUseElsewhereKeepsSession()
+{
+    Database second(m_database->settings());
+    SessionStore here(*m_database, 200s, clock());
+    SessionStore there(second, 200s, clock());
+    const QString token = here.issue(QStringLiteral("10"), QStringLiteral("CASHIER1"));
+    QVERIFY(here.touch(token).has_value());
+    // Only the other process sees the calls for a while; what this one
+    // remembers of the last use is older than the database's.
+    m_now += 150s;
+    QVERIFY(there.touch(token).has_value());
+    m_now += 100s;
+    const auto session = here.touch(token);
+    QVERIFY(session.has_value());
+    QCOMPARE(session->userId, QStringLiteral("CASHIER1"));
+    m_now += 201s;
+    QVERIFY(!here.touch(token).has_value());
+    QVERIFY(!there.touch(token).has_value());
+}
+
+void TestSessionStore::longSilenceForgetsEverything()
+{
+    Database second(m_database->settings());
+    SessionStore here(*m_database, 12h, clock());
+    SessionStore there(second, 12h, clock());
+    const QString token = here.issue(QStringLiteral("10"), QStringLiteral("CASHIER1"));
+    QVERIFY(here.touch(token).has_value());
+    there.end(token);
+    // Long after, the end has been swept with the other's next sign-in:
+    // this process, silent all the while, cannot learn of it from the ends.
+    m_now += SessionStore::revocationKept + SessionStore::sweepInterval;
+    there.issue(QStringLiteral("10"), QStringLiteral("ADMIN"));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM VRN_SESSIONEND")), 0);
+    QVERIFY(!here.touch(token).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestSessionStore)

@@ -1,5 +1,6 @@
 #include "AppServerProcess.h"
 #include "Database.h"
+#include "SessionStore.h"
 #include "TestDatabase.h"
 
 #include <QDate>
@@ -17,11 +18,14 @@
 #include <memory>
 
 using vrn::appserver::Database;
+using vrn::appserver::SessionStore;
 using vrn::test::AppServerProcess;
 
 namespace {
 
 const char *const methodPath = "/datasnap/rest/TServerMethods/";
+// Beyond the delay a sign-out promises: the time of the refused call itself.
+constexpr int callAllowanceMs = 250;
 
 std::string body(const QJsonArray &params)
 {
@@ -170,13 +174,17 @@ void TestTwoServers::sessionOnBoth()
     QVERIFY2(out->status == 200, out->body.c_str());
     QCOMPARE(json(out).value(QStringLiteral("result")).toArray().at(0), QJsonValue(true));
 
-    for (int server : {0, 1}) {
+    // Refused at once where it signed out; the other, which has the
+    // session in memory, learns of the end within the promised delay.
+    const auto refused = [&](int server) {
         const auto r = post(server, "OpenData", environment, token);
-        QVERIFY(r);
-        QCOMPARE(r->status, 401);
-        QVERIFY2(json(r).value(QStringLiteral("error")).toString().startsWith(QStringLiteral("ORA-20001: [MSG_SESSION] ")),
-                 r->body.c_str());
-    }
+        return r && r->status == 401
+            && json(r).value(QStringLiteral("error")).toString().startsWith(QStringLiteral("ORA-20001: [MSG_SESSION] "));
+    };
+    QVERIFY(refused(signOutOn));
+    const int otherServer = 1 - signOutOn;
+    QTRY_VERIFY_WITH_TIMEOUT(refused(otherServer), int(SessionStore::revocationDelay.count()) + callAllowanceMs);
+    QVERIFY(refused(signOutOn));
 }
 
 void TestTwoServers::writeOnOneReadOnTheOther()
