@@ -89,6 +89,7 @@ struct Response
     // Retry-After came: nothing was done (with 503).
     bool retryAfter = false;
     QByteArray body;
+    qint64 contentLength = 0;
     // The body went to the call's reader as it arrived.
     bool streamed = false;
     bool bodyStarted = false;
@@ -251,11 +252,8 @@ size_t SqlConnection::Transport::onHeader(char *data, size_t size, size_t count,
             t.tooLarge = true;
             return 0;
         }
-        // Sized once, so the bytes land in their final place in one pass,
-        // with room behind them that the JSON reader reads ahead into, so
-        // that it parses them where they are.
         if (ok && length > 0)
-            t.response.body.reserve(qsizetype(length) + answerReadAhead);
+            t.response.contentLength = length;
     } else if (equalsNoCase(name, "Content-Type")) {
         t.response.contentType = value.toByteArray();
     } else if (equalsNoCase(name, "X-VRN-Session")) {
@@ -280,6 +278,11 @@ size_t SqlConnection::Transport::onBody(char *data, size_t size, size_t count, v
         t.response.bodyStarted = true;
         t.response.streamed = t.reader && t.response.status == 200
             && !t.response.contentType.startsWith("application/octet-stream");
+        // A body held whole is sized once, so the bytes land in their final
+        // place in one pass, with room behind them for a reader that reads
+        // ahead.
+        if (!t.response.streamed && t.response.contentLength > 0)
+            t.response.body.reserve(qsizetype(t.response.contentLength) + answerReadAhead);
     }
     if (t.response.streamed) {
         try {
