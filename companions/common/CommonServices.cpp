@@ -13,6 +13,7 @@
 #include "MessageDialog.h"
 #include "PivotExport.h"
 #include "StreamText.h"
+#include "TableTransfer.h"
 #include "Translations.h"
 #include "WaitGuard.h"
 #include "XlsxExport.h"
@@ -47,6 +48,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -221,6 +223,16 @@ void CommonServices::withServer(const std::function<void(TServerMethodsClient &c
     SqlConnection *connection = m_dspConn ? m_dspConn->sqlConnection() : nullptr;
     if (!connection)
         throw Exception(QStringLiteral("There is no connection to the server"));
+    if (m_callAside) {
+        // A call made meanwhile (a timer, a click) cannot share the
+        // connection, which serves one call at a time.
+        SqlConnection side;
+        side.params() = connection->params();
+        side.setSessionToken(connection->sessionToken());
+        TServerMethodsClient client(&side);
+        call(client);
+        return;
+    }
     const bool openedHere = !connection->connected();
     if (openedHere)
         connection->open();
@@ -237,10 +249,22 @@ QString CommonServices::OpenProcToDataSet(ClientDataSet *dataSet, const QString 
 {
     if (!dataSet)
         throw Exception(QStringLiteral("OpenProcToDataSet needs a dataset"));
+    // The rows come on a thread of their own into a table of the call's; the
+    // dataset, which views may paint meanwhile, keeps its rows until the
+    // call has succeeded, and a failed or cancelled call leaves them.
+    const QString compCD = GetSysParam(QStringLiteral("COMPCD"));
+    const QString langCD = GetSysParam(QStringLiteral("LANGCD"));
+    const QString userID = GetSysParam(QStringLiteral("USERID"));
     QString output = paramValue;
     withServer([&](TServerMethodsClient &client) {
-        DataSet *rows = client.OpenData(GetSysParam(QStringLiteral("COMPCD")), GetSysParam(QStringLiteral("LANGCD")),
-                                        GetSysParam(QStringLiteral("USERID")), procName, output);
+        DataSet *rows = nullptr;
+        const auto open = [&] { rows = client.OpenData(compCD, langCD, userID, procName, output); };
+        if (m_callAside) {
+            open();
+        } else {
+            const QScopedValueRollback aside(m_callAside, true);
+            TableTransfer(*client.DBXConnection()).run(open, GetText(QStringLiteral("MSG_CALLCANCELLED")));
+        }
         // The client's table is freed with the client: its rows move over.
         dataSet->loadFrom(rows ? std::move(*rows) : DataSet());
     });

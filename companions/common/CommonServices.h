@@ -85,7 +85,8 @@ public:
 
 private:
     // Runs the call on the connection, opened for it when it was closed and
-    // then closed again.
+    // then closed again; while a call runs aside on it, on a connection of
+    // its own.
     void withServer(const std::function<void(TServerMethodsClient &client)> &call);
     void sendProgress(int percent) const;
     // The file the user picks in a save dialog; empty when cancelled.
@@ -100,6 +101,8 @@ private:
     std::unique_ptr<Translations> m_translations;
     vrn::NameValueList m_params;
     std::unique_ptr<InitialLayouts> m_initialLayouts;
+    // A call runs on a thread of its own while events run (a table's rows).
+    bool m_callAside = false;
     // Last, so that it leaves the application before what it reads goes.
     std::unique_ptr<CommonTranslator> m_translator;
 };

@@ -63,7 +63,9 @@ vrn::LResult TMainWorking::Request(vrn::WParam wParam, vrn::LParam lParam)
             PaintNow();
     }
     // Asked after the events, so that a click among them counts at once.
-    return wParam == vrn::WParam(WorkingRequest::WorkProgress) && FState.CancelAsked() ? 1 : 0;
+    const bool work = wParam == vrn::WParam(WorkingRequest::WorkProgress)
+        || wParam == vrn::WParam(WorkingRequest::TransferRows);
+    return work && FState.CancelAsked() ? 1 : 0;
 }
 
 void TMainWorking::AskCancel()

@@ -20,7 +20,8 @@ public:
     TMainWorking &operator=(const TMainWorking &) = delete;
 
     // One request of message 0x418 (wParam, progress in lParam); 1 for a
-    // request of local work once the user pressed Cancel, else 0.
+    // request of local work or of a server call's rows once the user
+    // pressed Cancel, else 0.
     vrn::LResult Request(vrn::WParam wParam, vrn::LParam lParam);
     // What the window's Cancel does.
     void AskCancel();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QConicalGradient>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -110,9 +111,22 @@ TFWorking::~TFWorking() = default;
 
 void TFWorking::ApplyProgress(const TWorkingState &state)
 {
-    LblUpDownFile->SetCaption(state.CancelVisible()
-                                  ? QCoreApplication::translate("TFWorking", state.ProgressCaption().toUtf8().constData())
-                                  : state.ProgressCaption());
+    if (state.RowsReceived() >= 0) {
+        LblUpDownFile->SetCaption(QCoreApplication::translate("TFWorking", "%s rows")
+                                      .replace(QStringLiteral("%s"), QLocale().toString(state.RowsReceived())));
+    } else {
+        LblUpDownFile->SetCaption(state.CancelVisible() ? QCoreApplication::translate(
+                                                              "TFWorking", state.ProgressCaption().toUtf8().constData())
+                                                        : state.ProgressCaption());
+    }
+    // A server call's rows have no total to show a part of: the count takes
+    // the strip's middle in place of the bar.
+    const bool rows = state.RowsReceived() >= 0;
+    const int left = (width() - 2 - kLabelWidth - kLabelBarGap - kBarSize.width()) / 2;
+    LblUpDownFile->setGeometry(left, 0, rows ? kLabelWidth + kLabelBarGap + kBarSize.width() : kLabelWidth,
+                               kProgressHeight);
+    LblUpDownFile->SetAlignment(rows ? taCenter : taRightJustify);
+    ProgressBar->setVisible(!rows);
     ProgressBar->setMaximum(TWorkingState::ProgressMaximum);
     ProgressBar->setValue(state.ProgressPosition());
     PnlProgress->setVisible(state.ProgressVisible());

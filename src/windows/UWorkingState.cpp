@@ -35,7 +35,13 @@ bool TWorkingState::Request(quintptr wParam, qintptr lParam)
         FPresence = wpShown;
         return true;
     case WorkingRequest::WorkProgress:
+        FRowsReceived = -1;
         return WorkProgress(lParam);
+    case WorkingRequest::TransferRows: {
+        const bool processMessages = WorkProgress(0);
+        FRowsReceived = std::max<qintptr>(lParam, 0);
+        return processMessages;
+    }
     default:
         *this = TWorkingState();
         return false;

@@ -27,6 +27,8 @@ public:
 
     // Local work (request 10) is running and may be cancelled.
     bool CancelVisible() const { return FWorkRunning; }
+    // The rows a server call has received (request 11), -1 for other work.
+    qint64 RowsReceived() const { return FRowsReceived; }
     // The user pressed Cancel during the running work.
     bool CancelAsked() const { return FCancelAsked; }
     void AskCancel();
@@ -42,4 +44,5 @@ private:
     bool FCancelAsked = false;
     // The work's first request made the window, so its end removes it.
     bool FCreatedForWork = false;
+    qint64 FRowsReceived = -1;
 };

@@ -3,18 +3,24 @@
 
 #include "DataGrid.h"
 #include "DataGridModel.h"
+#include "Exception.h"
 #include "LiteButton.h"
 #include "TextEdit.h"
 #include "UChild.h"
 #include "ULogin.h"
 #include "UMain.h"
+#include "UWorking.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using vrn::test::AppServerProcess;
@@ -176,7 +182,7 @@ private slots:
         QTest::newRow("empty") << QString();
         QTest::newRow("zero") << QStringLiteral("0");
         QTest::newRow("not a number") << QStringLiteral("10만");
-        QTest::newRow("above a million") << QStringLiteral("1000001");
+        QTest::newRow("above ten million") << QStringLiteral("10000001");
     }
 
     void rowCountRefused()
@@ -186,6 +192,65 @@ private slots:
         QCOMPARE(m_bench->Messages.size(), 1);
         QVERIFY2(m_bench->Messages.first().contains(QStringLiteral("조회 건수")), qPrintable(m_bench->Messages.first()));
         QCOMPARE(grid()->dataSet()->recordCount(), 0);
+    }
+
+    // A million rows are read off the user-interface thread: the working
+    // window counts them and its Cancel ends the call with the translated
+    // text, none of the new rows shown; the screen opens again as usual.
+    void cancelDuringTheRows()
+    {
+        open(QStringLiteral("20"));
+        QCOMPARE(grid()->model()->rowCount(), 20);
+        whileRowsCome([](TFWorking *working) { working->BtnCancel->click(); });
+        QString error;
+        try {
+            open(QStringLiteral("1000000"));
+        } catch (const vrn::Exception &e) {
+            error = e.message();
+        }
+        QCOMPARE(error, QStringLiteral("조회를 취소했습니다. 받은 행은 표시하지 않습니다."));
+        QCOMPARE(grid()->dataSet()->recordCount(), 20);
+        QCOMPARE(grid()->model()->rowCount(), 20);
+        QVERIFY(!m_bench->Main()->WorkingWindow() || !m_bench->Main()->WorkingWindow()->BtnCancel->isVisible());
+
+        m_bench->Messages.clear();
+        open(QStringLiteral("30"));
+        QVERIFY2(m_bench->Messages.isEmpty(), qPrintable(m_bench->Messages.join(u'\n')));
+        QCOMPARE(grid()->model()->rowCount(), 30);
+    }
+
+    // The child window closed while its rows come waits for the module's
+    // call to return, then goes with its library.
+    void closeDuringTheRows()
+    {
+        QPointer<TFChild> child = m_child;
+        bool heldDuringCall = false;
+        whileRowsCome([&](TFWorking *) {
+            child->close();
+            heldDuringCall = child && child->ClosePending() && m_bench->LibraryLoaded(QStringLiteral("PS05165"));
+        });
+        open(QStringLiteral("300000"));
+        QVERIFY(heldDuringCall);
+        QTRY_VERIFY(!child);
+        QTRY_VERIFY(!m_bench->LibraryLoaded(QStringLiteral("PS05165")));
+        QVERIFY2(m_bench->Messages.isEmpty(), qPrintable(m_bench->Messages.join(u'\n')));
+    }
+
+private:
+    // Runs the action once, from the event loop, when the working window
+    // shows rows coming.
+    void whileRowsCome(std::function<void(TFWorking *working)> action)
+    {
+        auto *poll = new QTimer(m_child);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, action] {
+            TFWorking *working = m_bench->Main()->WorkingWindow();
+            if (!working || !working->BtnCancel->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            action(working);
+        });
+        poll->start(5);
     }
 };
 

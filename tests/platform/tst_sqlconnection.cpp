@@ -145,6 +145,8 @@ public:
         ::close(m_socket);
     }
     int port() const { return m_port; }
+    // A request's head has arrived.
+    bool asked() const { return m_asked; }
 
 private:
     void serve()
@@ -157,6 +159,7 @@ private:
         ssize_t n = 0;
         while (!request.contains("\r\n\r\n") && (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0)
             request.append(buffer, n);
+        m_asked = true;
         if (!m_answer.isEmpty())
             [[maybe_unused]] const ssize_t sent = ::send(peer, m_answer.constData(), size_t(m_answer.size()), MSG_NOSIGNAL);
         // Until the client gives up and closes.
@@ -168,6 +171,7 @@ private:
     QByteArray m_answer;
     int m_socket = -1;
     int m_port = 0;
+    std::atomic<bool> m_asked = false;
     std::thread m_thread;
 };
 
@@ -299,6 +303,8 @@ private slots:
     void timeouts();
     void droppedConnection_data();
     void droppedConnection();
+    void cancel_data();
+    void cancel();
     void busyRefusal_data();
     void busyRefusal();
     void tls_data();
@@ -502,6 +508,45 @@ void TestSqlConnection::droppedConnection()
     // The next call goes out on a new connection.
     QCOMPARE(errorOf(call), QStringLiteral("(no error)"));
     QCOMPARE(peer.requests(), requests + 1);
+}
+
+void TestSqlConnection::cancel_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+
+    QTest::newRow("server silent") << QByteArray();
+    QTest::newRow("answer stalls in the body")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                      "b\r\n{\"result\":[1\r\n");
+}
+
+// A cancel from another thread cuts the call under way, whatever its wait,
+// and refuses calls until it is cleared; the connection then serves again.
+void TestSqlConnection::cancel()
+{
+    QFETCH(QByteArray, answer);
+
+    SilentPeer peer(answer);
+    vrn::SqlConnection conn;
+    pointAt(conn, QStringLiteral("127.0.0.1"), peer.port());
+    // Long enough that only the cancel can end the call.
+    conn.params().setValue(QStringLiteral("ReadTimeout"), QStringLiteral("60"));
+    std::thread canceller([&] {
+        while (!peer.asked())
+            std::this_thread::yield();
+        conn.setCancelled(true);
+    });
+    const QString error = errorOf([&] { conn.post(serverClass, QStringLiteral("OpenData"), "{}"); });
+    canceller.join();
+    QCOMPARE(error, QStringLiteral("Call cancelled: TServerMethods.OpenData to 127.0.0.1:%1").arg(peer.port()));
+    QCOMPARE(errorOf([&] { conn.post(serverClass, QStringLiteral("OpenData"), "{}"); }),
+             QStringLiteral("Call cancelled: TServerMethods.OpenData to 127.0.0.1:%1").arg(peer.port()));
+
+    StandIn server;
+    pointAt(conn, QStringLiteral("127.0.0.1"), server.port());
+    conn.close();
+    conn.setCancelled(false);
+    QCOMPARE(conn.post(serverClass, QStringLiteral("ExecProc"), "{}").body, QByteArray(R"({"result":[1]})"));
 }
 
 void TestSqlConnection::busyRefusal_data()

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QExposeEvent>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -234,6 +235,31 @@ private slots:
         QVERIFY(working.Window());
         QVERIFY(working.Window()->isVisible());
         QVERIFY(working.Window()->BtnCancel->isHidden());
+    }
+
+    // A server call shows the rows received so far in place of the bar, and
+    // its Cancel is answered like that of local work.
+    void rowsOfAServerCall()
+    {
+        QWidget owner;
+        TMainWorking working(&owner);
+        QCOMPARE(working.Request(WorkingRequest::TransferRows, 0), 0);
+        TFWorking *window = working.Window();
+        QVERIFY(window);
+        QCOMPARE(working.Request(WorkingRequest::TransferRows, 1234567), 0);
+        QCOMPARE(window->LblUpDownFile->Caption(), QLocale().toString(1234567) + QStringLiteral(" rows"));
+        QVERIFY(window->PnlProgress->isVisible());
+        QVERIFY(!window->ProgressBar->isVisible());
+        QVERIFY(window->BtnCancel->isVisible());
+        QMetaObject::invokeMethod(window->BtnCancel, &QPushButton::click, Qt::QueuedConnection);
+        QCOMPARE(working.Request(WorkingRequest::TransferRows, 1300000), 1);
+
+        // Local work after it shows its bar again.
+        working.Request(WorkingRequest::Show, 0);
+        QCOMPARE(working.Request(WorkingRequest::WorkProgress, 100), 0);
+        QCOMPARE(working.Request(WorkingRequest::WorkProgress, 40), 0);
+        QVERIFY(window->ProgressBar->isVisible());
+        QCOMPARE(window->ProgressBar->value(), 40);
     }
 };
 

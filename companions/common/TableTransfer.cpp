@@ -1,0 +1,90 @@
+#include "TableTransfer.h"
+
+#include <UShellMessages.h>
+
+#include <Exception.h>
+#include <SqlConnection.h>
+#include <WindowMessages.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace vrn::common {
+
+namespace {
+
+// Between two reports to the working window, in milliseconds: often enough
+// to paint the count and to take a Cancel at once.
+constexpr int reportInterval = 50;
+// A call that ends sooner never shows the working window.
+constexpr int showAfter = 200;
+// The position that ends the work in the working window.
+constexpr int workEnded = 100;
+
+} // namespace
+
+TableTransfer::TableTransfer(SqlConnection &connection)
+    : m_connection(connection)
+{
+}
+
+void TableTransfer::run(const std::function<void()> &call, const QString &cancelledText)
+{
+    const WindowHandle main = mainWindowHandle();
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!main || !application || QThread::currentThread() != application->thread()) {
+        call();
+        return;
+    }
+    const qint64 before = m_connection.rowCounter();
+    std::atomic<bool> finished = false;
+    std::exception_ptr failure;
+    bool shown = false;
+    bool cancelled = false;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (cancelled || clock.elapsed() < showAfter)
+            return;
+        shown = true;
+        const LParam rows = LParam(m_connection.rowCounter() - before);
+        if (sendMessage(main, ShellMessage::Working, WorkingRequest::TransferRows, rows) != 0) {
+            cancelled = true;
+            m_connection.setCancelled(true);
+        }
+    });
+    tick.start(reportInterval);
+    std::thread worker([&] {
+        try {
+            call();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // The loop quits once the call has ended, never before: what it fills
+    // lives in the caller.
+    while (!finished)
+        loop.exec();
+    worker.join();
+    tick.stop();
+    m_connection.setCancelled(false);
+    if (shown)
+        sendMessage(main, ShellMessage::Working, WorkingRequest::WorkProgress, workEnded);
+    if (cancelled)
+        throw Exception(cancelledText);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace vrn::common
