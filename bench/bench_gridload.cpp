@@ -18,6 +18,7 @@
 #include "ShellSession.h"
 #include "UICommon.h"
 #include "UMain.h"
+#include "UWorking.h"
 
 #include <ClientDataSet.h>
 #include <DataGrid.h>
@@ -35,9 +36,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 #include <simdjson.h>
 
@@ -384,6 +387,9 @@ void benchLoading()
     ReplayServer replay(bareExchange(server.port(), request));
     vrn::SqlConnection *connection = main->SQLConn;
     const QString serverPort = connection->params().value(QStringLiteral("Port"));
+    // The longest time the user-interface thread went without a timer tick
+    // during a call, from a probe that ticks every 5 ms.
+    std::vector<double> stalls;
     const auto shellAt = [&](int port) {
         connection->params().setValue(QStringLiteral("Port"), QString::number(port));
         const auto restore = qScopeGuard([&] { connection->params().setValue(QStringLiteral("Port"), serverPort); });
@@ -391,11 +397,22 @@ void benchLoading()
         vrn::DataGrid grid;
         grid.resize(viewSize);
         grid.show();
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.restart());
+        });
         const double seconds = secondsOf([&] {
+            sinceTick.start();
+            probe.start(5);
             main->Common->OpenProcToDataSet(&rows, procName, params);
+            longest = std::max(longest, sinceTick.elapsed());
+            probe.stop();
             grid.setDataSet(&rows);
             QCoreApplication::processEvents();
         });
+        stalls.push_back(double(longest) / 1e3);
         if (rows.recordCount() != rowCount || grid.view()->model()->rowCount() != rowCount)
             throw vrn::Exception(QStringLiteral("the grid shows %1 rows").arg(grid.view()->model()->rowCount()));
         return seconds;
@@ -472,6 +489,38 @@ void benchLoading()
                 qtReplayedS * 1e3, qPrintable(spread(qtReplayed)), oursReplayedS / qtReplayedS);
     std::printf("%-44s %8.0f ms (%s)   ratio %5.2f (target <= 2)\n", "bare receive and simdjson DOM parse",
                 simdReplayedS * 1e3, qPrintable(spread(simdReplayed)), oursReplayedS / simdReplayedS);
+    std::printf("Longest user-interface stall during OpenProcToDataSet, of %zu calls: %.0f ms (median %.0f ms, "
+                "target <= 100)\n",
+                stalls.size(), *std::max_element(stalls.begin(), stalls.end()) * 1e3, Median(stalls) * 1e3);
+
+    // Cancel in the working window, pressed once the rows come: the time
+    // from the click until the call has failed.
+    std::vector<double> cancels;
+    for (int r = 0; r < loadRounds; ++r) {
+        vrn::ClientDataSet rows;
+        QElapsedTimer sinceClick;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            TFWorking *working = main->WorkingWindow();
+            if (!sinceClick.isValid() && working && working->BtnCancel->isVisible()
+                && connection->rowCounter() > 0) {
+                sinceClick.start();
+                working->BtnCancel->click();
+            }
+        });
+        press.start(5);
+        bool failed = false;
+        try {
+            main->Common->OpenProcToDataSet(&rows, procName, params);
+        } catch (const vrn::Exception &) {
+            failed = true;
+        }
+        if (!failed || !sinceClick.isValid() || rows.recordCount() != 0)
+            throw vrn::Exception(QStringLiteral("Cancel did not end the call"));
+        cancels.push_back(double(sinceClick.nsecsElapsed()) / 1e9);
+    }
+    std::printf("Cancel pressed while the rows come, until the call failed: %s, median %.0f ms (target <= 500)\n",
+                qPrintable(spread(cancels)), Median(cancels) * 1e3);
 }
 
 int run()
