@@ -97,31 +97,33 @@ vrn::DataSet makeRows()
     return vrn::DataSet(fields, rows);
 }
 
-// The least a table view needs: the cells as they are, the field names as
-// headers.
+// The least a table view needs: the cells as they are, held as lists of
+// values made once, the field names as headers.
 class TrivialModel : public QAbstractTableModel
 {
 public:
     explicit TrivialModel(const vrn::DataSet &data)
-        : m_data(data)
+        : m_fields(data.fields())
+        , m_rows(data.rows())
     {
     }
 
-    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : m_data.recordCount(); }
-    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : m_data.fieldCount(); }
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(m_fields.size()); }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        return role == Qt::DisplayRole ? m_data.rows().at(index.row()).at(index.column()) : QVariant();
+        return role == Qt::DisplayRole ? m_rows.at(index.row()).at(index.column()) : QVariant();
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (role != Qt::DisplayRole)
             return QVariant();
-        return orientation == Qt::Horizontal ? QVariant(m_data.fields().at(section).name) : QVariant(section + 1);
+        return orientation == Qt::Horizontal ? QVariant(m_fields.at(section).name) : QVariant(section + 1);
     }
 
 private:
-    const vrn::DataSet &m_data;
+    const QList<vrn::FieldDef> m_fields;
+    const QList<vrn::DataRow> m_rows;
 };
 
 // Page-down steps from the top, each painted into a picture of the whole
