@@ -1,6 +1,8 @@
-// The server's growth under simultaneous large answers: N calls of the
-// generated sales table of R rows at once, the server's peak resident
-// memory before and after, and how many were answered and refused.
+// The server's growth under large answers: one call of the generated sales
+// table of R rows, then N calls at once, the server's peak resident memory
+// before and after each, and how many were answered and refused; then the
+// time to the answer's first byte and to its end, over a few calls one
+// after another, on a raw socket.
 //
 //   bench_answerbudget [CALLS [ROWS [METHOD [server arguments...]]]]
 //
@@ -16,6 +18,13 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -42,6 +51,64 @@ qint64 statusKiB(qint64 pid, const char *field)
             return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+struct Timing
+{
+    double firstByte = -1;
+    double whole = -1;
+    qint64 bytes = 0;
+};
+
+// One call with Connection: close, read until the server closes: seconds
+// from the request's send to the answer's first byte and to its end.
+Timing timedCall(int port, const std::string &path, const std::string &token, const std::string &requestBody)
+{
+    using Clock = std::chrono::steady_clock;
+    Timing t;
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(quint16(port));
+    if (::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(s);
+        return t;
+    }
+    const std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nX-VRN-Session: " + token
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(requestBody.size()) + "\r\n\r\n" + requestBody;
+    const auto start = Clock::now();
+    if (::send(s, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+        std::vector<char> chunk(256 * 1024);
+        ssize_t n;
+        while ((n = ::recv(s, chunk.data(), chunk.size(), 0)) > 0) {
+            if (t.bytes == 0)
+                t.firstByte = std::chrono::duration<double>(Clock::now() - start).count();
+            t.bytes += n;
+        }
+        if (n == 0)
+            t.whole = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    ::close(s);
+    return t;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// The machine's load average over the last minute.
+double loadAverage()
+{
+    double load = -1;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(f);
+    }
+    return load;
 }
 
 } // namespace
@@ -73,7 +140,16 @@ int main(int argc, char *argv[])
     }
     const std::string token = signIn->get_header_value("X-VRN-Session");
 
-    const qint64 before = statusKiB(server.processId(), "VmHWM:");
+    const std::string path = std::string(methodPath) + method;
+    const std::string bigSale = body({"10", "1", "CASHIER1", "PKG_FPS05165.PROC_OPEN_BIGSALE",
+                                      QStringLiteral("P_COMPCD=10,P_ROWS=%1").arg(rows)});
+    const qint64 start = statusKiB(server.processId(), "VmHWM:");
+    const auto one = client.Post(path.c_str(), {{"X-VRN-Session", token}}, bigSale, "application/json");
+    const qint64 afterOne = statusKiB(server.processId(), "VmHWM:");
+    std::printf("1 %s call of %d rows: answered %d, %zu bytes; server peak resident %.1f MiB before, %.1f MiB after, growth %.1f MiB\n",
+                method.c_str(), rows, one ? one->status : -1, one ? one->body.size() : std::size_t(0), start / 1024.0,
+                afterOne / 1024.0, (afterOne - start) / 1024.0);
+
     std::mutex mutex;
     std::map<int, int> statuses;
     std::vector<std::thread> threads;
@@ -81,10 +157,7 @@ int main(int argc, char *argv[])
         threads.emplace_back([&] {
             httplib::Client c("127.0.0.1", server.port());
             c.set_read_timeout(300, 0);
-            const auto r = c.Post((std::string(methodPath) + method).c_str(), {{"X-VRN-Session", token}},
-                                  body({"10", "1", "CASHIER1", "PKG_FPS05165.PROC_OPEN_BIGSALE",
-                                        QStringLiteral("P_COMPCD=10,P_ROWS=%1").arg(rows)}),
-                                  "application/json");
+            const auto r = c.Post(path.c_str(), {{"X-VRN-Session", token}}, bigSale, "application/json");
             const std::lock_guard lock(mutex);
             ++statuses[r ? r->status : -1];
         });
@@ -96,8 +169,32 @@ int main(int argc, char *argv[])
     std::printf("%d %s calls of %d rows at once\n", calls, method.c_str(), rows);
     for (const auto &[status, count] : statuses)
         std::printf("  answered %d: %d\n", status, count);
-    std::printf("server peak resident: %.1f MiB before, %.1f MiB after, growth %.1f MiB\n", before / 1024.0, after / 1024.0,
-                (after - before) / 1024.0);
+    std::printf("server peak resident: %.1f MiB before, %.1f MiB after, growth %.1f MiB\n", start / 1024.0, after / 1024.0,
+                (after - start) / 1024.0);
+
+    constexpr int timedCalls = 7;
+    std::vector<double> firstBytes;
+    std::vector<double> wholes;
+    qint64 bytes = 0;
+    const double loadBefore = loadAverage();
+    for (int i = 0; i < timedCalls; ++i) {
+        const Timing t = timedCall(server.port(), path, token, bigSale);
+        if (t.whole < 0) {
+            std::printf("a timed call failed\n");
+            continue;
+        }
+        firstBytes.push_back(t.firstByte);
+        wholes.push_back(t.whole);
+        bytes = t.bytes;
+    }
+    if (!wholes.empty()) {
+        std::printf("%d calls one after another, %lld bytes each (load %.1f before, %.1f after, %u cores):\n",
+                    int(wholes.size()), (long long)bytes, loadBefore, loadAverage(), std::thread::hardware_concurrency());
+        std::printf("  first byte: median %.3f s, %.3f-%.3f s\n", median(firstBytes),
+                    *std::min_element(firstBytes.begin(), firstBytes.end()), *std::max_element(firstBytes.begin(), firstBytes.end()));
+        std::printf("  whole call: median %.3f s, %.3f-%.3f s\n", median(wholes), *std::min_element(wholes.begin(), wholes.end()),
+                    *std::max_element(wholes.begin(), wholes.end()));
+    }
     server.stop();
     return 0;
 }

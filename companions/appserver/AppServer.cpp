@@ -99,7 +99,7 @@ void AppServer::Private::handle(const HttpRequestHead &head, QByteArrayView body
         answer.body = refusalBody(415);
         return;
     }
-    const MethodReply reply = methods.call(
+    MethodReply reply = methods.call(
         QString::fromLatin1(method.data(), qsizetype(method.size())),
         QByteArray::fromRawData(body.data(), body.size()),
         QString::fromLatin1(head.sessionToken.data(), qsizetype(head.sessionToken.size())),
@@ -108,8 +108,9 @@ void AppServer::Private::handle(const HttpRequestHead &head, QByteArrayView body
         answer.sessionToken = reply.sessionToken.toLatin1();
     if (reply.filePath.isEmpty()) {
         answer.status = reply.status;
-        answer.body = reply.body;
-        answer.held = reply.held;
+        answer.body = std::move(reply.body);
+        answer.more = std::move(reply.more);
+        answer.held = std::move(reply.held);
         answer.retryAfterSeconds = reply.retryAfterSeconds;
         return;
     }

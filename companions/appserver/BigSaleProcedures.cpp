@@ -77,31 +77,39 @@ ProcedureResult openBigSale(ProcedureContext &ctx)
 {
     ctx.callCompany();
     const int rows = rowCount(ctx);
-    const Pools &p = pools();
 
-    Table table;
-    table.addColumn(QStringLiteral("ROWNO"), QStringLiteral("integer"));
-    table.addColumn(QStringLiteral("SALEDT"), QStringLiteral("datetime"));
+    QList<Table::Column> columns;
+    columns.append({QStringLiteral("ROWNO"), QStringLiteral("integer")});
+    columns.append({QStringLiteral("SALEDT"), QStringLiteral("datetime")});
     for (const char *name : {"SHOPCD", "CATEGORY", "GOODSCD", "GOODSNM"})
-        table.addColumn(QLatin1String(name));
+        columns.append({QLatin1String(name), QStringLiteral("string")});
     for (const char *name : {"QTY", "PRICE", "AMOUNT"})
-        table.addColumn(QLatin1String(name), QStringLiteral("integer"));
-    table.addColumn(QStringLiteral("DCRATE"), QStringLiteral("float"));
+        columns.append({QLatin1String(name), QStringLiteral("integer")});
+    columns.append({QStringLiteral("DCRATE"), QStringLiteral("float")});
 
-    for (int i = 0; i < rows; ++i) {
+    // Each row is made as it is written: the answer holds no table.
+    ProcedureResult result;
+    result.table = Table::streamed(columns, [rows, next = 0](QVariantList &row) mutable {
+        if (next >= rows)
+            return false;
+        const Pools &p = pools();
+        const int i = next++;
         const quint64 h = mix(quint64(i));
         const int goods = int(h % goodsCount);
         const qint64 qty = qint64((h >> 12) % 20) + 1;
         const qint64 price = p.prices.at(goods);
-        QVariantList row;
-        row.reserve(10);
-        row << qint64(i) + 1 << p.days.at(int((h >> 20) % dayCount)) << p.shops.at(int((h >> 32) % shopCount))
-            << p.goodsCategories.at(goods) << p.goodsCodes.at(goods) << p.goodsNames.at(goods) << qty << price
-            << qty * price << double((h >> 40) % 31) / 100.0;
-        table.addRow(row);
-    }
-    ProcedureResult result;
-    result.table = std::move(table);
+        row[0] = qint64(i) + 1;
+        row[1] = p.days.at(int((h >> 20) % dayCount));
+        row[2] = p.shops.at(int((h >> 32) % shopCount));
+        row[3] = p.goodsCategories.at(goods);
+        row[4] = p.goodsCodes.at(goods);
+        row[5] = p.goodsNames.at(goods);
+        row[6] = qty;
+        row[7] = price;
+        row[8] = qty * price;
+        row[9] = double((h >> 40) % 31) / 100.0;
+        return true;
+    });
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -35,6 +36,13 @@ struct HttpAnswer
     int status = 200;
     const char *contentType = "application/json";
     QByteArray body;
+    // The rest of the body after `body`, made as it is sent: each call
+    // appends the next piece and returns false once the body is whole. It
+    // runs on the worker that made the answer, which waits while the
+    // connection has a piece in hand besides the one it writes. Such a body
+    // goes chunked to HTTP/1.1, up to the close to HTTP/1.0; a throw cuts it
+    // off without its end (the connection is reset).
+    std::function<bool(QByteArray &piece)> more;
     std::unique_ptr<QFile> file;
     QByteArray sessionToken;
     // X-VRN-Signature of a file's answer, when the store holds one.

@@ -25,7 +25,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -66,9 +68,14 @@ void appendNumber(std::string &out, unsigned long long value)
     out.append(digits, std::size_t(n));
 }
 
+// How an answer's body ends: at its length, at its last chunk, or at the
+// connection's close.
+enum class Framing { Length, Chunked, Close };
+
 // The head of an answer; keepAliveSeconds 0 closes the connection.
-std::string answerHead(int status, const char *contentType, unsigned long long length, const QByteArray &sessionToken,
-                       const QByteArray &signature, int retryAfterSeconds, int minorVersion, int keepAliveSeconds)
+std::string answerHead(int status, const char *contentType, Framing framing, unsigned long long length,
+                       const QByteArray &sessionToken, const QByteArray &signature, int retryAfterSeconds, int minorVersion,
+                       int keepAliveSeconds)
 {
     std::string h;
     h.reserve(160);
@@ -79,8 +86,12 @@ std::string answerHead(int status, const char *contentType, unsigned long long l
     h.append(reason.data(), reason.size());
     h += "\r\nContent-Type: ";
     h += contentType;
-    h += "\r\nContent-Length: ";
-    appendNumber(h, length);
+    if (framing == Framing::Length) {
+        h += "\r\nContent-Length: ";
+        appendNumber(h, length);
+    } else if (framing == Framing::Chunked) {
+        h += "\r\nTransfer-Encoding: chunked";
+    }
     if (!sessionToken.isEmpty()) {
         h += "\r\nX-VRN-Session: ";
         h.append(sessionToken.constData(), std::size_t(sessionToken.size()));
@@ -111,6 +122,25 @@ std::string addressText(const tcp::endpoint &endpoint)
     if (a.is_v6() && a.to_v6().is_v4_mapped())
         a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
     return a.to_string();
+}
+
+// A piece of a body made as it is sent, as it goes on the wire: a chunk of
+// its own, the last one followed by the end of the chunks.
+QByteArray framedPiece(QByteArray piece, bool chunked, bool last)
+{
+    if (!chunked)
+        return piece;
+    QByteArray framed;
+    framed.reserve(piece.size() + 24);
+    if (!piece.isEmpty()) {
+        framed += QByteArray::number(piece.size(), 16);
+        framed += "\r\n";
+        framed += piece;
+        framed += "\r\n";
+    }
+    if (last)
+        framed += "0\r\n\r\n";
+    return framed;
 }
 
 // A refusal of the server's own before any work on the request: the
@@ -164,7 +194,8 @@ struct HttpServerCore
         for (const auto &c : contexts)
             keepRunning.push_back(asio::make_work_guard(*c));
         const QByteArray busy = this->refusalBody(503);
-        busyAnswer = answerHead(503, "application/json", (unsigned long long)(busy.size()), {}, {}, busyRetryAfterSeconds, 1, 0);
+        busyAnswer = answerHead(503, "application/json", Framing::Length, (unsigned long long)(busy.size()), {}, {},
+                                busyRetryAfterSeconds, 1, 0);
         busyAnswer.append(busy.constData(), std::size_t(busy.size()));
     }
 
@@ -283,6 +314,11 @@ private:
     void work(const HttpRequestHead &head);
     void refuse(int status, bool keepAlive);
     void writeAnswer();
+    // On the worker, after writeAnswer(): the pieces of a body made as it
+    // is sent, each handed over once the connection has taken the last.
+    void sendRest(const std::function<bool(QByteArray &)> &more, bool chunked);
+    // False when the connection has closed meanwhile.
+    bool handOver(QByteArray piece, bool last);
     void writeMore();
     void wrote(const error_code &ec, std::size_t n);
     void answered();
@@ -327,6 +363,16 @@ private:
     bool m_firstWrite = false;
     qint64 m_fileLeft = 0;
     std::vector<char> m_chunk;
+
+    // A body made as it is sent: the piece being written, the next one
+    // handed over by the worker, and whether more are to come. While the
+    // connection waits for the worker the reader is not held to the pace.
+    QByteArray m_piece;
+    QByteArray m_nextPiece;
+    bool m_hasNextPiece = false;
+    bool m_moreToCome = false;
+    bool m_waitingForPiece = false;
+    std::condition_variable m_pieceTaken;
 };
 
 template<typename Stream>
@@ -541,20 +587,82 @@ void Connection<Stream>::work(const HttpRequestHead &head)
         answer.status = 500;
         answer.body = m_server.refusalBody(500);
     }
-    const std::lock_guard lock(m_lock);
-    m_answer = std::move(answer);
-    // A plain answer is written from here, so that the I/O thread need not
-    // wake for it, only for the next request; TLS keeps to its thread.
-    if constexpr (isTls)
-        asio::post(m_stream.get_executor(), guarded([](Connection &c) { c.writeAnswer(); }));
-    else
-        writeAnswer();
+    const std::function<bool(QByteArray &)> more = std::move(answer.more);
+    bool chunked = false;
+    {
+        const std::lock_guard lock(m_lock);
+        m_answer = std::move(answer);
+        m_moreToCome = bool(more);
+        m_hasNextPiece = false;
+        m_waitingForPiece = false;
+        chunked = m_minorVersion == 1;
+        // A plain answer is written from here, so that the I/O thread need
+        // not wake for it, only for the next request; TLS keeps to its thread.
+        if constexpr (isTls)
+            asio::post(m_stream.get_executor(), guarded([](Connection &c) { c.writeAnswer(); }));
+        else
+            writeAnswer();
+    }
+    // What the rest of the body holds (a statement of this thread's
+    // database connection) goes here too.
+    if (more)
+        sendRest(more, chunked);
+}
+
+template<typename Stream>
+void Connection<Stream>::sendRest(const std::function<bool(QByteArray &)> &more, bool chunked)
+{
+    for (bool last = false; !last;) {
+        QByteArray piece;
+        try {
+            last = !more(piece);
+        } catch (const std::exception &e) {
+            // The head has gone: a cut is the only way left to tell the
+            // client that the answer is not whole.
+            std::fprintf(stderr, "vrn-appserver: an answer was cut off: %s\n", e.what());
+            const std::lock_guard lock(m_lock);
+            error_code ignored;
+            socket().set_option(asio::socket_base::linger(true, 0), ignored);
+            close();
+            return;
+        }
+        if (piece.isEmpty() && !last)
+            continue;
+        if (!handOver(framedPiece(std::move(piece), chunked, last), last))
+            return;
+    }
+}
+
+template<typename Stream>
+bool Connection<Stream>::handOver(QByteArray piece, bool last)
+{
+    std::unique_lock lock(m_lock);
+    m_pieceTaken.wait(lock, [this] { return m_phase == Phase::Closed || !m_hasNextPiece; });
+    if (m_phase == Phase::Closed)
+        return false;
+    m_nextPiece = std::move(piece);
+    m_hasNextPiece = true;
+    m_moreToCome = !last;
+    if (m_waitingForPiece) {
+        // Everything before was taken: the reader's pace starts again.
+        m_waitingForPiece = false;
+        m_pace.start(std::numeric_limits<std::size_t>::max(), Clock::now());
+        setDeadline(m_pace.deadline());
+        if constexpr (isTls) {
+            asio::post(m_stream.get_executor(), guarded([](Connection &c) { c.writeMore(); }));
+        } else {
+            m_firstWrite = true;
+            writeMore();
+        }
+    }
+    return true;
 }
 
 template<typename Stream>
 void Connection<Stream>::refuse(int status, bool keepAlive)
 {
     m_answer = HttpAnswer();
+    m_moreToCome = false;
     m_answer.status = status;
     m_answer.body = m_server.refusalBody(status);
     // The server's own 503s (queue, body budget) come before any work.
@@ -572,14 +680,19 @@ void Connection<Stream>::writeAnswer()
         return;
     m_phase = Phase::Writing;
     headSince = 0;
-    m_keepAlive = m_keepAlive && !m_server.stopping;
+    // A body made as it is sent ends at its last chunk, or for HTTP/1.0 at
+    // the close.
+    const bool streamed = m_moreToCome;
+    const Framing framing = !streamed ? Framing::Length : m_minorVersion == 1 ? Framing::Chunked : Framing::Close;
+    m_keepAlive = m_keepAlive && !m_server.stopping && framing != Framing::Close;
     const int keepAliveSeconds = m_keepAlive ? (m_server.limits.idleTimeoutMs + 999) / 1000 : 0;
     m_fileLeft = m_answer.file ? m_answer.file->size() : 0;
     const unsigned long long length = m_answer.file ? (unsigned long long)(m_fileLeft) : (unsigned long long)(m_answer.body.size());
-    m_head = answerHead(m_answer.status, m_answer.contentType, length, m_answer.sessionToken, m_answer.signature,
+    m_head = answerHead(m_answer.status, m_answer.contentType, framing, length, m_answer.sessionToken, m_answer.signature,
                         m_answer.retryAfterSeconds, m_minorVersion, keepAliveSeconds);
-    m_bodyData = m_answer.body.constData();
-    m_bodyLeft = std::size_t(m_answer.body.size());
+    m_piece = streamed ? framedPiece(m_answer.body, framing == Framing::Chunked, false) : m_answer.body;
+    m_bodyData = m_piece.constData();
+    m_bodyLeft = std::size_t(m_piece.size());
     if (isTls && m_bodyLeft <= coalescedBody) {
         // One TLS record for both, as a plain socket takes both in one write.
         m_head.append(m_bodyData, m_bodyLeft);
@@ -589,7 +702,8 @@ void Connection<Stream>::writeAnswer()
     m_firstWrite = true;
     if (m_fileLeft > 0)
         m_chunk.resize(std::size_t(std::min<qint64>(m_fileLeft, qint64(fileChunk))));
-    m_pace.start(m_head.size() + m_bodyLeft + std::size_t(m_fileLeft), Clock::now());
+    m_pace.start(streamed ? std::numeric_limits<std::size_t>::max() : m_head.size() + m_bodyLeft + std::size_t(m_fileLeft),
+                 Clock::now());
     setDeadline(m_pace.deadline());
     writeMore();
 }
@@ -608,6 +722,19 @@ void Connection<Stream>::writeMore()
         m_bodyData = m_chunk.data();
         m_bodyLeft = std::size_t(n);
         m_fileLeft -= n;
+    }
+    if (m_headLeft.empty() && m_bodyLeft == 0 && m_hasNextPiece) {
+        m_piece = std::move(m_nextPiece);
+        m_nextPiece = QByteArray();
+        m_hasNextPiece = false;
+        m_bodyData = m_piece.constData();
+        m_bodyLeft = std::size_t(m_piece.size());
+        m_pieceTaken.notify_one();
+    } else if (m_headLeft.empty() && m_bodyLeft == 0 && m_moreToCome) {
+        // The worker is still making the next piece: not the reader's delay.
+        m_waitingForPiece = true;
+        setDeadline(Clock::time_point::max());
+        return;
     }
     if (m_headLeft.empty() && m_bodyLeft == 0) {
         answered();
@@ -651,6 +778,7 @@ template<typename Stream>
 void Connection<Stream>::answered()
 {
     m_answer = HttpAnswer();
+    m_piece = QByteArray();
     if (m_keepAlive)
         nextRequest();
     else
@@ -695,6 +823,8 @@ void Connection<Stream>::close()
     m_timer.cancel();
     error_code ec;
     socket().close(ec);
+    // A worker waiting to hand over a piece gives up.
+    m_pieceTaken.notify_all();
 }
 
 template<typename Stream>

@@ -33,6 +33,10 @@ public:
     // A variant of a procedure's result: null, Boolean, number or text.
     void variant(const QVariant &value);
 
+    // What the array holds now; a writer that sends as it goes empties it
+    // between pieces.
+    qsizetype size() const { return m_out.size(); }
+
 private:
     void separate();
     void escaped(const char *data, qsizetype size);

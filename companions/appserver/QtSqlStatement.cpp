@@ -61,7 +61,13 @@ void QtSqlStatement::exec(const QVariantList &values)
 
 bool QtSqlStatement::next()
 {
-    return m_query.next();
+    if (m_query.next())
+        return true;
+    // A row that fails while the result is read ends it as its last row
+    // would: only the error tells them apart.
+    if (m_query.lastError().type() != QSqlError::NoError)
+        throw Exception(QStringLiteral("SQL failed: %1").arg(m_query.lastError().text()));
+    return false;
 }
 
 QVariant QtSqlStatement::value(int column) const

@@ -186,13 +186,56 @@ QString returnedParams(const NameValueList &in, const NameValueList &out)
     return list.commaText();
 }
 
-void writeTable(JsonWriter &out, const ProcedureResult &r)
+void writeTable(JsonWriter &out, ProcedureResult &r)
 {
     if (r.table)
         r.table->writeJson(out);
     else
         Table().writeJson(out);
 }
+
+// {"result": [...]} with a table among its elements, written in pieces as
+// the table gives its rows, so that no more than a piece of its text is
+// held at a time.
+class TableAnswer
+{
+public:
+    using Fill = std::function<void(JsonWriter &)>;
+
+    // before and after write the elements around the table.
+    TableAnswer(Table table, const Fill &before, Fill after)
+        : m_table(std::move(table))
+        , m_after(std::move(after))
+    {
+        m_text.reserve(ServerMethods::answerPieceBytes + 4096);
+        m_out.beginObject();
+        m_out.key("result");
+        m_out.beginArray();
+        before(m_out);
+        m_table.writeJsonHead(m_out);
+    }
+
+    // Appends the next piece to piece; false once the answer is whole.
+    // Throws vrn::Exception when a row cannot be made.
+    bool next(QByteArray &piece)
+    {
+        const bool more = m_table.writeJsonRows(m_out, ServerMethods::answerPieceBytes);
+        if (!more) {
+            m_after(m_out);
+            m_out.endArray();
+            m_out.endObject();
+        }
+        piece += m_text;
+        m_text.resize(0);
+        return more;
+    }
+
+private:
+    Table m_table;
+    Fill m_after;
+    QByteArray m_text;
+    JsonWriter m_out{m_text};
+};
 
 const char *const signOutProcedure = "PKG_FMAIN.PROC_DELETE_SESSION";
 
@@ -202,13 +245,14 @@ bool isProcedure(const QString &procName, const char *name)
 }
 
 // What building the call's answer will hold at its peak, for the answers
-// whose size the call tells; 0 when it does not. The stream holds the
-// table's text beside its base64 in two forms.
+// built whole whose size the call tells; 0 when it does not. A table answer
+// goes in pieces as its rows are made and holds none; the stream of
+// OpenDataToStream holds the table's text beside its base64 in two forms.
 qint64 estimatedAnswerBytes(const QString &method, const ProcedureCall &call)
 {
-    const qint64 rows = BigSaleProcedures::rowsAsked(call);
-    const qint64 textCopies = method == QLatin1String("OpenDataToStream") ? 4 : 1;
-    return rows * (BigSaleProcedures::rowBytesInTable + textCopies * BigSaleProcedures::rowBytesAsText);
+    if (method != QLatin1String("OpenDataToStream"))
+        return 0;
+    return BigSaleProcedures::rowsAsked(call) * (BigSaleProcedures::rowBytesInTable + 4 * BigSaleProcedures::rowBytesAsText);
 }
 
 // Refused before the procedure ran: the call may be sent again.
@@ -410,16 +454,26 @@ MethodReply ServerMethods::callProcedure(const QString &method, const QJsonArray
             out.string(paramsOut);
             out.variant(result.value);
         });
-    } else if (method == QLatin1String("OpenData")) {
-        reply = resultReply([&](JsonWriter &out) {
-            out.string(paramsOut);
-            writeTable(out, result);
-        });
-    } else if (method == QLatin1String("OpenDataSet")) {
-        reply = resultReply([&](JsonWriter &out) {
-            writeTable(out, result);
-            out.variant(result.value);
-        });
+    } else if (method == QLatin1String("OpenData") || method == QLatin1String("OpenDataSet")) {
+        const bool tableFirst = method == QLatin1String("OpenDataSet");
+        const QVariant value = result.value;
+        auto answer = std::make_shared<TableAnswer>(
+            result.table ? std::move(*result.table) : Table(),
+            [&](JsonWriter &out) {
+                if (!tableFirst)
+                    out.string(paramsOut);
+            },
+            [tableFirst, value](JsonWriter &out) {
+                if (tableFirst)
+                    out.variant(value);
+            });
+        try {
+            // A failure in the first piece still has its status to go with it.
+            if (answer->next(reply.body))
+                reply.more = [answer](QByteArray &piece) { return answer->next(piece); };
+        } catch (const Exception &e) {
+            return errorReply(500, procedureErrorText(call.procName, e.message()));
+        }
     } else {
         // The stream of a table is the table's own JSON text.
         QByteArray stream;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class QJsonArray;
@@ -28,6 +29,11 @@ struct MethodReply
     int status = 200;
     // JSON text; empty when filePath is set.
     QByteArray body;
+    // A table answer larger than a piece: the rest of the body after
+    // `body`, written as the rows are made (see HttpAnswer::more). It steps
+    // the statement of the calling thread's database connection, so it is
+    // called, and let go, on that thread.
+    std::function<bool(QByteArray &piece)> more;
     // DownloadFile: the file whose bytes are the answer's body.
     QString filePath;
     // DownloadFile: the publisher's signature line kept beside the file
@@ -59,6 +65,9 @@ public:
     // Built answers larger than this count against the answer budget until
     // they are sent.
     static constexpr qsizetype budgetedAnswerBytes = 64 * 1024;
+    // A table answer goes out in pieces of about this size as its rows are
+    // written; one that fits in a piece goes whole.
+    static constexpr qsizetype answerPieceBytes = 128 * 1024;
     // What the uploads of one user and of one company may hold in all
     // (MSG_QUOTA beyond); a file uploaded again counts once, with its new size.
     static constexpr int maxUploadsPerUser = 500;

@@ -2,11 +2,14 @@
 
 #include "JsonWriter.h"
 #include "Statement.h"
+#include "StatementScope.h"
 
 #include <Exception.h>
 
 #include <QDateTime>
-#include <QVarLengthArray>
+
+#include <limits>
+#include <memory>
 
 namespace vrn::appserver {
 
@@ -105,21 +108,68 @@ void Table::addRow(const QVariantList &values)
     ++m_rowCount;
 }
 
+Table Table::streamed(const QList<Column> &columns, RowSource source)
+{
+    Table table;
+    table.m_columns = columns;
+    table.m_source = std::move(source);
+    return table;
+}
+
+namespace {
+
+QList<Table::Column> queryColumns(const Statement &statement)
+{
+    QList<Table::Column> columns;
+    const int count = statement.columnCount();
+    columns.reserve(count);
+    for (int i = 0; i < count; ++i)
+        columns.append(Table::Column{statement.columnName(i).toUpper(), wireType(statement.columnType(i))});
+    return columns;
+}
+
+} // namespace
+
 Table Table::fromQuery(Statement &statement)
 {
     Table table;
-    const int columns = statement.columnCount();
-    table.m_columns.reserve(columns);
-    for (int i = 0; i < columns; ++i)
-        table.addColumn(statement.columnName(i).toUpper(), wireType(statement.columnType(i)));
+    table.m_columns = queryColumns(statement);
+    const qsizetype columns = table.m_columns.size();
     // Room for a small result in one allocation.
-    table.m_values.reserve(qsizetype(columns) * 8);
+    table.m_values.reserve(columns * 8);
     while (statement.next()) {
         for (int i = 0; i < columns; ++i)
             table.m_values.append(statement.value(i));
         ++table.m_rowCount;
     }
     return table;
+}
+
+Table Table::fromQuery(StatementScope statement)
+{
+    const QList<Column> columns = queryColumns(*statement);
+    // Shared: a row source is copied with its table.
+    auto scope = std::make_shared<StatementScope>(std::move(statement));
+    return streamed(columns, [scope](QVariantList &row) {
+        Statement &q = **scope;
+        if (!q.next())
+            return false;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            row[i] = q.value(int(i));
+        return true;
+    });
+}
+
+void Table::readRows()
+{
+    if (!m_source)
+        return;
+    m_row.resize(m_columns.size());
+    while (m_source(m_row)) {
+        m_values.append(m_row);
+        ++m_rowCount;
+    }
+    m_source = nullptr;
 }
 
 int Table::columnIndex(const QString &name) const
@@ -139,14 +189,20 @@ QVariant Table::value(int row, const QString &column) const
     return m_values.at(qsizetype(row) * m_columns.size() + c);
 }
 
-void Table::writeJson(JsonWriter &out) const
+void Table::writeJson(JsonWriter &out)
+{
+    writeJsonHead(out);
+    writeJsonRows(out, std::numeric_limits<qsizetype>::max());
+}
+
+void Table::writeJsonHead(JsonWriter &out)
 {
     out.beginObject();
     out.key("columns");
     out.beginArray();
-    QVarLengthArray<Kind, 16> kinds;
+    m_kinds.clear();
     for (const Column &c : m_columns) {
-        kinds.append(Table::kindOf(c.type).value_or(Kind::Text));
+        m_kinds.append(Table::kindOf(c.type).value_or(Kind::Text));
         out.beginObject();
         out.key("name");
         out.string(c.name);
@@ -157,15 +213,37 @@ void Table::writeJson(JsonWriter &out) const
     out.endArray();
     out.key("rows");
     out.beginArray();
+    m_nextRow = 0;
+    m_row.resize(m_columns.size());
+}
+
+bool Table::writeJsonRows(JsonWriter &out, qsizetype untilBytes)
+{
     const qsizetype columns = m_columns.size();
-    for (qsizetype r = 0; r < m_rowCount; ++r) {
+    for (; m_nextRow < m_rowCount && out.size() < untilBytes; ++m_nextRow) {
         out.beginArray();
         for (qsizetype i = 0; i < columns; ++i)
-            writeValue(out, m_values.at(r * columns + i), kinds.at(i));
+            writeValue(out, m_values.at(m_nextRow * columns + i), m_kinds.at(i));
         out.endArray();
     }
+    if (m_nextRow < m_rowCount)
+        return true;
+    while (m_source && out.size() < untilBytes) {
+        if (!m_source(m_row)) {
+            // Done: what the statement holds goes now, not with the answer.
+            m_source = nullptr;
+            break;
+        }
+        out.beginArray();
+        for (qsizetype i = 0; i < columns; ++i)
+            writeValue(out, m_row.at(i), m_kinds.at(i));
+        out.endArray();
+    }
+    if (m_source)
+        return true;
     out.endArray();
     out.endObject();
+    return false;
 }
 
 } // namespace vrn::appserver

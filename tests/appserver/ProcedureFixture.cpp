@@ -49,7 +49,11 @@ ProcedureResult ProcedureFixture::run(const QString &proc, const QString &params
     call.procName = proc;
     call.params.setCommaText(params);
     call.diskReserve = m_diskReserve;
-    return m_registry.run(call, *m_database);
+    ProcedureResult result = m_registry.run(call, *m_database);
+    // A streamed table's rows are looked at here, not written.
+    if (result.table)
+        result.table->readRows();
+    return result;
 }
 
 QString ProcedureFixture::errorOf(const QString &proc, const QString &params, const QString &userId,

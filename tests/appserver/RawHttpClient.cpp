@@ -55,6 +55,7 @@ bool RawHttpClient::fill()
 {
     char chunk[16384];
     const ssize_t n = ::recv(m_socket, chunk, sizeof chunk, 0);
+    m_reset = n < 0 && errno == ECONNRESET;
     if (n <= 0)
         return false;
     m_pending.append(chunk, n);
@@ -72,9 +73,49 @@ RawHttpClient::Answer RawHttpClient::read()
     a.head = m_pending.left(end + 2);
     m_pending.remove(0, end + 4);
     qsizetype length = 0;
+    bool chunked = false;
+    // Without a length or chunks a body ends at the close.
+    bool untilClose = true;
     for (const QByteArray &line : a.head.split('\n')) {
-        if (line.toLower().startsWith("content-length:"))
+        const QByteArray lower = line.toLower();
+        if (lower.startsWith("content-length:")) {
             length = line.mid(15).trimmed().toLongLong();
+            untilClose = false;
+        } else if (lower.startsWith("transfer-encoding:")) {
+            chunked = lower.mid(18).trimmed() == "chunked";
+        }
+    }
+    untilClose = untilClose && !chunked && a.head.toLower().contains("\nconnection: close");
+    if (chunked) {
+        for (qsizetype size = -1; size != 0;) {
+            qsizetype eol;
+            while ((eol = m_pending.indexOf("\r\n")) < 0) {
+                if (!fill())
+                    return a;
+            }
+            bool ok = false;
+            size = m_pending.left(eol).toLongLong(&ok, 16);
+            if (!ok)
+                return a;
+            // The last chunk is followed by the empty line that ends the body.
+            while (m_pending.size() < eol + 2 + size + 2) {
+                if (!fill())
+                    return a;
+            }
+            a.body += m_pending.mid(eol + 2, size);
+            m_pending.remove(0, eol + 2 + size + 2);
+        }
+        a.status = a.head.mid(9, 3).toInt();
+        return a;
+    }
+    if (untilClose) {
+        while (fill()) {
+        }
+        a.body = m_pending;
+        m_pending.clear();
+        if (!m_reset)
+            a.status = a.head.mid(9, 3).toInt();
+        return a;
     }
     while (m_pending.size() < length) {
         if (!fill())

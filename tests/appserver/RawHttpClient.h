@@ -12,9 +12,12 @@ class RawHttpClient
 public:
     struct Answer
     {
-        // 0 when the connection ended or timed out first.
+        // 0 when the connection ended or timed out first, or was reset
+        // before a body sent up to the close had ended.
         int status = 0;
         QByteArray head;
+        // Of a chunked body, the chunks' data; what arrived of it when the
+        // answer was cut.
         QByteArray body;
     };
 
@@ -50,6 +53,8 @@ private:
 
     int m_socket = -1;
     bool m_connected = false;
+    // The last receive failed with a reset.
+    bool m_reset = false;
     QByteArray m_pending;
 };
 

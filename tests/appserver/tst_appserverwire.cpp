@@ -75,6 +75,61 @@ QByteArray rawExchange(int port, const QByteArray &bytes)
     return answer;
 }
 
+// A figure of /proc/<pid>/status in KiB, such as VmHWM (the peak resident).
+qint64 statusKiB(qint64 pid, const char *field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// A large answer read to its end on a connection of its own and dropped as
+// it comes, only its head, its size and its last bytes kept.
+struct DroppedAnswer
+{
+    QByteArray head;
+    qint64 bytes = 0;
+    QByteArray tail;
+    bool endedCleanly = false;
+};
+
+DroppedAnswer dropAnswer(int port, const std::string &path, const QString &token, const std::string &body)
+{
+    DroppedAnswer a;
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval tv{60, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(quint16(port));
+    const std::string request = "POST " + path + " HTTP/1.1\r\nConnection: close\r\nX-VRN-Session: " + token.toStdString()
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    if (::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
+        && ::send(s, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+        std::vector<char> chunk(256 * 1024);
+        QByteArray start;
+        ssize_t n;
+        while ((n = ::recv(s, chunk.data(), chunk.size(), 0)) > 0) {
+            if (a.head.isEmpty()) {
+                start.append(chunk.data(), n);
+                if (const qsizetype end = start.indexOf("\r\n\r\n"); end >= 0)
+                    a.head = start.left(end + 4);
+            }
+            a.bytes += n;
+            a.tail = (a.tail + QByteArray(chunk.data(), n)).right(256);
+        }
+        a.endedCleanly = n == 0;
+    }
+    ::close(s);
+    return a;
+}
+
 } // namespace
 
 // The real vrn-appserver over HTTP on a free loopback port.
@@ -98,6 +153,8 @@ private slots:
     void answersAreNotCompressed();
     void downloadIsRawBytes_data();
     void downloadIsRawBytes();
+    void bigTableStreamed();
+    void concurrentMillionRowCallsStayBounded();
     void manyClientsAtOnce();
     void writersBesideReaders();
     void restartKeepsData();
@@ -449,6 +506,77 @@ void TestAppServerWire::downloadIsRawBytes()
     QCOMPARE(QString::fromStdString(r->get_header_value("Content-Length")), QString::number(expected.size()));
     QCOMPARE(r->body.size(), std::size_t(expected.size()));
     QVERIFY(QByteArray::fromStdString(r->body) == expected);
+}
+
+void TestAppServerWire::bigTableStreamed()
+{
+    // Many times any buffer on the way, sent chunked as the rows are made:
+    // every row arrives, in order, its Korean texts intact.
+    constexpr int rows = 250000;
+    auto c = client();
+    const auto signIn = post(*c, "OpenData", body(posSignIn(QStringLiteral("CASHIER1"), QStringLiteral("1234"))));
+    QVERIFY(signIn);
+    const QString token = QString::fromStdString(signIn->get_header_value("X-VRN-Session"));
+    const auto r = post(*c, "OpenData",
+                        body({"10", "1", "CASHIER1", "PKG_FPS05165.PROC_OPEN_BIGSALE", QStringLiteral("P_COMPCD=10,P_ROWS=%1").arg(rows)}),
+                        token);
+    QVERIFY(r);
+    QCOMPARE(r->status, 200);
+    QCOMPARE(QByteArray::fromStdString(r->get_header_value("Transfer-Encoding")), QByteArray("chunked"));
+    QVERIFY(!r->has_header("Content-Length"));
+    QVERIFY(r->body.size() > 16u * 1024 * 1024);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r->body), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QJsonArray result = doc.object().value(QStringLiteral("result")).toArray();
+    QCOMPARE(result.size(), 2);
+    const QJsonArray got = result.at(1).toObject().value(QStringLiteral("rows")).toArray();
+    QCOMPARE(got.size(), rows);
+    const QStringList categories{"음료", "과자", "유제품", "라면", "생활용품", "냉동식품", "주류", "문구", "과일", "채소", "빵", "커피"};
+    for (int i = 0; i < rows; ++i) {
+        const QJsonArray row = got.at(i).toArray();
+        QCOMPARE(row.at(0).toInteger(), qint64(i) + 1);
+        const QString category = row.at(3).toString();
+        if (!categories.contains(category) || !row.at(5).toString().startsWith(category + u' '))
+            QFAIL(qPrintable(QStringLiteral("row %1: %2 / %3").arg(i + 1).arg(category, row.at(5).toString())));
+    }
+    // The connection serves the next call.
+    const auto next = post(*c, "OpenData", body({"10", "1", "CASHIER1", "PKG_FMAIN.PROC_OPEN_COMPENV", "P_COMPCD=10"}), token);
+    QVERIFY(next);
+    QCOMPARE(next->status, 200);
+}
+
+void TestAppServerWire::concurrentMillionRowCallsStayBounded()
+{
+    // Four answers of a million rows at once, each its rows as they are
+    // made: the server's peak grows by a few pieces and buffers, not by the
+    // tables (built whole, each took some 400 MiB).
+    AppServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    auto c = client(server.port());
+    const auto signIn = post(*c, "OpenData", body(posSignIn(QStringLiteral("CASHIER1"), QStringLiteral("1234"))));
+    QVERIFY(signIn);
+    const QString token = QString::fromStdString(signIn->get_header_value("X-VRN-Session"));
+    const std::string bigSale = body({"10", "1", "CASHIER1", "PKG_FPS05165.PROC_OPEN_BIGSALE", "P_COMPCD=10,P_ROWS=1000000"});
+    const std::string path = std::string(methodPath) + "OpenData";
+    const qint64 before = statusKiB(server.processId(), "VmHWM:");
+    QVERIFY(before > 0);
+    std::vector<DroppedAnswer> answers(4);
+    std::vector<std::thread> threads;
+    for (DroppedAnswer &a : answers)
+        threads.emplace_back([&] { a = dropAnswer(server.port(), path, token, bigSale); });
+    for (std::thread &t : threads)
+        t.join();
+    const qint64 growthKiB = statusKiB(server.processId(), "VmHWM:") - before;
+    for (const DroppedAnswer &a : answers) {
+        QVERIFY2(a.head.startsWith("HTTP/1.1 200 OK\r\n"), a.head.constData());
+        QVERIFY(a.endedCleanly);
+        QVERIFY2(a.tail.endsWith("]]}]}\r\n0\r\n\r\n"), a.tail.constData());
+        QVERIFY(a.tail.contains("[1000000,"));
+        QVERIFY(a.bytes > 80LL * 1000 * 1000);
+    }
+    QVERIFY2(growthKiB < 64 * 1024, qPrintable(QStringLiteral("the server grew by %1 KiB").arg(growthKiB)));
+    QCOMPARE(server.stop(), 0);
 }
 
 void TestAppServerWire::manyClientsAtOnce()

@@ -55,6 +55,11 @@ private slots:
     void clientAddress_data();
     void clientAddress();
     void fileAnswer();
+    void streamedAnswer_data();
+    void streamedAnswer();
+    void streamFailureCutsAnswer_data();
+    void streamFailureCutsAnswer();
+    void slowReaderOfStreamReleasesWorker();
     void bodyBudget();
     void quietConnectionsDropped_data();
     void quietConnectionsDropped();
@@ -72,6 +77,12 @@ private:
     int m_port = 0;
     QTemporaryDir m_dir;
     QByteArray m_fileBytes;
+    // The body of the streamed answers, in pieces of streamPiece.
+    QByteArray m_streamBytes;
+    static constexpr qsizetype streamPiece = 64 * 1024;
+    std::atomic<bool> m_pieceOffWorker{false};
+    std::atomic<int> m_piecesMade{0};
+    std::atomic<bool> m_streamReleased{false};
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -89,6 +100,14 @@ void TestHttpServer::initTestCase()
     QFile f(m_dir.filePath(QStringLiteral("download.bin")));
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(m_fileBytes), m_fileBytes.size());
+
+    // Larger than any buffer on the way, Korean text between every byte
+    // value, the body's end not on a piece's.
+    for (int i = 0; m_streamBytes.size() < 6 * 1024 * 1024; ++i) {
+        m_streamBytes += QByteArray::number(i) + ' ' + QStringLiteral("판매 내역 %1,").arg(i).toUtf8();
+        for (int b = 0; b < 256; b += 7)
+            m_streamBytes += char(b);
+    }
 }
 
 void TestHttpServer::startServer(const HttpServer::Limits &limits)
@@ -113,6 +132,8 @@ void TestHttpServer::cleanup()
         m_runner.join();
     m_server.reset();
     m_slowEntered = m_slowReleased = false;
+    m_pieceOffWorker = false;
+    m_streamReleased = false;
 }
 
 void TestHttpServer::handle(const HttpRequestHead &head, QByteArrayView body, HttpAnswer &answer)
@@ -131,6 +152,37 @@ void TestHttpServer::handle(const HttpRequestHead &head, QByteArrayView body, Ht
         answer.file = std::make_unique<QFile>(m_dir.filePath(QStringLiteral("download.bin")));
         if (!answer.file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw std::runtime_error("no file");
+        return;
+    }
+    if (path == "/stream" || path == "/streamfails" || path == "/endless") {
+        // A piece at a time, on the worker that made the answer; the state
+        // goes when the server lets go of it.
+        struct State
+        {
+            TestHttpServer *test;
+            std::thread::id worker = std::this_thread::get_id();
+            qsizetype offset = streamPiece;
+            ~State() { test->m_streamReleased = true; }
+        };
+        auto state = std::make_shared<State>(State{this});
+        const QByteArray all = m_streamBytes;
+        const bool fails = path == "/streamfails";
+        const bool endless = path == "/endless";
+        answer.body = all.left(streamPiece);
+        answer.more = [this, state, all, fails, endless](QByteArray &piece) {
+            if (std::this_thread::get_id() != state->worker)
+                m_pieceOffWorker = true;
+            if (fails && ++m_piecesMade > 3)
+                throw std::runtime_error("the rows cannot be read");
+            if (endless) {
+                ++m_piecesMade;
+                piece += all.left(streamPiece);
+                return true;
+            }
+            piece += all.mid(state->offset, streamPiece);
+            state->offset += streamPiece;
+            return state->offset < all.size();
+        };
         return;
     }
     if (path == "/slow") {
@@ -293,6 +345,87 @@ void TestHttpServer::fileAnswer()
     QCOMPARE(a.body.size(), m_fileBytes.size());
     QVERIFY(a.body == m_fileBytes);
     QCOMPARE(client.read().body, QByteArray("POST /b||"));
+}
+
+void TestHttpServer::streamedAnswer_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QByteArray>("framing");
+    QTest::addColumn<bool>("keptAlive");
+    QTest::newRow("HTTP/1.1 chunked") << QByteArray("1.1") << QByteArray("Transfer-Encoding: chunked") << true;
+    QTest::newRow("HTTP/1.0 up to the close") << QByteArray("1.0") << QByteArray("Connection: close") << false;
+}
+
+void TestHttpServer::streamedAnswer()
+{
+    // Made piece by piece on the worker as the connection takes them, the
+    // whole body arrives in order; over HTTP/1.1 the connection then serves
+    // the next request.
+    QFETCH(QByteArray, version);
+    QFETCH(QByteArray, framing);
+    QFETCH(bool, keptAlive);
+    startServer();
+    RawHttpClient client(m_port);
+    QVERIFY(client.send("POST /stream HTTP/" + version + "\r\nConnection: keep-alive\r\n\r\nPOST /b HTTP/1.1\r\n\r\n"));
+    const RawHttpClient::Answer a = client.read();
+    QCOMPARE(a.status, 200);
+    QVERIFY2(a.head.split('\n').contains(framing + '\r'), a.head.constData());
+    QVERIFY2(!a.head.toLower().contains("content-length"), a.head.constData());
+    QCOMPARE(a.body.size(), m_streamBytes.size());
+    QVERIFY(a.body == m_streamBytes);
+    QVERIFY(!m_pieceOffWorker);
+    QTRY_VERIFY(m_streamReleased);
+    if (keptAlive)
+        QCOMPARE(client.read().body, QByteArray("POST /b||"));
+    else
+        QVERIFY(client.closedByServer());
+}
+
+void TestHttpServer::streamFailureCutsAnswer_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::newRow("HTTP/1.1") << QByteArray("1.1");
+    QTest::newRow("HTTP/1.0") << QByteArray("1.0");
+}
+
+void TestHttpServer::streamFailureCutsAnswer()
+{
+    // The head has gone when the fourth piece fails: the client sees the
+    // answer end before it is whole, never a body that looks complete.
+    QFETCH(QByteArray, version);
+    m_piecesMade = 0;
+    startServer();
+    RawHttpClient client(m_port);
+    QVERIFY(client.send("POST /streamfails HTTP/" + version + "\r\n\r\n"));
+    const RawHttpClient::Answer a = client.read();
+    QVERIFY2(a.head.startsWith("HTTP/1.1 200"), a.head.constData());
+    QCOMPARE(a.status, 0);
+    QVERIFY(a.body.size() < m_streamBytes.size());
+    QVERIFY(m_streamBytes.startsWith(a.body));
+    QVERIFY(client.waitForHangUp(5000));
+    QTRY_VERIFY(m_streamReleased);
+}
+
+void TestHttpServer::slowReaderOfStreamReleasesWorker()
+{
+    // A client that stops reading holds the worker only until it falls
+    // below the least rate; meanwhile the worker makes no more than the
+    // connection can hold.
+    HttpServer::Limits limits = testLimits();
+    limits.minBytesPerSecond = 64 * 1024;
+    limits.rateWindowMs = 500;
+    m_piecesMade = 0;
+    startServer(limits);
+    RawHttpClient client(m_port, nullptr, 10000, 4096);
+    QVERIFY(client.send("POST /endless HTTP/1.1\r\n\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_streamReleased, 10000);
+    // Loopback buffers hold a few MiB at most.
+    QVERIFY2(m_piecesMade < 200, qPrintable(QString::number(m_piecesMade)));
+    QVERIFY(client.waitForHangUp(5000));
+    // The worker serves others again.
+    RawHttpClient other(m_port);
+    QVERIFY(other.send("POST /b HTTP/1.1\r\n\r\n"));
+    QCOMPARE(other.read().body, QByteArray("POST /b||"));
 }
 
 void TestHttpServer::bodyBudget()

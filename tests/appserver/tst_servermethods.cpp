@@ -10,9 +10,11 @@
 #include "SessionStore.h"
 #include "SignInProcedures.h"
 #include "SignInThrottle.h"
+#include "StatementScope.h"
 #include "StartUpProcedures.h"
 #include "TestDatabase.h"
 
+#include <Exception.h>
 #include <NameValueList.h>
 
 #include <QBuffer>
@@ -88,6 +90,8 @@ private slots:
     void answerBudget_data();
     void answerBudget();
     void heldAnswerKeepsOthersOut();
+    void streamedQuery_data();
+    void streamedQuery();
     void fullDiskRefusesUploads();
     void uploadQuota_data();
     void uploadQuota();
@@ -96,6 +100,8 @@ private:
     static QByteArray body(const QJsonArray &params);
     static QJsonArray procParams(const QString &user, const QString &proc, const QString &params);
     QString signIn(const QString &user, const QString &password);
+    // The answer's whole body: a table answer's pieces are read once.
+    static QByteArray wholeBody(const MethodReply &reply);
     static QString errorText(const MethodReply &reply);
     static QJsonArray result(const MethodReply &reply);
 
@@ -109,6 +115,8 @@ private:
     std::unique_ptr<ServerMethods> m_methods;
     ProcedureRegistry m_registry;
     std::chrono::system_clock::time_point m_now;
+    // The budget of the calls, also after a test that set its own.
+    AnswerBudget m_answerBudget;
 };
 
 void TestServerMethods::initTestCase()
@@ -124,9 +132,21 @@ void TestServerMethods::initTestCase()
     PasswordProcedures::registerAll(m_registry);
     StartUpProcedures::registerAll(m_registry);
     BigSaleProcedures::registerAll(m_registry);
+    // P_ROWS rows of a query streamed as it is stepped, the row P_FAILAT
+    // failing in the database (an integer overflow).
+    m_registry.add(QStringLiteral("TEST.PROC_OPEN_COUNTED"), [](ProcedureContext &ctx) {
+        ProcedureResult r;
+        r.table = Table::fromQuery(ctx.database().query(
+            QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < ?)"
+                           " SELECT X AS ROWNO, '판매 행 ' || CAST(X AS VARCHAR(12)) AS NAME,"
+                           " CASE WHEN X = ? THEN ABS(-9223372036854775807 - 1 + (X - X)) ELSE X END AS CHECKED FROM N"),
+            {ctx.param(QStringLiteral("P_ROWS")).toInt(), ctx.param(QStringLiteral("P_FAILAT")).toInt()}));
+        return r;
+    });
     m_sessions = std::make_unique<SessionStore>(*m_database, std::chrono::hours(1));
     m_throttle = std::make_unique<SignInThrottle>(*m_database, [this] { return m_now; });
     m_methods = std::make_unique<ServerMethods>(*m_database, m_registry, *m_sessions, *m_throttle, *m_files, *m_thumbs);
+    m_methods->setAnswerBudget(m_answerBudget);
 
     QFile secret(m_dir->filePath(QStringLiteral("secret.txt")));
     QVERIFY(secret.open(QIODevice::WriteOnly));
@@ -169,14 +189,24 @@ QString TestServerMethods::signIn(const QString &user, const QString &password)
     return r.sessionToken;
 }
 
+QByteArray TestServerMethods::wholeBody(const MethodReply &reply)
+{
+    QByteArray body = reply.body;
+    if (reply.more) {
+        while (reply.more(body)) {
+        }
+    }
+    return body;
+}
+
 QString TestServerMethods::errorText(const MethodReply &reply)
 {
-    return QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("error")).toString();
+    return QJsonDocument::fromJson(wholeBody(reply)).object().value(QStringLiteral("error")).toString();
 }
 
 QJsonArray TestServerMethods::result(const MethodReply &reply)
 {
-    return QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("result")).toArray();
+    return QJsonDocument::fromJson(wholeBody(reply)).object().value(QStringLiteral("result")).toArray();
 }
 
 void TestServerMethods::badRequests_data()
@@ -1110,10 +1140,14 @@ void TestServerMethods::answerBudget_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("status");
 
-    // The budget is 1 MiB: 2,000 rows take about 0.9 MiB, 3,000 too much.
-    QTest::newRow("fits") << "OpenData" << 2000 << 200;
-    QTest::newRow("too large") << "OpenData" << 3000 << 503;
-    QTest::newRow("a million") << "OpenData" << 1000000 << 503;
+    // The budget is 1 MiB. A table answer goes in pieces as its rows are
+    // made and holds a piece at most, whatever its rows; the stream of
+    // OpenDataToStream is built whole: 1,000 rows take about 0.85 MiB with
+    // its copies, 2,000 too much.
+    QTest::newRow("a few rows") << "OpenData" << 20 << 200;
+    QTest::newRow("more than a piece") << "OpenData" << 3000 << 200;
+    QTest::newRow("a table larger than the budget") << "OpenDataSet" << 20000 << 200;
+    QTest::newRow("a million") << "OpenData" << 1000000 << 200;
     QTest::newRow("the stream's copies too large") << "OpenDataToStream" << 2000 << 503;
     QTest::newRow("stream fits") << "OpenDataToStream" << 1000 << 200;
 }
@@ -1125,8 +1159,7 @@ void TestServerMethods::answerBudget()
     QFETCH(int, status);
     AnswerBudget budget(1024 * 1024);
     m_methods->setAnswerBudget(budget);
-    AnswerBudget defaultBudget;
-    const auto restore = qScopeGuard([&] { m_methods->setAnswerBudget(defaultBudget); });
+    const auto restore = qScopeGuard([&] { m_methods->setAnswerBudget(m_answerBudget); });
     const QString token = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
 
     MethodReply r = m_methods->call(method, body(procParams(QStringLiteral("ADMIN"), QStringLiteral("PKG_FPS05165.PROC_OPEN_BIGSALE"),
@@ -1141,8 +1174,30 @@ void TestServerMethods::answerBudget()
         return;
     }
     QCOMPARE(r.retryAfterSeconds, 0);
-    // The built answer holds its size until it is sent.
-    QCOMPARE(budget.held(), r.body.size());
+    // The built answer, or a table answer's first piece, holds its size
+    // until it is sent; a small one holds nothing.
+    QCOMPARE(budget.held(), r.body.size() > ServerMethods::budgetedAnswerBytes ? r.body.size() : 0);
+    QVERIFY(r.body.size() < ServerMethods::answerPieceBytes + 4096 || method == QLatin1String("OpenDataToStream"));
+    QCOMPARE(bool(r.more), method != QLatin1String("OpenDataToStream") && rows >= 3000);
+    // The rest comes a piece at a time, the rows all there and in order.
+    QByteArray piece;
+    qint64 whole = r.body.size();
+    QByteArray tail = r.body.right(256);
+    for (bool more = bool(r.more); more;) {
+        piece.clear();
+        more = r.more(piece);
+        QVERIFY(piece.size() < ServerMethods::answerPieceBytes + 4096);
+        QCOMPARE(budget.held(), r.body.size());
+        whole += piece.size();
+        tail = (tail + piece).right(256);
+    }
+    if (method != QLatin1String("OpenDataToStream")) {
+        const QByteArray lastRow = QByteArray("[") + QByteArray::number(rows) + ',';
+        QVERIFY2(tail.contains(lastRow), tail.constData());
+        QVERIFY2(tail.endsWith(method == QLatin1String("OpenData") ? "]]}]}" : "]]},null]}"), tail.constData());
+        // About 80 bytes a row on the wire.
+        QVERIFY(whole > qint64(rows) * 60);
+    }
     r = MethodReply();
     QCOMPARE(budget.held(), qint64(0));
 }
@@ -1151,11 +1206,11 @@ void TestServerMethods::heldAnswerKeepsOthersOut()
 {
     AnswerBudget budget(1024 * 1024);
     m_methods->setAnswerBudget(budget);
-    AnswerBudget defaultBudget;
-    const auto restore = qScopeGuard([&] { m_methods->setAnswerBudget(defaultBudget); });
+    const auto restore = qScopeGuard([&] { m_methods->setAnswerBudget(m_answerBudget); });
     const QString token = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    // The stream of OpenDataToStream is built whole.
     const auto bigSale = [&](int rows) {
-        return m_methods->call(QStringLiteral("OpenData"),
+        return m_methods->call(QStringLiteral("OpenDataToStream"),
                                body(procParams(QStringLiteral("ADMIN"), QStringLiteral("PKG_FPS05165.PROC_OPEN_BIGSALE"),
                                                QStringLiteral("P_COMPCD=10,P_ROWS=%1").arg(rows))),
                                token);
@@ -1163,12 +1218,74 @@ void TestServerMethods::heldAnswerKeepsOthersOut()
 
     // An answer not yet sent keeps a second one out that would fit alone,
     // and one that fits beside it still goes.
-    const MethodReply first = bigSale(2200);
+    const MethodReply first = bigSale(1190);
     QCOMPARE(first.status, 200);
-    QVERIFY(budget.held() > 128 * 1024);
-    QCOMPARE(bigSale(2000).status, 503);
+    QVERIFY(budget.held() > 96 * 1024);
+    QCOMPARE(bigSale(1100).status, 503);
+    QCOMPARE(bigSale(1100).retryAfterSeconds, 1);
     QCOMPARE(bigSale(200).status, 200);
     QCOMPARE(budget.held(), first.body.size());
+}
+
+void TestServerMethods::streamedQuery_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("failAt");
+    QTest::addColumn<int>("status");
+    QTest::newRow("within a piece") << 50 << 0 << 200;
+    QTest::newRow("many pieces") << 30000 << 0 << 200;
+    QTest::newRow("failure in the first piece") << 30000 << 10 << 500;
+    QTest::newRow("failure midway") << 30000 << 20000 << 200;
+}
+
+void TestServerMethods::streamedQuery()
+{
+    // Rows written as the statement is stepped arrive whole and in order;
+    // a failure after the first piece ends the pieces with a throw, before
+    // the body is whole.
+    QFETCH(int, rows);
+    QFETCH(int, failAt);
+    QFETCH(int, status);
+    const QString token = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    const MethodReply r = m_methods->call(QStringLiteral("OpenData"),
+                                          body(procParams(QStringLiteral("ADMIN"), QStringLiteral("TEST.PROC_OPEN_COUNTED"),
+                                                          QStringLiteral("P_ROWS=%1,P_FAILAT=%2").arg(rows).arg(failAt))),
+                                          token);
+    QCOMPARE(r.status, status);
+    if (status == 500) {
+        QVERIFY2(errorText(r).contains(QStringLiteral("[MSG_DBERR]")), qPrintable(errorText(r)));
+        return;
+    }
+    QByteArray whole = r.body;
+    QString failure;
+    try {
+        while (r.more && r.more(whole)) {
+        }
+    } catch (const vrn::Exception &e) {
+        failure = e.message();
+    }
+    if (failAt > 0) {
+        QVERIFY2(!failure.isEmpty(), "the failure was not seen");
+        QCOMPARE(QJsonDocument::fromJson(whole).isNull(), true);
+        // Pieces up to the failing row went before it.
+        QVERIFY(whole.contains(QStringLiteral("\"판매 행 %1\"").arg(failAt / 2).toUtf8()));
+        return;
+    }
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(whole, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QJsonObject table = doc.object().value(QStringLiteral("result")).toArray().at(1).toObject();
+    const QJsonArray columns = table.value(QStringLiteral("columns")).toArray();
+    QCOMPARE(columns.size(), 3);
+    QCOMPARE(columns.at(1).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("NAME"));
+    const QJsonArray got = table.value(QStringLiteral("rows")).toArray();
+    QCOMPARE(got.size(), rows);
+    for (int i = 0; i < rows; ++i) {
+        const QJsonArray row = got.at(i).toArray();
+        QCOMPARE(row.at(0).toInteger(), qint64(i) + 1);
+        QCOMPARE(row.at(1).toString(), QStringLiteral("판매 행 %1").arg(i + 1));
+    }
 }
 
 void TestServerMethods::uploadQuota_data()
