@@ -16,10 +16,10 @@ public:
     static constexpr int defaultRows = 1000;
     static constexpr int maxRows = 10000000;
 
-    // What a row costs while the answer is built: in the table and as its
-    // JSON text (measured: 1,000,000 rows by OpenData grow the server by
-    // about 385 MiB, by OpenDataToStream, which holds the text three times
-    // more, by about 805 MiB).
+    // What a row costs while the stream of OpenDataToStream is built whole,
+    // the table's text held with its base64 (measured when tables were
+    // built whole too: 1,000,000 rows grew the server by about 805 MiB).
+    // OpenData and OpenDataSet write each row as it is made and hold none.
     static constexpr qint64 rowBytesInTable = 320;
     static constexpr qint64 rowBytesAsText = 140;
 
