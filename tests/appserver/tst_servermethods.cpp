@@ -1246,6 +1246,10 @@ void TestServerMethods::streamedQuery()
     QFETCH(int, rows);
     QFETCH(int, failAt);
     QFETCH(int, status);
+    // PostgreSQL's driver reads the whole result when the statement runs:
+    // a failing row fails the call before anything is sent.
+    if (failAt > 0 && m_testDatabase->isPostgres())
+        status = 500;
     const QString token = signIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
     const MethodReply r = m_methods->call(QStringLiteral("OpenData"),
                                           body(procParams(QStringLiteral("ADMIN"), QStringLiteral("TEST.PROC_OPEN_COUNTED"),
