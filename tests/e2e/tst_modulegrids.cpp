@@ -220,7 +220,8 @@ private slots:
     }
 
     // The child window closed while its rows come waits for the module's
-    // call to return, then goes with its library.
+    // call to return, then goes with its library. A million rows outlast
+    // the moment before the working window shows, however fast the server.
     void closeDuringTheRows()
     {
         QPointer<TFChild> child = m_child;
@@ -229,7 +230,7 @@ private slots:
             child->close();
             heldDuringCall = child && child->ClosePending() && m_bench->LibraryLoaded(QStringLiteral("PS05165"));
         });
-        open(QStringLiteral("300000"));
+        open(QStringLiteral("1000000"));
         QVERIFY(heldDuringCall);
         QTRY_VERIFY(!child);
         QTRY_VERIFY(!m_bench->LibraryLoaded(QStringLiteral("PS05165")));
