@@ -42,9 +42,11 @@ function(vrn_add_demo_signatures)
   set(keys_file ${VRN_OUTPUT_DIR}/VRN_POS.keys)
 
   # The tool is named as a command only, so rebuilding it makes no new key
-  # and no new signatures.
+  # and no new signatures. vrn-sign never overwrites a key: a build folder
+  # whose key was made by an older rule drops it, and the key is made anew.
   add_custom_command(OUTPUT ${private_key} ${public_key}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${key_dir}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${private_key} ${public_key}
     COMMAND vrn-sign keygen --versioned ${private_key} ${public_key}
     COMMENT "Making the demo signing key in ${key_dir}"
     VERBATIM)
