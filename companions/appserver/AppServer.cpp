@@ -1,5 +1,6 @@
 #include "AppServer.h"
 
+#include "CallRoute.h"
 
 #include "Database.h"
 #include "HttpServer.h"
@@ -12,6 +13,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSqlDatabase>
 
 #include <algorithm>
 #include <string_view>
@@ -80,6 +82,7 @@ struct AppServer::Private
 {
     ServerMethods &methods;
     HttpServer http;
+    CallRoute route;
 
     void handle(const HttpRequestHead &head, QByteArrayView body, HttpAnswer &answer);
 };
@@ -134,7 +137,7 @@ HttpServer::Limits limits(const ServerOptions &options)
     HttpServer::Limits l;
     l.maxHeadBytes = AppServer::maxHeadBytes;
     l.maxBodyBytes = AppServer::maxBodyBytes;
-    l.ioThreads = options.ioThreads;
+    l.ioThreads = ServerOptions::ioThreadsFor(options.ioThreads, int(std::thread::hardware_concurrency()));
     l.maxWaitingRequests = options.queue;
     l.maxConnections = options.maxConnections;
     l.maxConnectionsPerAddress = options.maxPerAddress;
@@ -159,6 +162,10 @@ AppServer::AppServer(ServerMethods &methods, Database &database, const ServerOpt
 {
     if (!options.tlsCert.isEmpty())
         d->http.useTls(options.tlsCert, options.tlsKey);
+    d->http.answerShortCallsInline(
+        {[this](const HttpRequestHead &head, QByteArrayView body) { return d->route.isShort(head.path, body); },
+         [this](const HttpRequestHead &, QByteArrayView body) { d->route.learnLong(body); },
+         [&database] { database.connection(); }});
 }
 
 AppServer::~AppServer() = default;
@@ -176,6 +183,11 @@ void AppServer::run()
 void AppServer::stop()
 {
     d->http.stop();
+}
+
+void AppServer::reloadTls()
+{
+    d->http.reloadTls();
 }
 
 } // namespace vrn::appserver

@@ -36,6 +36,10 @@ public:
     void run();
     // Stops accepting; safe from any thread.
     void stop();
+    // Reads the TLS certificate and key again for new connections, without
+    // closing open ones; nothing without TLS. Safe from any thread; throws
+    // vrn::Exception when the files cannot be used, keeping the ones before.
+    void reloadTls();
 
 private:
     struct Private;

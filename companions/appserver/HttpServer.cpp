@@ -217,6 +217,7 @@ struct HttpServerCore
     Handler handler;
     RefusalBody refusalBody;
     Limits limits;
+    HttpServer::ShortCalls shortCalls;
     int workerThreads;
     std::function<void()> onWorkerExit;
     std::unique_ptr<TlsContext> tls;
@@ -311,7 +312,9 @@ private:
     void received(const error_code &ec, std::size_t n);
     void takeBytes();
     void dispatch();
-    void work(const HttpRequestHead &head);
+    // onIoThread: a short call, answered where it was read.
+    void work(const HttpRequestHead &head, bool onIoThread);
+    void toWorker(const HttpRequestHead &head);
     void refuse(int status, bool keepAlive);
     void writeAnswer();
     // On the worker, after writeAnswer(): the pieces of a body made as it
@@ -568,24 +571,51 @@ void Connection<Stream>::dispatch()
     head.clientAddress = m_address;
     m_keepAlive = head.keepAlive;
     m_minorVersion = head.minorVersion;
+    const std::string_view body = m_reader.body();
+    if (m_server.shortCalls.isShort && m_server.shortCalls.isShort(head, QByteArrayView(body.data(), qsizetype(body.size())))) {
+        // Next on this thread, outside the connection's lock as on a worker.
+        asio::post(m_stream.get_executor(), [self = self(), head] { self->work(head, true); });
+        return;
+    }
+    toWorker(head);
+}
+
+template<typename Stream>
+void Connection<Stream>::toWorker(const HttpRequestHead &head)
+{
     // The pending job keeps run() going until its answer is written.
-    auto job = [self = self(), head, work = asio::make_work_guard(m_stream.get_executor())] { self->work(head); };
+    auto job = [self = self(), head, work = asio::make_work_guard(m_stream.get_executor())] { self->work(head, false); };
     if (!m_server.pool->tryEnqueue(std::move(job)))
         refuse(503, head.keepAlive);
 }
 
 template<typename Stream>
-void Connection<Stream>::work(const HttpRequestHead &head)
+void Connection<Stream>::work(const HttpRequestHead &head, bool onIoThread)
 {
     HttpAnswer answer;
     const std::string_view body = m_reader.body();
+    const QByteArrayView bodyView(body.data(), qsizetype(body.size()));
+    const auto started = Clock::now();
     try {
-        m_server.handler(head, QByteArrayView(body.data(), qsizetype(body.size())), answer);
+        m_server.handler(head, bodyView, answer);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "vrn-appserver: request failed: %s\n", e.what());
         answer = HttpAnswer();
         answer.status = 500;
         answer.body = m_server.refusalBody(500);
+    }
+    if (onIoThread && (answer.more || Clock::now() - started > ms(m_server.limits.slowShortCallMs))) {
+        if (m_server.shortCalls.tookLong)
+            m_server.shortCalls.tookLong(head, bodyView);
+        if (answer.more) {
+            // Its pieces would hold this thread, and the statement they
+            // read this thread's connection: the call runs on a worker.
+            answer = HttpAnswer();
+            const std::lock_guard lock(m_lock);
+            if (m_phase != Phase::Closed)
+                toWorker(head);
+            return;
+        }
     }
     const std::function<bool(QByteArray &)> more = std::move(answer.more);
     bool chunked = false;
@@ -598,7 +628,7 @@ void Connection<Stream>::work(const HttpRequestHead &head)
         chunked = m_minorVersion == 1;
         // A plain answer is written from here, so that the I/O thread need
         // not wake for it, only for the next request; TLS keeps to its thread.
-        if constexpr (isTls)
+        if (isTls && !onIoThread)
             asio::post(m_stream.get_executor(), guarded([](Connection &c) { c.writeAnswer(); }));
         else
             writeAnswer();
@@ -1012,6 +1042,17 @@ void HttpServer::useTls(const QString &certificateFile, const QString &keyFile)
     d->tls = std::make_unique<TlsContext>(certificateFile, keyFile);
 }
 
+void HttpServer::answerShortCallsInline(ShortCalls shortCalls)
+{
+    d->shortCalls = std::move(shortCalls);
+}
+
+void HttpServer::reloadTls()
+{
+    if (d->tls)
+        d->tls->reload();
+}
+
 int HttpServer::bind(const QString &host, int port)
 {
     const auto fail = [&]() -> Exception {
@@ -1051,10 +1092,23 @@ void HttpServer::run()
         if (!p->stopping)
             p->accept();
     });
+    // Short calls use the I/O threads' database connections too.
+    const auto serve = [p = d.get()](asio::io_context &c) {
+        if (p->shortCalls.onIoThreadStart) {
+            try {
+                p->shortCalls.onIoThreadStart();
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "vrn-appserver: %s\n", e.what());
+            }
+        }
+        c.run();
+        if (p->onWorkerExit)
+            p->onWorkerExit();
+    };
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < d->contexts.size(); ++i)
-        threads.emplace_back([c = d->contexts[i].get()] { c->run(); });
-    d->contexts.front()->run();
+        threads.emplace_back([serve, c = d->contexts[i].get()] { serve(*c); });
+    serve(*d->contexts.front());
     for (std::thread &t : threads)
         t.join();
     d->pool->shutdown();

@@ -15,8 +15,9 @@ struct HttpServerCore;
 
 // The HTTP/1.1 server on Beast and Asio: connections are served
 // asynchronously by a few I/O threads, so that an idle or slow client costs
-// memory, never a worker; each complete request goes to a bounded pool of
-// worker threads. Keep-alive with pipelining answered in order, each
+// memory, never a worker; a short call is answered on the I/O thread that
+// read it, every other complete request goes to a bounded pool of worker
+// threads. Keep-alive with pipelining answered in order, each
 // answer's head and body in one write, file bodies streamed in chunks, and
 // TLS on request.
 class HttpServer
@@ -54,6 +55,23 @@ public:
         // sum over bodyBudgetBytes is answered 503.
         std::size_t budgetedBodyBytes = 64 * 1024;
         std::size_t bodyBudgetBytes = 256 * 1024 * 1024;
+        // A short call that takes longer on its I/O thread is told to
+        // ShortCalls::tookLong.
+        int slowShortCallMs = 50;
+    };
+
+    // The requests answered on the I/O thread that read them, without a
+    // hand-off to a worker: isShort names them. One whose answer turns out to
+    // be made as it is sent (which holds the thread that makes it) goes to a
+    // worker and runs there again, so isShort may name reads only; tookLong
+    // is told of it and of a short call that took long. onIoThreadStart runs
+    // on each I/O thread before it serves (what a call would otherwise open
+    // on its first, and count as its time).
+    struct ShortCalls
+    {
+        std::function<bool(const HttpRequestHead &head, QByteArrayView body)> isShort;
+        std::function<void(const HttpRequestHead &head, QByteArrayView body)> tookLong;
+        std::function<void()> onIoThreadStart;
     };
 
     // Answers one request on a worker thread; body is the whole request body.
@@ -61,8 +79,9 @@ public:
     // The body of the server's own refusals (400, 411, 413, 431, 500, 503, 505).
     using RefusalBody = std::function<QByteArray(int status)>;
 
+    // onThreadExit runs on each worker and I/O thread as it ends.
     HttpServer(Handler handler, RefusalBody refusalBody, Limits limits, int workerThreads,
-               std::function<void()> onWorkerExit);
+               std::function<void()> onThreadExit);
     ~HttpServer();
 
     HttpServer(const HttpServer &) = delete;
@@ -71,6 +90,12 @@ public:
     // Serves HTTPS instead of HTTP. Throws vrn::Exception when the files
     // cannot be used.
     void useTls(const QString &certificateFile, const QString &keyFile);
+    // Before run(); without it every request goes to a worker.
+    void answerShortCallsInline(ShortCalls shortCalls);
+    // Reads the files of useTls() again for the connections to come; open
+    // ones keep theirs. Safe from any thread; throws vrn::Exception when the
+    // files cannot be used, and the ones before stay in use.
+    void reloadTls();
     // Binds host:port, port 0 taking any free port; returns the bound port.
     // Throws vrn::Exception when the address cannot be bound.
     int bind(const QString &host, int port);

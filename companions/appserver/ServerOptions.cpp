@@ -2,6 +2,10 @@
 
 #include <Exception.h>
 
+#include <QFile>
+
+#include <algorithm>
+
 namespace vrn::appserver {
 
 namespace {
@@ -15,6 +19,7 @@ constexpr int minAnswerBudgetMiB = 16;
 constexpr int maxAnswerBudgetMiB = 1024 * 1024;
 constexpr qint64 mebibyte = 1024 * 1024;
 constexpr int maxDiskReserveMiB = 1024 * 1024;
+constexpr int maxStopDeadlineSeconds = 3600;
 
 int number(const QString &option, const QString &text, int min, int max)
 {
@@ -25,21 +30,103 @@ int number(const QString &option, const QString &text, int min, int max)
     return n;
 }
 
+bool yesOrNo(const QString &option, const QString &text)
+{
+    if (text == QLatin1String("yes"))
+        return true;
+    if (text == QLatin1String("no"))
+        return false;
+    throw Exception(QStringLiteral("%1 takes yes or no\n%2").arg(option, ServerOptions::usage()));
+}
+
+// The options that a --config file may set, each with one value.
+const QStringList &fileOptions()
+{
+    static const QStringList names{
+        QStringLiteral("port"),          QStringLiteral("data"),          QStringLiteral("database"),
+        QStringLiteral("threads"),       QStringLiteral("io-threads"),    QStringLiteral("queue"),
+        QStringLiteral("max-connections"), QStringLiteral("max-per-address"), QStringLiteral("sessions-per-user"),
+        QStringLiteral("answer-budget"), QStringLiteral("disk-reserve"),  QStringLiteral("tls-cert"),
+        QStringLiteral("tls-key"),       QStringLiteral("demo-data"),     QStringLiteral("stop-deadline")};
+    return names;
+}
+
+// The lines "name = value" of the file as command-line arguments; blank
+// lines and lines starting with # are skipped. The first = ends the name, so
+// a value may hold more of them (a database's connection text does).
+QStringList configArguments(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw Exception(QStringLiteral("Cannot read the configuration file %1: %2").arg(path, file.errorString()));
+    QStringList arguments;
+    int number = 0;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        ++number;
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const qsizetype equals = line.indexOf(u'=');
+        const QString name = line.left(equals).trimmed();
+        if (equals < 0 || name.isEmpty())
+            throw Exception(QStringLiteral("%1:%2: not a line \"name = value\"").arg(path).arg(number));
+        if (!fileOptions().contains(name))
+            throw Exception(QStringLiteral("%1:%2: no option %3").arg(path).arg(number).arg(name.left(64)));
+        arguments << QStringLiteral("--") + name << line.mid(equals + 1).trimmed();
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw Exception(QStringLiteral("Cannot read the configuration file %1: %2").arg(path, file.errorString()));
+    return arguments;
+}
+
+// The arguments with a --config FILE replaced by the file's options in
+// front of the others, so that the later command line wins.
+QStringList withConfigFile(const QStringList &arguments)
+{
+    QStringList fromFile;
+    QStringList rest;
+    bool seen = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (arg != QLatin1String("--config")) {
+            // An option goes with its values, so that the text of a notice
+            // or a value is never taken for --config.
+            const qsizetype values = arg == QLatin1String("--notify") ? 4
+                                     : arg == QLatin1String("--help") || arg == QLatin1String("-h") ? 0
+                                                                                                      : 1;
+            const qsizetype end = std::min(arguments.size(), i + 1 + values);
+            rest += arguments.mid(i, end - i);
+            i = end - 1;
+            continue;
+        }
+        if (seen)
+            throw Exception(QStringLiteral("--config is given twice\n%1").arg(ServerOptions::usage()));
+        if (i + 1 >= arguments.size())
+            throw Exception(QStringLiteral("--config without a file\n%1").arg(ServerOptions::usage()));
+        seen = true;
+        fromFile = configArguments(arguments.at(++i));
+    }
+    return QStringList{arguments.value(0)} + fromFile + rest;
+}
+
 } // namespace
 
 QString ServerOptions::usage()
 {
-    return QStringLiteral("usage: vrn-appserver --port PORT --data DIR [--database URL] [--threads N]\n"
+    return QStringLiteral("usage: vrn-appserver [--config FILE] --port PORT --data DIR [--database URL] [--threads N]\n"
                           "       [--io-threads N] [--queue N] [--max-connections N] [--max-per-address N]\n"
                           "       [--sessions-per-user N] [--answer-budget MIB] [--disk-reserve MIB]\n"
-                          "       [--tls-cert FILE --tls-key FILE]\n"
+                          "       [--tls-cert FILE --tls-key FILE] [--demo-data yes|no] [--stop-deadline SECONDS]\n"
                           "       vrn-appserver --notify COMPCD USERID KIND TEXT --data DIR [--database URL]\n"
+                          "  --config           file of \"name = value\" lines, one option each, named without\n"
+                          "                     \"--\"; options on the command line win over it\n"
                           "  --port             port on 127.0.0.1 (default 23591, 0 for any free port)\n"
                           "  --data             folder of the SQLite database and the file store\n"
                           "  --database         postgres://user:password@host:port/database, or\n"
                           "                     QPSQL:host=...;port=...;dbname=...;user=...;password=...\n"
                           "  --threads          worker threads (default: twice the processors, at least 16)\n"
-                          "  --io-threads       threads that serve the connections (default 2)\n"
+                          "  --io-threads       threads that serve the connections and answer the short calls\n"
+                          "                     (default 0: one a processor, 2 to 16)\n"
                           "  --queue            requests that may wait for a worker; more are answered 503\n"
                           "                     (default 256)\n"
                           "  --max-connections  open connections in all (default 2048)\n"
@@ -52,16 +139,28 @@ QString ServerOptions::usage()
                           "                     sign-ins: saves and uploads are refused below it (default %3,\n"
                           "                     0 for none)\n"
                           "  --tls-cert         PEM certificate chain: serve HTTPS (with --tls-key)\n"
-                          "  --tls-key          PEM private key of the certificate\n"
+                          "  --tls-key          PEM private key of the certificate; SIGHUP reads both files\n"
+                          "                     again for new connections\n"
+                          "  --demo-data        yes: an empty database gets the demo companies, users and data\n"
+                          "                     (default); no: the tables only\n"
+                          "  --stop-deadline    seconds that calls in flight have after SIGTERM before the server\n"
+                          "                     ends without them (default %4)\n"
                           "  --notify           writes one unread notice for the user and ends; KIND 0 message,\n"
                           "                     1 alarm, 2 announcement for the user's shop")
         .arg(SessionStore::defaultMaxPerUser)
         .arg(AnswerBudget::defaultBytes / mebibyte)
-        .arg(DiskReserve::defaultBytes / mebibyte);
+        .arg(DiskReserve::defaultBytes / mebibyte)
+        .arg(defaultStopDeadlineSeconds);
 }
 
-ServerOptions ServerOptions::parse(const QStringList &arguments)
+int ServerOptions::ioThreadsFor(int option, int processors)
 {
+    return option > 0 ? option : std::clamp(processors, minDefaultIoThreads, maxDefaultIoThreads);
+}
+
+ServerOptions ServerOptions::parse(const QStringList &commandLine)
+{
+    const QStringList arguments = withConfigFile(commandLine);
     ServerOptions o;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
@@ -92,7 +191,7 @@ ServerOptions ServerOptions::parse(const QStringList &arguments)
         else if (arg == QLatin1String("--threads"))
             o.threads = number(arg, value, 1, maxThreads);
         else if (arg == QLatin1String("--io-threads"))
-            o.ioThreads = number(arg, value, 1, maxIoThreads);
+            o.ioThreads = number(arg, value, 0, maxIoThreads);
         else if (arg == QLatin1String("--queue"))
             o.queue = number(arg, value, 1, maxQueue);
         else if (arg == QLatin1String("--max-connections"))
@@ -109,6 +208,10 @@ ServerOptions ServerOptions::parse(const QStringList &arguments)
             o.tlsCert = value;
         else if (arg == QLatin1String("--tls-key"))
             o.tlsKey = value;
+        else if (arg == QLatin1String("--demo-data"))
+            o.demoData = yesOrNo(arg, value);
+        else if (arg == QLatin1String("--stop-deadline"))
+            o.stopDeadlineSeconds = number(arg, value, 1, maxStopDeadlineSeconds);
         else
             throw Exception(QStringLiteral("Unknown argument %1\n%2").arg(arg, usage()));
     }

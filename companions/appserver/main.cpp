@@ -27,8 +27,11 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -68,7 +71,7 @@ int notify(const ServerOptions &options)
     return 0;
 }
 
-int run(const ServerOptions &options, const sigset_t &stopSignals)
+int run(const ServerOptions &options, const sigset_t &handledSignals)
 {
     if (!QDir().mkpath(options.dataDir))
         throw Exception(QStringLiteral("Cannot create the data folder %1").arg(options.dataDir));
@@ -78,7 +81,10 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
     Database database(options.database.isEmpty()
                           ? DatabaseSettings::sqliteFile(dataDir + QStringLiteral("/appserver.db"))
                           : DatabaseSettings::fromText(options.database));
-    DemoData::prepare(database, files);
+    if (options.demoData)
+        DemoData::prepare(database, files);
+    else
+        DemoData::createSchema(database);
 
     ProcedureRegistry procedures;
     SignInProcedures::registerAll(procedures);
@@ -102,17 +108,43 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
     AppServer server(methods, database, options);
     const int port = server.bind(QStringLiteral("127.0.0.1"), options.port);
 
-    // SIGTERM and SIGINT are blocked in every thread and taken here, so that
-    // the stop happens outside a signal handler.
-    std::thread signalWaiter([&server, &stopSignals] {
+    // SIGTERM, SIGINT and SIGHUP are blocked in every thread and taken here,
+    // so that the stop and the reload happen outside a signal handler.
+    std::mutex runMutex;
+    std::condition_variable runEnded;
+    bool ended = false;
+    std::thread signalWaiter([&] {
         int signal = 0;
-        sigwait(&stopSignals, &signal);
+        while (sigwait(&handledSignals, &signal) == 0 && signal == SIGHUP) {
+            try {
+                server.reloadTls();
+                if (!options.tlsCert.isEmpty())
+                    std::fprintf(stderr, "vrn-appserver: TLS certificate and key read again\n");
+            } catch (const Exception &e) {
+                std::fprintf(stderr, "vrn-appserver: %s; the certificate before stays in use\n",
+                             qUtf8Printable(e.message()));
+            }
+        }
         server.stop();
+        // Calls still in flight at the deadline are given up: a service
+        // manager waits only so long before it kills the server anyway.
+        std::unique_lock lock(runMutex);
+        if (!runEnded.wait_for(lock, std::chrono::seconds(options.stopDeadlineSeconds), [&ended] { return ended; })) {
+            std::fprintf(stderr, "vrn-appserver: calls still in flight after %d s; ending without them\n",
+                         options.stopDeadlineSeconds);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
     });
 
     std::printf("vrn-appserver listening on 127.0.0.1:%d\n", port);
     std::fflush(stdout);
     server.run();
+    {
+        std::lock_guard lock(runMutex);
+        ended = true;
+    }
+    runEnded.notify_all();
 
     // A stop not caused by a signal leaves the waiter blocked: wake it. The
     // signal stays blocked, so it is harmless when the waiter is gone.
@@ -126,11 +158,12 @@ int run(const ServerOptions &options, const sigset_t &stopSignals)
 
 int main(int argc, char *argv[])
 {
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t handledSignals;
+    sigemptyset(&handledSignals);
+    sigaddset(&handledSignals, SIGTERM);
+    sigaddset(&handledSignals, SIGINT);
+    sigaddset(&handledSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &handledSignals, nullptr);
     // A client that goes away mid-answer must not end the server.
     std::signal(SIGPIPE, SIG_IGN);
     raiseDescriptorLimit();
@@ -138,7 +171,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     try {
         const ServerOptions options = ServerOptions::parse(app.arguments());
-        return options.notice ? notify(options) : run(options, stopSignals);
+        return options.notice ? notify(options) : run(options, handledSignals);
     } catch (const Exception &e) {
         std::fprintf(stderr, "vrn-appserver: %s\n", qUtf8Printable(e.message()));
         return 1;

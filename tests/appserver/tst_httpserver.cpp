@@ -67,9 +67,15 @@ private slots:
     void fullServerMakesRoom_data();
     void fullServerMakesRoom();
     void fullOfBusyConnectionsRefuses();
+    void shortCallNotHeldByBusyWorkers();
+    void shortCallAnsweredInPiecesGoesToWorker();
+    void slowShortCallTold();
 
 private:
-    void startServer(const HttpServer::Limits &limits = testLimits());
+    void startServer(const HttpServer::Limits &limits = testLimits(), int workers = 4,
+                     HttpServer::ShortCalls shortCalls = {});
+    // Short: the paths that start with /short.
+    HttpServer::ShortCalls shortPaths();
     void handle(const HttpRequestHead &head, QByteArrayView body, HttpAnswer &answer);
 
     std::unique_ptr<HttpServer> m_server;
@@ -88,6 +94,8 @@ private:
     std::condition_variable m_changed;
     bool m_slowEntered = false;
     bool m_slowReleased = false;
+    std::atomic<int> m_toldLong{0};
+    std::atomic<int> m_piecesRuns{0};
 };
 
 void TestHttpServer::initTestCase()
@@ -110,11 +118,13 @@ void TestHttpServer::initTestCase()
     }
 }
 
-void TestHttpServer::startServer(const HttpServer::Limits &limits)
+void TestHttpServer::startServer(const HttpServer::Limits &limits, int workers, HttpServer::ShortCalls shortCalls)
 {
     m_server = std::make_unique<HttpServer>(
         [this](const HttpRequestHead &head, QByteArrayView body, HttpAnswer &answer) { handle(head, body, answer); },
-        [](int status) { return "refused " + QByteArray::number(status); }, limits, 4, std::function<void()>());
+        [](int status) { return "refused " + QByteArray::number(status); }, limits, workers, std::function<void()>());
+    if (shortCalls.isShort)
+        m_server->answerShortCallsInline(std::move(shortCalls));
     m_port = m_server->bind(QStringLiteral("127.0.0.1"), 0);
     m_runner = std::thread([this] { m_server->run(); });
 }
@@ -132,8 +142,16 @@ void TestHttpServer::cleanup()
         m_runner.join();
     m_server.reset();
     m_slowEntered = m_slowReleased = false;
+    m_toldLong = 0;
+    m_piecesRuns = 0;
     m_pieceOffWorker = false;
     m_streamReleased = false;
+}
+
+HttpServer::ShortCalls TestHttpServer::shortPaths()
+{
+    return {[](const HttpRequestHead &head, QByteArrayView) { return head.path.substr(0, 6) == "/short"; },
+            [this](const HttpRequestHead &, QByteArrayView) { ++m_toldLong; }};
 }
 
 void TestHttpServer::handle(const HttpRequestHead &head, QByteArrayView body, HttpAnswer &answer)
@@ -182,6 +200,16 @@ void TestHttpServer::handle(const HttpRequestHead &head, QByteArrayView body, Ht
             piece += all.mid(state->offset, streamPiece);
             state->offset += streamPiece;
             return state->offset < all.size();
+        };
+        return;
+    }
+    if (path == "/short/pieces") {
+        // Answered in pieces made as they are sent: two after the body.
+        ++m_piecesRuns;
+        answer.body = "one|";
+        answer.more = [n = 0](QByteArray &piece) mutable {
+            piece += ++n == 1 ? "two|" : "three";
+            return n < 2;
         };
         return;
     }
@@ -658,6 +686,58 @@ void TestHttpServer::fullOfBusyConnectionsRefuses()
     m_changed.notify_all();
     QCOMPARE(busy.read().body, QByteArray("POST /slow||hi"));
     QCOMPARE(reading.read().body, QByteArray("POST /a||abcde"));
+}
+
+void TestHttpServer::shortCallNotHeldByBusyWorkers()
+{
+    startServer(testLimits(), 1, shortPaths());
+    RawHttpClient busy(m_port);
+    QVERIFY(busy.send("POST /slow HTTP/1.1\r\nContent-Length: 2\r\n\r\nhi"));
+    {
+        std::unique_lock lock(m_mutex);
+        QVERIFY(m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_slowEntered; }));
+    }
+    // The only worker is held: a short call is answered on its I/O thread
+    // all the same, pipelined ones in order.
+    RawHttpClient quick(m_port);
+    QVERIFY(quick.send("POST /short/a HTTP/1.1\r\n\r\nPOST /short/b HTTP/1.1\r\nContent-Length: 1\r\n\r\nx"));
+    QCOMPARE(quick.read().body, QByteArray("POST /short/a||"));
+    QCOMPARE(quick.read().body, QByteArray("POST /short/b||x"));
+    {
+        std::lock_guard lock(m_mutex);
+        m_slowReleased = true;
+    }
+    m_changed.notify_all();
+    QCOMPARE(busy.read().body, QByteArray("POST /slow||hi"));
+}
+
+void TestHttpServer::shortCallAnsweredInPiecesGoesToWorker()
+{
+    startServer(testLimits(), 1, shortPaths());
+    RawHttpClient client(m_port);
+    QVERIFY(client.send("POST /short/pieces HTTP/1.1\r\n\r\n"));
+    const RawHttpClient::Answer a = client.read();
+    QCOMPARE(a.status, 200);
+    QCOMPARE(a.body, QByteArray("one|two|three"));
+    // Made once on the I/O thread and dropped, then made on the worker,
+    // which an I/O thread's other connections never wait for.
+    QCOMPARE(m_piecesRuns.load(), 2);
+    QCOMPARE(m_toldLong.load(), 1);
+    QVERIFY(client.send("POST /short/a HTTP/1.1\r\n\r\n"));
+    QCOMPARE(client.read().body, QByteArray("POST /short/a||"));
+}
+
+void TestHttpServer::slowShortCallTold()
+{
+    HttpServer::Limits limits = testLimits();
+    limits.slowShortCallMs = 0;
+    startServer(limits, 1, shortPaths());
+    RawHttpClient client(m_port);
+    QVERIFY(client.send("POST /short/a HTTP/1.1\r\n\r\nPOST /a HTTP/1.1\r\n\r\n"));
+    QCOMPARE(client.read().body, QByteArray("POST /short/a||"));
+    QCOMPARE(client.read().body, QByteArray("POST /a||"));
+    // Only the short one, and only for its time.
+    QCOMPARE(m_toldLong.load(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHttpServer)

@@ -3,6 +3,9 @@
 
 #include <Exception.h>
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using vrn::appserver::AnswerBudget;
@@ -19,6 +22,8 @@ private slots:
     void parse();
     void httpOptions_data();
     void httpOptions();
+    void ioThreadsByProcessors_data();
+    void ioThreadsByProcessors();
     void answerBudget_data();
     void answerBudget();
     void diskReserve_data();
@@ -29,7 +34,172 @@ private slots:
     void database();
     void badDatabase_data();
     void badDatabase();
+    void configFile_data();
+    void configFile();
+    void configRefused_data();
+    void configRefused();
+    void shippedConfig();
+    void shippedConfigDefaults();
+
+private:
+    QTemporaryDir m_dir;
+    // The text as a file of m_dir; its path.
+    QString writeFile(const QString &name, const QByteArray &text);
 };
+
+QString TestServerOptions::writeFile(const QString &name, const QByteArray &text)
+{
+    QFile f(m_dir.filePath(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
+        return {};
+    return f.fileName();
+}
+
+void TestServerOptions::configFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<bool>("demoData");
+    QTest::addColumn<int>("stopDeadline");
+
+    QTest::newRow("file only") << QByteArray("port = 8080\ndata = /var/lib/x\n") << QStringList{} << 8080 << "/var/lib/x"
+                               << "" << true << 30;
+    QTest::newRow("comments, blanks and spaces")
+        << QByteArray("# port = 1\n\n   \n\tport=9\t\n  # data = no\ndata =  d  \r\n") << QStringList{} << 9 << "d" << ""
+        << true << 30;
+    QTest::newRow("command line wins") << QByteArray("port = 8080\ndata = f\ndemo-data = no\n")
+                                       << QStringList{"--port", "7", "--demo-data", "yes"} << 7 << "f" << "" << true << 30;
+    QTest::newRow("command line before --config wins too")
+        << QByteArray("data = f\nstop-deadline = 5\n") << QStringList{"--data", "c", "--stop-deadline", "9"} << 23591
+        << "c" << "" << true << 9;
+    QTest::newRow("later line wins") << QByteArray("data = a\ndata = b\n") << QStringList{} << 23591 << "b" << "" << true
+                                     << 30;
+    QTest::newRow("value with =") << QByteArray("data = d\ndatabase = QPSQL:host=h;dbname=v\n") << QStringList{} << 23591
+                                  << "d" << "QPSQL:host=h;dbname=v" << true << 30;
+    QTest::newRow("empty value") << QByteArray("data = d\ndatabase =\ndemo-data = no\nstop-deadline = 1\n") << QStringList{}
+                                 << 23591 << "d" << "" << false << 1;
+}
+
+void TestServerOptions::configFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, args);
+    const QString path = writeFile(QStringLiteral("server.conf"), file);
+    QVERIFY(!path.isEmpty());
+    // --config in the middle: the options on both sides of it win.
+    const qsizetype middle = args.size() / 2 / 2 * 2;
+    args.insert(middle, QStringLiteral("--config"));
+    args.insert(middle + 1, path);
+    args.prepend(QStringLiteral("vrn-appserver"));
+    const ServerOptions o = ServerOptions::parse(args);
+    QTEST(o.port, "port");
+    QTEST(o.dataDir, "data");
+    QTEST(o.database, "database");
+    QTEST(o.demoData, "demoData");
+    QTEST(o.stopDeadlineSeconds, "stopDeadline");
+}
+
+void TestServerOptions::configRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+
+    const QStringList config{"--config", "FILE"};
+    QTest::newRow("unknown option") << QByteArray("data = d\nverbose = 1\n") << config << "server.conf:2: no option verbose";
+    QTest::newRow("option with dashes") << QByteArray("--port = 1\n") << config << "server.conf:1: no option --port";
+    QTest::newRow("config in the file") << QByteArray("config = other.conf\n") << config << "server.conf:1: no option config";
+    QTest::newRow("notify in the file") << QByteArray("notify = 10 U 0 hi\n") << config << "server.conf:1: no option notify";
+    QTest::newRow("line without =") << QByteArray("data = d\n\nport 80\n") << config << "server.conf:3: not a line";
+    QTest::newRow("no name") << QByteArray("= 80\n") << config << "server.conf:1: not a line";
+    QTest::newRow("bad number") << QByteArray("data = d\nport = eighty\n") << config << "--port takes a number";
+    QTest::newRow("bad demo data") << QByteArray("data = d\ndemo-data = maybe\n") << config << "--demo-data takes yes or no";
+    QTest::newRow("zero stop deadline") << QByteArray("data = d\nstop-deadline = 0\n") << config
+                                        << "--stop-deadline takes a number";
+    QTest::newRow("certificate without key") << QByteArray("data = d\ntls-cert = c.pem\n") << config
+                                             << "--tls-cert and --tls-key go together";
+    QTest::newRow("missing file") << QByteArray() << QStringList{"--config", "missing.conf"}
+                                  << "Cannot read the configuration file";
+    QTest::newRow("without a file") << QByteArray("data = d\n") << QStringList{"--data", "d", "--config"}
+                                    << "--config without a file";
+    QTest::newRow("twice") << QByteArray("data = d\n") << QStringList{"--config", "FILE", "--config", "FILE"}
+                           << "--config is given twice";
+}
+
+void TestServerOptions::configRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const QString path = writeFile(QStringLiteral("server.conf"), file);
+    QVERIFY(!path.isEmpty());
+    args.replaceInStrings(QStringLiteral("FILE"), path);
+    args.replaceInStrings(QStringLiteral("missing.conf"), m_dir.filePath(QStringLiteral("missing.conf")));
+    args.prepend(QStringLiteral("vrn-appserver"));
+    try {
+        ServerOptions::parse(args);
+        QFAIL("accepted");
+    } catch (const vrn::Exception &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+}
+
+// The file that the package installs under /etc names every option that
+// the usage text names, and starts a server without the demo data.
+void TestServerOptions::shippedConfig()
+{
+    QFile shipped(QStringLiteral(VRN_SHIPPED_CONFIG));
+    QVERIFY(shipped.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(shipped.readAll());
+    const QRegularExpression usageOption(QStringLiteral("^  --([a-z-]+) "), QRegularExpression::MultilineOption);
+    int named = 0;
+    for (const QRegularExpressionMatch &m : usageOption.globalMatch(ServerOptions::usage())) {
+        const QString name = m.captured(1);
+        if (name == QLatin1String("config") || name == QLatin1String("notify"))
+            continue;
+        ++named;
+        const QRegularExpression line(QStringLiteral("^(# )?%1 =").arg(QRegularExpression::escape(name)),
+                                      QRegularExpression::MultilineOption);
+        QVERIFY2(line.match(text).hasMatch(), qPrintable(name));
+    }
+    QVERIFY(named >= 15);
+    const ServerOptions o = ServerOptions::parse({QStringLiteral("vrn-appserver"), QStringLiteral("--config"), shipped.fileName()});
+    QCOMPARE(o.dataDir, QStringLiteral("/var/lib/vrn-appserver"));
+    QCOMPARE(o.demoData, false);
+    QVERIFY(o.tlsCert.isEmpty());
+}
+
+// Each "# name = value" line of the shipped file shows the default.
+void TestServerOptions::shippedConfigDefaults()
+{
+    QFile shipped(QStringLiteral(VRN_SHIPPED_CONFIG));
+    QVERIFY(shipped.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QRegularExpression commented(QStringLiteral("^# ([a-z-]+ = \\S.*)$"), QRegularExpression::MultilineOption);
+    QByteArray defaults("data = d\n");
+    int shown = 0;
+    for (const QRegularExpressionMatch &m : commented.globalMatch(QString::fromUtf8(shipped.readAll()))) {
+        defaults += m.captured(1).toUtf8() + '\n';
+        ++shown;
+    }
+    QVERIFY(shown >= 10);
+    const QString path = writeFile(QStringLiteral("defaults.conf"), defaults);
+    QVERIFY(!path.isEmpty());
+    const ServerOptions o = ServerOptions::parse({QStringLiteral("vrn-appserver"), QStringLiteral("--config"), path});
+    const ServerOptions d = ServerOptions::parse({QStringLiteral("vrn-appserver"), QStringLiteral("--data"), QStringLiteral("d")});
+    QCOMPARE(o.port, d.port);
+    QCOMPARE(o.ioThreads, d.ioThreads);
+    QCOMPARE(o.queue, d.queue);
+    QCOMPARE(o.maxConnections, d.maxConnections);
+    QCOMPARE(o.maxPerAddress, d.maxPerAddress);
+    QCOMPARE(o.sessionsPerUser, d.sessionsPerUser);
+    QCOMPARE(o.answerBudgetBytes, d.answerBudgetBytes);
+    QCOMPARE(o.diskReserveBytes, d.diskReserveBytes);
+    QCOMPARE(o.demoData, d.demoData);
+    QCOMPARE(o.stopDeadlineSeconds, d.stopDeadlineSeconds);
+}
 
 void TestServerOptions::parse_data()
 {
@@ -73,11 +243,31 @@ void TestServerOptions::httpOptions_data()
     QTest::addColumn<QString>("tlsKey");
     QTest::addColumn<int>("sessionsPerUser");
 
-    QTest::newRow("defaults") << QStringList{"--data", "d"} << 2 << 256 << 2048 << 256 << "" << "" << 32;
+    QTest::newRow("defaults") << QStringList{"--data", "d"} << 0 << 256 << 2048 << 256 << "" << "" << 32;
     QTest::newRow("all set") << QStringList{"--data", "d", "--io-threads", "4", "--queue", "3", "--max-connections", "100",
                                             "--max-per-address", "5", "--tls-key", "k.pem", "--tls-cert", "c.pem",
                                             "--sessions-per-user", "1"}
                              << 4 << 3 << 100 << 5 << "c.pem" << "k.pem" << 1;
+}
+
+void TestServerOptions::ioThreadsByProcessors_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<int>("processors");
+    QTest::addColumn<int>("ioThreads");
+    QTest::newRow("unknown processors") << 0 << 0 << 2;
+    QTest::newRow("one processor") << 0 << 1 << 2;
+    QTest::newRow("fifteen") << 0 << 15 << 15;
+    QTest::newRow("many") << 0 << 128 << 16;
+    QTest::newRow("set below") << 1 << 15 << 1;
+    QTest::newRow("set above") << 40 << 15 << 40;
+}
+
+void TestServerOptions::ioThreadsByProcessors()
+{
+    QFETCH(int, option);
+    QFETCH(int, processors);
+    QTEST(ServerOptions::ioThreadsFor(option, processors), "ioThreads");
 }
 
 void TestServerOptions::httpOptions()
@@ -138,7 +328,8 @@ void TestServerOptions::refused_data()
     QTest::newRow("port too big") << QStringList{"--data", "d", "--port", "65536"};
     QTest::newRow("negative port") << QStringList{"--data", "d", "--port", "-1"};
     QTest::newRow("zero threads") << QStringList{"--data", "d", "--threads", "0"};
-    QTest::newRow("zero I/O threads") << QStringList{"--data", "d", "--io-threads", "0"};
+    QTest::newRow("negative I/O threads") << QStringList{"--data", "d", "--io-threads", "-1"};
+    QTest::newRow("too many I/O threads") << QStringList{"--data", "d", "--io-threads", "65"};
     QTest::newRow("zero queue") << QStringList{"--data", "d", "--queue", "0"};
     QTest::newRow("zero connections") << QStringList{"--data", "d", "--max-connections", "0"};
     QTest::newRow("negative disk reserve") << QStringList{"--data", "d", "--disk-reserve", "-1"};

@@ -18,6 +18,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -96,6 +97,45 @@ Holders connectHolders(int port, int count, int perAddress, int first)
     return holders;
 }
 
+// One call of the sign-in's first step; "200", or what went wrong.
+QString tlsCall(httplib::SSLClient &c)
+{
+    const auto r = c.Post((std::string(methodPath) + "OpenData").c_str(), companies.toStdString(), "application/json");
+    if (!r)
+        return QString::fromStdString(httplib::to_string(r.error()));
+    return QString::number(r->status);
+}
+
+// The call on a new connection from a client that trusts only the given
+// certificate.
+QString freshTlsCall(int port, const QString &trusted)
+{
+    httplib::SSLClient c("127.0.0.1", port);
+    c.set_ca_cert_path(trusted.toStdString());
+    c.enable_server_certificate_verification(true);
+    c.set_read_timeout(30, 0);
+    return tlsCall(c);
+}
+
+bool replaceFile(const QString &source, const QString &target)
+{
+    return (!QFile::exists(target) || QFile::remove(target)) && QFile::copy(source, target);
+}
+
+// pos/large.bin, of largeFileSize bytes, in the server's file store.
+bool storeLargeFile(const AppServerProcess &server)
+{
+    QFile large(QDir(server.fileStoreDir()).filePath(QStringLiteral("pos/large.bin")));
+    return large.open(QIODevice::WriteOnly) && large.resize(largeFileSize);
+}
+
+// Whether the answer to a request sent on the client has begun to arrive.
+bool answerBegun(const RawHttpClient &c, int timeoutMs)
+{
+    pollfd p{c.descriptor(), POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) == 1 && (p.revents & POLLIN) != 0;
+}
+
 bool allConnected(const Holders &holders)
 {
     return std::all_of(holders.begin(), holders.end(), [](const auto &h) { return h->connected(); });
@@ -129,6 +169,9 @@ private slots:
     void tlsCipherSuites();
     void tlsRefusedFiles_data();
     void tlsRefusedFiles();
+    void tlsReload();
+    void stopFinishesCallsInFlight();
+    void stopDeadline();
 
 private:
     AppServerProcess m_server;
@@ -423,6 +466,82 @@ void TestWireHolders::tlsRefusedFiles()
     QVERIFY(!server.start({"--tls-cert", file(certificate), "--tls-key", file(key)}, 10000));
     QCOMPARE(server.stop(), 1);
     QVERIFY2(server.standardError().contains(message.toUtf8()), server.standardError().constData());
+}
+
+// SIGHUP reads the certificate files again: new connections get the new
+// certificate, a kept-alive one goes on with the old, and files that cannot
+// be used leave the certificate before in use.
+void TestWireHolders::tlsReload()
+{
+    QTemporaryDir dir;
+    const vrn::test::TestCertificates certs = vrn::test::makeTestCertificates(dir.path());
+    const QString liveCert = dir.filePath(QStringLiteral("live.crt"));
+    const QString liveKey = dir.filePath(QStringLiteral("live.key"));
+    QVERIFY(replaceFile(certs.serverCert, liveCert));
+    QVERIFY(replaceFile(certs.serverKey, liveKey));
+    AppServerProcess server;
+    QVERIFY2(server.start({"--tls-cert", liveCert, "--tls-key", liveKey}), qPrintable(server.errorString()));
+    const auto hangUp = [&server] { return ::kill(pid_t(server.processId()), SIGHUP) == 0; };
+
+    // It trusts only the authority, so that it fails should it connect anew
+    // once the self-signed certificate is served.
+    httplib::SSLClient kept("127.0.0.1", server.port());
+    kept.set_ca_cert_path(certs.caCert.toStdString());
+    kept.enable_server_certificate_verification(true);
+    kept.set_keep_alive(true);
+    kept.set_read_timeout(30, 0);
+    QCOMPARE(tlsCall(kept), QStringLiteral("200"));
+    QVERIFY(freshTlsCall(server.port(), certs.untrustedCert) != QLatin1String("200"));
+
+    QVERIFY(replaceFile(certs.untrustedCert, liveCert));
+    QVERIFY(replaceFile(certs.untrustedKey, liveKey));
+    QVERIFY(hangUp());
+    QTRY_VERIFY_WITH_TIMEOUT(server.standardError().contains("TLS certificate and key read again"), 10000);
+    QCOMPARE(freshTlsCall(server.port(), certs.untrustedCert), QStringLiteral("200"));
+    QVERIFY(freshTlsCall(server.port(), certs.caCert) != QLatin1String("200"));
+    QCOMPARE(tlsCall(kept), QStringLiteral("200"));
+
+    QFile broken(liveCert);
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(broken.write("not a certificate\n") > 0);
+    broken.close();
+    QVERIFY(hangUp());
+    QTRY_VERIFY_WITH_TIMEOUT(server.standardError().contains("the certificate before stays in use"), 10000);
+    QCOMPARE(freshTlsCall(server.port(), certs.untrustedCert), QStringLiteral("200"));
+    QCOMPARE(tlsCall(kept), QStringLiteral("200"));
+    QCOMPARE(server.stop(), 0);
+}
+
+// SIGTERM while a large file is on its way: the answer arrives whole and
+// the server then ends cleanly.
+void TestWireHolders::stopFinishesCallsInFlight()
+{
+    AppServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(storeLargeFile(server));
+    RawHttpClient reader(server.port(), nullptr, 60000);
+    QVERIFY(reader.send(request("DownloadFile", body({"10", "", "pos/large.bin", false}))));
+    QVERIFY(answerBegun(reader, 30000));
+    QVERIFY(::kill(pid_t(server.processId()), SIGTERM) == 0);
+    const RawHttpClient::Answer a = reader.read();
+    QCOMPARE(a.status, 200);
+    QCOMPARE(qint64(a.body.size()), largeFileSize);
+    QCOMPARE(server.stop(30000), 0);
+}
+
+// A call still in flight at the stop deadline does not keep the server: a
+// reader that takes nothing would hold it until the pace drops it.
+void TestWireHolders::stopDeadline()
+{
+    AppServerProcess server;
+    QVERIFY2(server.start({"--stop-deadline", "1"}), qPrintable(server.errorString()));
+    QVERIFY(storeLargeFile(server));
+    RawHttpClient reader(server.port(), nullptr, 60000, 4096);
+    QVERIFY(reader.send(request("DownloadFile", body({"10", "", "pos/large.bin", false}))));
+    QVERIFY(answerBegun(reader, 30000));
+    QVERIFY(::kill(pid_t(server.processId()), SIGTERM) == 0);
+    QCOMPARE(server.stop(30000), 1);
+    QVERIFY2(server.standardError().contains("calls still in flight after 1 s"), server.standardError().constData());
 }
 
 QTEST_GUILESS_MAIN(TestWireHolders)
