@@ -18,6 +18,7 @@ packages=(
   libbenchmark-dev
   fonts-nanum fonts-nanum-coding fonts-liberation2 fonts-dejavu-core
   xvfb xauth procps
+  lintian systemd
 )
 
 missing=()
