@@ -39,10 +39,11 @@ endfunction()
 
 # vrn_add_test(name SOURCES ... [DEPENDS ...] [TIMEOUT seconds] [LABELS ...])
 # One Qt Test binary registered with CTest, on the offscreen platform, with a
-# drive C of its own under the build folder.
+# drive C of its own under the build folder: each run of the binary makes a
+# fresh folder below testdrive/<name> (tests/support/OwnDriveC.cpp).
 function(vrn_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/OwnDriveC.cpp)
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_DEPENDS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${VRN_OUTPUT_DIR}")
