@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -489,8 +490,16 @@ void TestProcedures::passwordsAreHashed()
     QStringList hashes;
     while (q.next()) {
         const QString hash = q.value(1).toString();
-        QVERIFY2(hash.startsWith(QStringLiteral("pbkdf2-sha256$")), qPrintable(q.value(0).toString()));
-        QVERIFY(!hash.contains(QStringLiteral("1234")) && !hash.contains(QStringLiteral("admin")));
+        // scheme$iterations$salt$key, salt and key in hexadecimal: a password
+        // kept as it was would stand as a part of its own. (Digits such as
+        // "1234" may well stand inside the hexadecimal by chance.)
+        const QStringList parts = hash.split(u'$');
+        QVERIFY2(parts.size() == 4 && parts.at(0) == QLatin1String("pbkdf2-sha256"), qPrintable(q.value(0).toString()));
+        static const QRegularExpression hex(QStringLiteral("^[0-9a-f]+$"));
+        QCOMPARE(parts.at(2).size(), 32);
+        QCOMPARE(parts.at(3).size(), 64);
+        QVERIFY(hex.match(parts.at(2)).hasMatch() && hex.match(parts.at(3)).hasMatch());
+        QVERIFY(!parts.contains(QStringLiteral("1234")) && !parts.contains(QStringLiteral("admin")));
         hashes.append(hash);
     }
     QCOMPARE(hashes.size(), 9);
