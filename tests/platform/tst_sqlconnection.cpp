@@ -517,7 +517,7 @@ void TestSqlConnection::cancel_data()
     QTest::newRow("server silent") << QByteArray();
     QTest::newRow("answer stalls in the body")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
-                      "b\r\n{\"result\":[1\r\n");
+                      "c\r\n{\"result\":[1\r\n");
 }
 
 // A cancel from another thread cuts the call under way, whatever its wait,
