@@ -11,6 +11,10 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: the packages are installed as root only"
   exit 77
 fi
+# The packages are the machine's: two runs at once (two build folders, or a
+# suite run twice) take their turns instead of purging under each other.
+exec 9>/run/lock/vrn-packaging-test.lock
+flock 9
 for package in vrn-appserver vrn-pos; do
   if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "installed"; then
     echo "skipped: $package is installed on this machine"

@@ -4,10 +4,15 @@
 #include "UMain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/file.h>
+#include <unistd.h>
 
 // The RFID reader service program beside the main window: the window's
 // teardown at a POS counter with the reader stops the service's reading and
@@ -19,6 +24,8 @@ class TestRfidService : public QObject
 private:
     TAppPaths m_paths;
     QTemporaryDir m_dir;
+    // Held while the process runs; the system lets it go at the end.
+    QFile m_lock;
 
     bool startService(QProcess &service)
     {
@@ -53,6 +60,12 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_paths = TAppPaths::ForApplication(QStringLiteral("VRN_POS"));
+        // The service is one a user, found and ended by its program name
+        // among the user's processes: another run of this test at the same
+        // time would end this one's, so the runs take their turns.
+        m_lock.setFileName(QDir::tempPath() + QStringLiteral("/vrn-tst_rfidservice-%1.lock").arg(::getuid()));
+        QVERIFY(m_lock.open(QIODevice::WriteOnly));
+        QVERIFY(::flock(m_lock.handle(), LOCK_EX) == 0);
     }
 
     void teardownStopsTheService_data()
