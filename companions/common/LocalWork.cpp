@@ -1,17 +1,17 @@
 #include "LocalWork.h"
 
+#include "BesideEvents.h"
+
 #include <UShellMessages.h>
 
 #include <WindowMessages.h>
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <thread>
 
 namespace vrn::common {
 
@@ -65,30 +65,14 @@ void LocalWork::runAside(const std::function<void(const std::function<bool()> &g
                          const std::function<qint64()> &done, qint64 total)
 {
     std::atomic<bool> goOn = !m_cancelled;
-    std::atomic<bool> finished = false;
-    std::exception_ptr failure;
-    QEventLoop loop;
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
         if (!step(done(), total))
             goOn = false;
     });
     step(done(), total);
     tick.start(reportInterval);
-    std::thread worker([&] {
-        try {
-            job([&goOn] { return goOn.load(); });
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // The loop quits once the job has ended, never before: what it works on
-    // lives in the caller.
-    while (!finished)
-        loop.exec();
-    worker.join();
+    const std::exception_ptr failure = runBesideEvents([&] { job([&goOn] { return goOn.load(); }); });
     tick.stop();
     if (failure)
         std::rethrow_exception(failure);

@@ -1,5 +1,7 @@
 #include "TableTransfer.h"
 
+#include "BesideEvents.h"
+
 #include <UShellMessages.h>
 
 #include <Exception.h>
@@ -8,13 +10,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <exception>
-#include <thread>
 
 namespace vrn::common {
 
@@ -44,15 +43,12 @@ void TableTransfer::run(const std::function<void()> &call, const QString &cancel
         return;
     }
     const qint64 before = m_connection.rowCounter();
-    std::atomic<bool> finished = false;
-    std::exception_ptr failure;
     bool shown = false;
     bool cancelled = false;
     QElapsedTimer clock;
     clock.start();
-    QEventLoop loop;
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
         if (cancelled || clock.elapsed() < showAfter)
             return;
         shown = true;
@@ -63,20 +59,7 @@ void TableTransfer::run(const std::function<void()> &call, const QString &cancel
         }
     });
     tick.start(reportInterval);
-    std::thread worker([&] {
-        try {
-            call();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // The loop quits once the call has ended, never before: what it fills
-    // lives in the caller.
-    while (!finished)
-        loop.exec();
-    worker.join();
+    const std::exception_ptr failure = runBesideEvents(call);
     tick.stop();
     m_connection.setCancelled(false);
     if (shown)
