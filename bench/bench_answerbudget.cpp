@@ -8,6 +8,7 @@
 //
 // Defaults: 4 calls of 1000000 rows by OpenData. Prints figures, asserts nothing.
 #include "AppServerProcess.h"
+#include "ProcessStatus.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -38,19 +39,6 @@ const char *const methodPath = "/datasnap/rest/TServerMethods/";
 std::string body(const QJsonArray &params)
 {
     return QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), params}}).toJson(QJsonDocument::Compact).toStdString();
-}
-
-// A figure of /proc/<pid>/status in KiB: VmHWM (peak) or VmRSS.
-qint64 statusKiB(qint64 pid, const char *field)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 struct Timing
@@ -143,9 +131,9 @@ int main(int argc, char *argv[])
     const std::string path = std::string(methodPath) + method;
     const std::string bigSale = body({"10", "1", "CASHIER1", "PKG_FPS05165.PROC_OPEN_BIGSALE",
                                       QStringLiteral("P_COMPCD=10,P_ROWS=%1").arg(rows)});
-    const qint64 start = statusKiB(server.processId(), "VmHWM:");
+    const qint64 start = vrn::test::processStatusKiB(server.processId(), "VmHWM:");
     const auto one = client.Post(path.c_str(), {{"X-VRN-Session", token}}, bigSale, "application/json");
-    const qint64 afterOne = statusKiB(server.processId(), "VmHWM:");
+    const qint64 afterOne = vrn::test::processStatusKiB(server.processId(), "VmHWM:");
     std::printf("1 %s call of %d rows: answered %d, %zu bytes; server peak resident %.1f MiB before, %.1f MiB after, growth %.1f MiB\n",
                 method.c_str(), rows, one ? one->status : -1, one ? one->body.size() : std::size_t(0), start / 1024.0,
                 afterOne / 1024.0, (afterOne - start) / 1024.0);
@@ -164,7 +152,7 @@ int main(int argc, char *argv[])
     }
     for (std::thread &t : threads)
         t.join();
-    const qint64 after = statusKiB(server.processId(), "VmHWM:");
+    const qint64 after = vrn::test::processStatusKiB(server.processId(), "VmHWM:");
 
     std::printf("%d %s calls of %d rows at once\n", calls, method.c_str(), rows);
     for (const auto &[status, count] : statuses)

@@ -1,4 +1,5 @@
 #include "AppServerProcess.h"
+#include "ProcessStatus.h"
 
 #include <QDate>
 #include <QDir>
@@ -73,19 +74,6 @@ QByteArray rawExchange(int port, const QByteArray &bytes)
     }
     ::close(s);
     return answer;
-}
-
-// A figure of /proc/<pid>/status in KiB, such as VmHWM (the peak resident).
-qint64 statusKiB(qint64 pid, const char *field)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 // A large answer read to its end on a connection of its own and dropped as
@@ -559,7 +547,7 @@ void TestAppServerWire::concurrentMillionRowCallsStayBounded()
     const QString token = QString::fromStdString(signIn->get_header_value("X-VRN-Session"));
     const std::string bigSale = body({"10", "1", "CASHIER1", "PKG_FPS05165.PROC_OPEN_BIGSALE", "P_COMPCD=10,P_ROWS=1000000"});
     const std::string path = std::string(methodPath) + "OpenData";
-    const qint64 before = statusKiB(server.processId(), "VmHWM:");
+    const qint64 before = vrn::test::processStatusKiB(server.processId(), "VmHWM:");
     QVERIFY(before > 0);
     std::vector<DroppedAnswer> answers(4);
     std::vector<std::thread> threads;
@@ -567,7 +555,7 @@ void TestAppServerWire::concurrentMillionRowCallsStayBounded()
         threads.emplace_back([&] { a = dropAnswer(server.port(), path, token, bigSale); });
     for (std::thread &t : threads)
         t.join();
-    const qint64 growthKiB = statusKiB(server.processId(), "VmHWM:") - before;
+    const qint64 growthKiB = vrn::test::processStatusKiB(server.processId(), "VmHWM:") - before;
     for (const DroppedAnswer &a : answers) {
         QVERIFY2(a.head.startsWith("HTTP/1.1 200 OK\r\n"), a.head.constData());
         QVERIFY(a.endedCleanly);
